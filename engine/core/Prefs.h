@@ -1,0 +1,47 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <variant>
+
+namespace engine {
+
+// Small settings kept between runs: int, float and string values under
+// case-sensitive keys, in one JSON file of the data folder. Saving writes a
+// temporary file, flushes it to disk and renames it over the old one, so a
+// crash leaves either the old or the new file, never a truncated one. A file
+// that cannot be read is moved aside and reported, never silently emptied.
+class Prefs {
+public:
+    Prefs() = default;
+
+    // Loads the file (a missing file is an empty store) and saves there from now on.
+    void Open(const std::filesystem::path& file);
+    const std::filesystem::path& File() const { return file_; }
+
+    int GetInt(const std::string& key, int defaultValue = 0) const;
+    float GetFloat(const std::string& key, float defaultValue = 0.0f) const;
+    std::string GetString(const std::string& key, const std::string& defaultValue = "") const;
+    void SetInt(const std::string& key, int value);
+    void SetFloat(const std::string& key, float value);
+    void SetString(const std::string& key, const std::string& value);
+    bool HasKey(const std::string& key) const { return values_.count(key) != 0; }
+    void DeleteKey(const std::string& key);
+    void DeleteAll();
+
+    // Writes now when anything changed; the frame loop also calls it at the end of each frame.
+    bool Save();
+    bool IsDirty() const { return dirty_; }
+
+private:
+    using Value = std::variant<int, float, std::string>;
+    void Load();
+    void MoveAside(const std::string& reason);
+
+    std::filesystem::path file_;
+    std::map<std::string, Value> values_;
+    bool dirty_ { false };
+};
+
+}

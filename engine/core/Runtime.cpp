@@ -1,0 +1,60 @@
+#include "engine/core/Runtime.h"
+
+#include "engine/core/World.h"
+
+namespace engine {
+
+void Runtime::Step(float deltaSeconds) { StepTicks(Time::ToTicks(deltaSeconds)); }
+
+void Runtime::StepTicks(int64_t deltaTicks)
+{
+    World::Scope scope(world_);
+    World& w = world_;
+    w.inFrame_ = true;
+    w.time_.BeginFrame(deltaTicks < 0 ? 0 : deltaTicks);
+
+    // 1. Input.
+    w.queue_.Drain();
+    if (w.pollInput) {
+        w.pollInput();
+    }
+    w.input_.BeginFrame();
+
+    // 2. Physics steps.
+    while (w.time_.TakeFixedStep()) {
+        w.RunPendingStarts();
+        w.RunStep(0);
+        if (w.physicsStep) {
+            w.physicsStep(w.time_.fixedDeltaTime());
+        }
+    }
+
+    // 3. Frame steps.
+    w.RunPendingStarts();
+    w.RunStep(1);
+
+    // 4. Routines and delayed calls.
+    w.routines_->RunFramePass();
+    w.invoker_->RunDue();
+
+    // 5. Late steps.
+    w.RunStep(2);
+
+    // 6. Rendering.
+    if (w.render) {
+        w.render();
+    }
+
+    // 7. End-of-frame routines.
+    w.routines_->RunEndOfFramePass();
+
+    // 8. Deferred destruction.
+    w.ProcessDestroyQueue();
+    w.inFrame_ = false;
+    w.scenes_->ProcessPendingLoad();
+    if (w.prefs_.IsDirty()) {
+        w.prefs_.Save();
+    }
+}
+
+}

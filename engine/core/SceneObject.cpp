@@ -1,0 +1,281 @@
+#include "engine/core/SceneObject.h"
+
+#include "engine/core/Component.h"
+#include "engine/core/Scene.h"
+#include "engine/core/World.h"
+
+#include <algorithm>
+
+namespace engine {
+
+SceneObject::SceneObject(World& world, Scene& scene, std::string name)
+    : world_(&world)
+    , scene_(&scene)
+    , name_(std::move(name))
+    , transform_(*this)
+{
+}
+
+SceneObject::~SceneObject()
+{
+    // Children first, then components: handles to all of them read absent after this.
+    children_.clear();
+    components_.clear();
+    ReleaseHandles();
+}
+
+bool SceneObject::ActiveInHierarchy() const
+{
+    for (auto* o = this; o; o = o->parent_) {
+        if (!o->activeSelf_) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void SceneObject::SetActive(bool active)
+{
+    if (activeSelf_ == active) {
+        return;
+    }
+    bool was = ActiveInHierarchy();
+    activeSelf_ = active;
+    bool now = ActiveInHierarchy();
+    if (was != now) {
+        PropagateActivation(now);
+    }
+}
+
+void SceneObject::PropagateActivation(bool nowActive)
+{
+    // Hold a handle: a step may destroy this object (the destruction itself waits for the frame's end).
+    if (nowActive) {
+        std::vector<Component*> comps;
+        for (auto& c : components_) {
+            comps.push_back(c.get());
+        }
+        for (auto* c : comps) {
+            if (!c->awoken_ && !c->destroyed_) {
+                c->awoken_ = true;
+                c->Awake();
+            }
+        }
+        for (auto* c : comps) {
+            if (c->enabled_ && !c->enabledCalled_ && !c->destroyed_ && ActiveInHierarchy()) {
+                world_->Register(*c);
+                c->enabledCalled_ = true;
+                world_->QueueStart(*c);
+                c->OnEnable();
+            }
+        }
+        for (auto* child : ChildrenSnapshot()) {
+            if (child->activeSelf_ && ActiveInHierarchy()) {
+                child->PropagateActivation(true);
+            }
+        }
+    } else {
+        for (auto* child : ChildrenSnapshot()) {
+            if (child->activeSelf_) {
+                child->PropagateActivation(false);
+            }
+        }
+        std::vector<Component*> comps;
+        for (auto& c : components_) {
+            comps.push_back(c.get());
+        }
+        for (auto* c : comps) {
+            if (c->enabledCalled_) {
+                c->enabledCalled_ = false;
+                world_->Unregister(*c);
+                c->OnDisable();
+                c->StopAllRoutines();
+            }
+        }
+    }
+}
+
+SceneObject& SceneObject::Root()
+{
+    SceneObject* o = this;
+    while (o->parent_) {
+        o = o->parent_;
+    }
+    return *o;
+}
+
+std::vector<SceneObject*> SceneObject::ChildrenSnapshot() const
+{
+    std::vector<SceneObject*> out;
+    out.reserve(children_.size());
+    for (auto& c : children_) {
+        out.push_back(c.get());
+    }
+    return out;
+}
+
+SceneObject& SceneObject::CreateChild(std::string name)
+{
+    auto child = std::make_unique<SceneObject>(*world_, *scene_, std::move(name));
+    child->parent_ = this;
+    child->layer_ = layer_;
+    children_.push_back(std::move(child));
+    return *children_.back();
+}
+
+std::unique_ptr<SceneObject> SceneObject::DetachFromParent()
+{
+    if (!parent_) {
+        return scene_->ReleaseRoot(*this);
+    }
+    auto& siblings = parent_->children_;
+    auto it = std::find_if(siblings.begin(), siblings.end(), [this](auto& p) { return p.get() == this; });
+    std::unique_ptr<SceneObject> self = std::move(*it);
+    siblings.erase(it);
+    parent_ = nullptr;
+    return self;
+}
+
+void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays)
+{
+    if (parent == parent_ || parent == this || (parent && parent->IsChildOf(*this))) {
+        return;
+    }
+    Vec3 position = transform_.Position();
+    Quat rotation = transform_.Rotation();
+    Vec3 scale = transform_.LossyScale();
+    bool wasActive = ActiveInHierarchy();
+
+    auto self = DetachFromParent();
+    if (parent) {
+        parent_ = parent;
+        if (parent->scene_ != scene_) {
+            SetSceneRecursive(parent->scene_);
+        }
+        parent->children_.push_back(std::move(self));
+    } else {
+        scene_->AdoptRoot(std::move(self));
+    }
+
+    if (worldPositionStays) {
+        transform_.SetPosition(position);
+        transform_.SetRotation(rotation);
+        Vec3 parentScale = parent ? parent->transform_.LossyScale() : Vec3(1.0f);
+        transform_.SetLocalScale(Vec3(parentScale.x != 0.0f ? scale.x / parentScale.x : scale.x,
+            parentScale.y != 0.0f ? scale.y / parentScale.y : scale.y,
+            parentScale.z != 0.0f ? scale.z / parentScale.z : scale.z));
+    }
+    bool nowActive = ActiveInHierarchy();
+    if (wasActive != nowActive) {
+        PropagateActivation(nowActive);
+    }
+}
+
+int SceneObject::SiblingIndex() const
+{
+    const auto& list = parent_ ? parent_->children_ : scene_->roots_;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i].get() == this) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+void SceneObject::SetSiblingIndex(int index)
+{
+    auto& list = parent_ ? parent_->children_ : scene_->roots_;
+    int current = SiblingIndex();
+    if (current < 0) {
+        return;
+    }
+    index = std::clamp(index, 0, static_cast<int>(list.size()) - 1);
+    auto self = std::move(list[current]);
+    list.erase(list.begin() + current);
+    list.insert(list.begin() + index, std::move(self));
+}
+
+bool SceneObject::IsChildOf(const SceneObject& ancestor) const
+{
+    for (auto* o = parent_; o; o = o->parent_) {
+        if (o == &ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
+SceneObject* SceneObject::Find(std::string_view path) const
+{
+    const SceneObject* node = this;
+    size_t start = 0;
+    while (node && start < path.size()) {
+        size_t slash = path.find('/', start);
+        auto name = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        const SceneObject* next = nullptr;
+        for (auto& c : node->children_) {
+            if (c->name_ == name) {
+                next = c.get();
+                break;
+            }
+        }
+        node = next;
+        if (slash == std::string_view::npos) {
+            break;
+        }
+        start = slash + 1;
+    }
+    return const_cast<SceneObject*>(node == this ? nullptr : node);
+}
+
+std::string SceneObject::Path() const
+{
+    std::string out = name_;
+    for (auto* o = parent_; o; o = o->parent_) {
+        out = o->name_ + "/" + out;
+    }
+    return out;
+}
+
+void SceneObject::MarkPersistent()
+{
+    SceneObject& root = Root();
+    Scene& persistent = world_->Scenes().PersistentScene();
+    if (root.scene_ == &persistent) {
+        return;
+    }
+    auto self = root.scene_->ReleaseRoot(root);
+    root.SetSceneRecursive(&persistent);
+    persistent.AdoptRoot(std::move(self));
+}
+
+bool SceneObject::IsPersistent() const { return scene_ == &world_->Scenes().PersistentScene(); }
+
+void SceneObject::SetSceneRecursive(Scene* scene)
+{
+    scene_ = scene;
+    for (auto& c : children_) {
+        c->SetSceneRecursive(scene);
+    }
+}
+
+void SceneObject::Attach(std::unique_ptr<Component> c)
+{
+    Component& ref = *c;
+    ref.owner_ = this;
+    ref.world_ = world_;
+    components_.push_back(std::move(c));
+    if (!ActiveInHierarchy()) {
+        return;
+    }
+    ref.awoken_ = true;
+    ref.Awake();
+    if (ref.enabled_ && !ref.enabledCalled_ && !ref.destroyed_ && ActiveInHierarchy()) {
+        world_->Register(ref);
+        ref.enabledCalled_ = true;
+        world_->QueueStart(ref);
+        ref.OnEnable();
+    }
+}
+
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class SceneObject;
+
+// Local pose of a scene object relative to its parent, and the world pose
+// derived from it. Every scene object has exactly one; parenting itself
+// lives on SceneObject.
+class Transform {
+public:
+    explicit Transform(SceneObject& owner)
+        : owner_(owner)
+    {
+    }
+
+    SceneObject& Owner() const { return owner_; }
+    Transform* Parent() const;
+
+    // Local pose.
+    Vec3 LocalPosition() const { return localPosition_; }
+    void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+    Quat LocalRotation() const { return localRotation_; }
+    void SetLocalRotation(Quat q) { localRotation_ = glm::normalize(q); }
+    Vec3 LocalScale() const { return localScale_; }
+    void SetLocalScale(Vec3 s) { localScale_ = s; }
+    Vec3 LocalEulerAngles() const { return Math::ToEuler(localRotation_); }
+    void SetLocalEulerAngles(Vec3 degrees) { localRotation_ = Math::Euler(degrees); }
+
+    // World pose.
+    Vec3 Position() const;
+    void SetPosition(Vec3 p);
+    Quat Rotation() const;
+    void SetRotation(Quat q);
+    Vec3 EulerAngles() const { return Math::ToEuler(Rotation()); }
+    void SetEulerAngles(Vec3 degrees) { SetRotation(Math::Euler(degrees)); }
+    // World scale, ignoring any skew the parents' rotations bring.
+    Vec3 LossyScale() const;
+    void SetPositionAndRotation(Vec3 p, Quat q);
+
+    Mat4 LocalMatrix() const { return Math::TRS(localPosition_, localRotation_, localScale_); }
+    Mat4 LocalToWorldMatrix() const;
+    Mat4 WorldToLocalMatrix() const;
+
+    Vec3 Forward() const { return Rotation() * Math::Forward; }
+    Vec3 Right() const { return Rotation() * Math::Right; }
+    Vec3 Up() const { return Rotation() * Math::Up; }
+
+    Vec3 TransformPoint(Vec3 p) const;
+    Vec3 InverseTransformPoint(Vec3 p) const;
+    Vec3 TransformDirection(Vec3 d) const { return Rotation() * d; }
+    Vec3 InverseTransformDirection(Vec3 d) const { return glm::inverse(Rotation()) * d; }
+    Vec3 TransformVector(Vec3 v) const;
+
+    void Translate(Vec3 delta, bool inWorldSpace = false);
+    // Turns by Euler degrees about the local axes (or world axes).
+    void Rotate(Vec3 eulerDegrees, bool inWorldSpace = false);
+    void RotateAround(Vec3 pivot, Vec3 axis, float degrees);
+    void LookAt(Vec3 target, Vec3 up = Math::Up);
+
+private:
+    SceneObject& owner_;
+    Vec3 localPosition_ { 0.0f };
+    Quat localRotation_ { 1.0f, 0.0f, 0.0f, 0.0f };
+    Vec3 localScale_ { 1.0f };
+};
+
+}

@@ -1,0 +1,359 @@
+#include "engine/core/World.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+World* g_current = nullptr;
+
+int Depth(const SceneObject& o)
+{
+    int d = 0;
+    for (auto* p = o.Parent(); p; p = p->Parent()) {
+        ++d;
+    }
+    return d;
+}
+}
+
+World::World()
+    : routines_(std::make_unique<RoutineScheduler>(*this))
+    , invoker_(std::make_unique<Invoker>(*this))
+{
+    World* previous = g_current;
+    g_current = this;
+    scenes_ = std::make_unique<SceneManager>(*this);
+    g_current = previous ? previous : this;
+}
+
+World::~World()
+{
+    Scope scope(*this);
+    scenes_->UnloadAll();
+    prefs_.Save();
+    // Services go before the core they may call into on shutdown.
+    services_.clear();
+    singletons_.clear();
+    scenes_.reset();
+    invoker_.reset();
+    routines_.reset();
+    if (g_current == this) {
+        g_current = nullptr;
+    }
+}
+
+World* World::Current() { return g_current; }
+void World::SetCurrent(World* w) { g_current = w; }
+void World::MakeCurrent() { g_current = this; }
+
+void World::SetDataFolder(const std::filesystem::path& folder)
+{
+    dataFolder_ = folder;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    log_.SetFile(folder / "showroom.log");
+    prefs_.Open(folder / "prefs.json");
+}
+
+SceneObject& World::CreateObject(std::string name)
+{
+    Scene* scene = scenes_->ActiveScene();
+    return scene ? scene->Create(std::move(name)) : scenes_->PersistentScene().Create(std::move(name));
+}
+
+void World::Destroy(SceneObject& object)
+{
+    if (object.IsDestroyRequested()) {
+        return;
+    }
+    object.MarkDestroyRequested();
+    destroyObjects_.emplace_back(&object);
+}
+
+void World::Destroy(Component& component)
+{
+    if (component.IsDestroyRequested()) {
+        return;
+    }
+    component.MarkDestroyRequested();
+    destroyComponents_.emplace_back(&component);
+}
+
+void World::ProcessDestroyQueue()
+{
+    // Destruction steps may ask for more; bounded so a component that
+    // recreates and destroys itself in OnDestroy cannot hang the frame.
+    for (int round = 0; round < 64 && (!destroyObjects_.empty() || !destroyComponents_.empty()); ++round) {
+        auto components = std::move(destroyComponents_);
+        destroyComponents_.clear();
+        for (auto& c : components) {
+            if (auto* comp = c.Get()) {
+                DestroyComponentNow(*comp);
+            }
+        }
+        auto objects = std::move(destroyObjects_);
+        destroyObjects_.clear();
+        for (auto& o : objects) {
+            if (auto* obj = o.Get()) {
+                DestroyNow(*obj);
+            }
+        }
+    }
+}
+
+static void RunDestroySteps(SceneObject& o)
+{
+    for (auto* child : o.ChildrenSnapshot()) {
+        RunDestroySteps(*child);
+    }
+    for (size_t i = 0; i < o.ComponentCount(); ++i) {
+        auto* c = o.ComponentAt(i);
+        c->GetWorld().Routines().StopAll(c);
+        c->CancelInvoke();
+    }
+}
+
+void World::DestroyNow(SceneObject& object)
+{
+    Ref<SceneObject> keep(&object);
+    if (object.ActiveInHierarchy()) {
+        object.PropagateActivation(false);
+    }
+    if (!keep) {
+        return;
+    }
+    // OnDestroy, children first.
+    std::function<void(SceneObject&)> destroySteps = [&](SceneObject& o) {
+        for (auto* child : o.ChildrenSnapshot()) {
+            destroySteps(*child);
+        }
+        std::vector<Component*> comps;
+        for (size_t i = 0; i < o.ComponentCount(); ++i) {
+            comps.push_back(o.ComponentAt(i));
+        }
+        for (auto* c : comps) {
+            if (c->destroyed_) {
+                continue;
+            }
+            c->destroyed_ = true;
+            Unregister(*c);
+            if (c->awoken_) {
+                c->OnDestroy();
+            }
+        }
+    };
+    destroySteps(object);
+    RunDestroySteps(object);
+    if (keep) {
+        auto self = object.DetachFromParent();
+        self.reset();
+    }
+}
+
+void World::DestroyComponentNow(Component& c)
+{
+    if (c.destroyed_) {
+        return;
+    }
+    if (c.enabledCalled_) {
+        c.enabledCalled_ = false;
+        Unregister(c);
+        c.OnDisable();
+    }
+    c.destroyed_ = true;
+    Unregister(c);
+    if (c.awoken_) {
+        c.OnDestroy();
+    }
+    routines_->StopAll(&c);
+    invoker_->Cancel(&c, nullptr);
+    auto& list = c.owner_->components_;
+    auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &c; });
+    if (it != list.end()) {
+        list.erase(it);
+    }
+}
+
+SceneObject* World::FindObject(std::string_view name, bool includeInactive) const
+{
+    std::function<SceneObject*(SceneObject&)> walk = [&](SceneObject& o) -> SceneObject* {
+        if (!includeInactive && !o.ActiveSelf()) {
+            return nullptr;
+        }
+        if (o.Name() == name) {
+            return &o;
+        }
+        for (auto* c : o.ChildrenSnapshot()) {
+            if (auto* f = walk(*c)) {
+                return f;
+            }
+        }
+        return nullptr;
+    };
+    for (auto* scene : scenes_->LoadedScenes()) {
+        for (auto* root : scene->RootsSnapshot()) {
+            if (auto* f = walk(*root)) {
+                return f;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void World::Register(Component& c)
+{
+    for (int k = 0; k < 3; ++k) {
+        if ((c.unusedSteps_ & (1 << k)) || c.listSlot_[k] >= 0) {
+            continue;
+        }
+        c.listSlot_[k] = static_cast<int32_t>(lists_[k].items.size());
+        lists_[k].items.push_back(&c);
+    }
+}
+
+void World::Unregister(Component& c)
+{
+    for (int k = 0; k < 3; ++k) {
+        if (c.listSlot_[k] >= 0) {
+            lists_[k].items[c.listSlot_[k]] = nullptr;
+            lists_[k].holes = true;
+            c.listSlot_[k] = -1;
+        }
+    }
+}
+
+void World::RunStep(int k)
+{
+    auto& list = lists_[k];
+    const uint8_t bit = static_cast<uint8_t>(1 << k);
+    size_t n = list.items.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = list.items[i];
+        if (!c) {
+            continue;
+        }
+        switch (k) {
+        case 0:
+            c->FixedUpdate();
+            break;
+        case 1:
+            c->Update();
+            break;
+        default:
+            c->LateUpdate();
+            break;
+        }
+        if ((c->unusedSteps_ & bit) && list.items[i] == c) {
+            list.items[i] = nullptr;
+            list.holes = true;
+            c->listSlot_[k] = -1;
+        }
+    }
+    if (list.holes) {
+        size_t out = 0;
+        for (size_t i = 0; i < list.items.size(); ++i) {
+            if (Component* c = list.items[i]) {
+                c->listSlot_[k] = static_cast<int32_t>(out);
+                list.items[out++] = c;
+            }
+        }
+        list.items.resize(out);
+        list.holes = false;
+    }
+}
+
+void World::QueueStart(Component& c)
+{
+    if (!c.started_) {
+        pendingStarts_.emplace_back(&c);
+    }
+}
+
+void World::RunPendingStarts()
+{
+    for (int round = 0; round < 64 && !pendingStarts_.empty(); ++round) {
+        auto batch = std::move(pendingStarts_);
+        pendingStarts_.clear();
+        std::vector<std::pair<int, Component*>> order;
+        for (auto& r : batch) {
+            if (auto* c = r.Get(); c && !c->started_) {
+                order.emplace_back(Depth(c->Owner()), c);
+            }
+        }
+        // Children start before their parents.
+        std::stable_sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.first > b.first; });
+        std::vector<Ref<Component>> refs;
+        for (auto& [d, c] : order) {
+            refs.emplace_back(c);
+        }
+        for (auto& r : refs) {
+            auto* c = r.Get();
+            if (c && !c->started_ && c->IsActiveAndEnabled()) {
+                c->started_ = true;
+                c->Start();
+            }
+        }
+    }
+}
+
+void Invoker::Add(Component* owner, const std::string& name, float delay, float rate, bool repeat, std::function<void()> call)
+{
+    auto& time = world_.GetTime();
+    auto e = std::make_shared<Entry>();
+    e->owner = owner;
+    e->name = name;
+    e->due = time.Ticks() + Time::ToTicks(std::max(0.0f, delay));
+    e->rate = Time::ToTicks(std::max(0.0f, rate));
+    e->repeat = repeat;
+    e->frameIssued = time.frameCount();
+    e->call = std::move(call);
+    entries_.push_back(std::move(e));
+}
+
+void Invoker::Cancel(const Component* owner, const std::string* name)
+{
+    for (auto& e : entries_) {
+        if (e->owner == owner && (!name || e->name == *name)) {
+            e->dead = true;
+        }
+    }
+    std::erase_if(entries_, [](auto& e) { return e->dead; });
+}
+
+bool Invoker::Has(const Component* owner, const std::string* name) const
+{
+    for (auto& e : entries_) {
+        if (!e->dead && e->owner == owner && (!name || e->name == *name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Invoker::RunDue()
+{
+    if (entries_.empty()) {
+        return;
+    }
+    auto& time = world_.GetTime();
+    auto snapshot = entries_;
+    for (auto& e : snapshot) {
+        if (e->dead || e->frameIssued >= time.frameCount() || time.Ticks() < e->due) {
+            continue;
+        }
+        if (e->repeat) {
+            e->due += e->rate;
+            if (e->due <= time.Ticks()) {
+                e->due = time.Ticks() + e->rate;
+            }
+        } else {
+            e->dead = true;
+        }
+        auto call = e->call; // the call may cancel itself
+        call();
+    }
+    std::erase_if(entries_, [](auto& e) { return e->dead; });
+}
+
+}

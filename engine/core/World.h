@@ -1,0 +1,196 @@
+#pragma once
+
+#include "engine/core/Clock.h"
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/MainThreadQueue.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+
+#include <any>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+class Component;
+class SceneObject;
+
+// Named delayed calls of every component of a world.
+class Invoker {
+public:
+    explicit Invoker(World& world)
+        : world_(world)
+    {
+    }
+    void Add(Component* owner, const std::string& name, float delay, float rate, bool repeat, std::function<void()> call);
+    void Cancel(const Component* owner, const std::string* name);
+    bool Has(const Component* owner, const std::string* name) const;
+    void RunDue();
+
+private:
+    struct Entry {
+        Component* owner;
+        std::string name;
+        int64_t due;
+        int64_t rate;
+        bool repeat;
+        uint64_t frameIssued;
+        std::function<void()> call;
+        bool dead { false };
+    };
+    World& world_;
+    std::vector<std::shared_ptr<Entry>> entries_;
+};
+
+// All engine state of one running showroom: scenes, time, input, prefs, the
+// log, the main-thread queue, routines, delayed calls, singleton instances
+// and platform services. The only process-wide static is the pointer to the
+// current world, so a test can run two worlds (a tablet and a headset) and
+// step them in turn.
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    static World* Current();
+    void MakeCurrent();
+    // Makes a world current for a scope and restores the previous one.
+    class Scope {
+    public:
+        explicit Scope(World& w)
+            : previous_(Current())
+        {
+            w.MakeCurrent();
+        }
+        ~Scope() { SetCurrent(previous_); }
+
+    private:
+        World* previous_;
+    };
+
+    // Services of the core.
+    Time& GetTime() { return time_; }
+    Log& GetLog() { return log_; }
+    Prefs& GetPrefs() { return prefs_; }
+    Clock& GetClock() { return clock_; }
+    Input& GetInput() { return input_; }
+    MainThreadQueue& Queue() { return queue_; }
+    SceneManager& Scenes() { return *scenes_; }
+    RoutineScheduler& Routines() { return *routines_; }
+    Invoker& Invokes() { return *invoker_; }
+    Resources& GetResources() { return resources_; }
+
+    // The data folder holds the prefs file, the log file and downloaded content.
+    void SetDataFolder(const std::filesystem::path& folder);
+    const std::filesystem::path& DataFolder() const { return dataFolder_; }
+
+    // Objects.
+    SceneObject& CreateObject(std::string name);
+    // Destruction takes effect at the end of the frame; until then the object still counts.
+    void Destroy(SceneObject& object);
+    void Destroy(Component& component);
+    // Runs pending destructions now (the frame loop's last phase).
+    void ProcessDestroyQueue();
+    // First object with that name in the loaded scenes (inactive ones included when asked).
+    SceneObject* FindObject(std::string_view name, bool includeInactive = false) const;
+    template<typename T>
+    T* FindObjectOfType(bool includeInactive = false) const
+    {
+        for (auto* scene : scenes_->LoadedScenes()) {
+            for (auto* root : scene->RootsSnapshot()) {
+                if (auto* t = root->template GetComponentInChildren<T>(includeInactive)) {
+                    return t;
+                }
+            }
+        }
+        return nullptr;
+    }
+
+    // Singleton instances, one slot per manager class.
+    template<typename T>
+    Ref<Component>& SingletonSlot() { return singletons_[std::type_index(typeid(T))]; }
+
+    // Platform and engine services that later layers register (HTTP client,
+    // renderer, permissions...), one per type.
+    template<typename T>
+    T* GetService() const
+    {
+        auto it = services_.find(std::type_index(typeid(T)));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+    template<typename T>
+    T& SetService(std::shared_ptr<T> service)
+    {
+        T& ref = *service;
+        services_[std::type_index(typeid(T))] = std::shared_ptr<void>(std::move(service));
+        return ref;
+    }
+
+    // Frame-loop hooks set by platform layers.
+    std::function<void()> pollInput;
+    std::function<void(float)> physicsStep;
+    std::function<void()> render;
+
+    bool IsInFrame() const { return inFrame_; }
+    // Set by code that wants the player to end (quit, a failed script).
+    bool quitRequested { false };
+    int exitCode { 0 };
+
+private:
+    friend class Component;
+    friend class SceneObject;
+    friend class Runtime;
+    friend class SceneManager;
+
+    static void SetCurrent(World* w);
+
+    // Per-step lists of enabled components. Removal leaves a hole that the
+    // next walk compacts, so steps may enable and disable components freely.
+    struct StepList {
+        std::vector<Component*> items;
+        bool holes { false };
+    };
+    void Register(Component& c);
+    void Unregister(Component& c);
+    void RunStep(int list);
+    void RunPendingStarts();
+    void QueueStart(Component& c);
+    void DestroyNow(SceneObject& object);
+    void DestroyComponentNow(Component& c);
+
+    Time time_;
+    Log log_;
+    Prefs prefs_;
+    Clock clock_;
+    Input input_;
+    MainThreadQueue queue_;
+    Resources resources_;
+    std::filesystem::path dataFolder_;
+    std::unique_ptr<RoutineScheduler> routines_;
+    std::unique_ptr<Invoker> invoker_;
+    std::unique_ptr<SceneManager> scenes_;
+    StepList lists_[3];
+    std::vector<Ref<Component>> pendingStarts_;
+    std::vector<Ref<SceneObject>> destroyObjects_;
+    std::vector<Ref<Component>> destroyComponents_;
+    std::unordered_map<std::type_index, Ref<Component>> singletons_;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+    bool inFrame_ { false };
+};
+
+}
+
+#include "engine/core/Component.h"
+#include "engine/core/SceneObject.h"

@@ -1,0 +1,82 @@
+#include "engine/testing/TestDriver.h"
+
+#include <atomic>
+#include <chrono>
+#include <unistd.h>
+
+namespace engine {
+
+namespace {
+std::filesystem::path MakeTempFolder()
+{
+    static std::atomic<int> counter { 0 };
+    auto base = std::filesystem::temp_directory_path();
+    for (;;) {
+        auto p = base / ("vordi-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        std::error_code ec;
+        if (std::filesystem::create_directory(p, ec)) {
+            return p;
+        }
+    }
+}
+}
+
+TestDriver::TestDriver(float deltaSeconds)
+    : delta(deltaSeconds)
+    , dataFolder_(MakeTempFolder())
+{
+    world.MakeCurrent();
+    world.GetLog().SetEchoToStderr(false);
+    world.GetLog().SetCapture(true);
+    world.SetDataFolder(dataFolder_);
+    using namespace std::chrono;
+    world.GetClock().SetFake(system_clock::time_point(seconds(1767268800))); // 2026-01-01T12:00:00Z
+}
+
+TestDriver::~TestDriver()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(dataFolder_, ec);
+}
+
+void TestDriver::Step(int frames)
+{
+    for (int i = 0; i < frames; ++i) {
+        runtime.Step(delta);
+    }
+}
+
+void TestDriver::StepSeconds(float seconds)
+{
+    int64_t target = world.GetTime().UnscaledTicks() + Time::ToTicks(seconds);
+    while (world.GetTime().UnscaledTicks() < target) {
+        runtime.Step(delta);
+    }
+}
+
+bool TestDriver::StepUntil(const std::function<bool()>& predicate, int maxFrames)
+{
+    for (int i = 0; i < maxFrames; ++i) {
+        if (predicate()) {
+            return true;
+        }
+        runtime.Step(delta);
+    }
+    return predicate();
+}
+
+void TestDriver::Tap(Vec2 position, int fingerId)
+{
+    TouchDown(fingerId, position);
+    Step();
+    TouchUp(fingerId, position);
+}
+
+void TestDriver::PressKey(Key key)
+{
+    world.GetInput().QueueKeyDown(key);
+    Step();
+    world.GetInput().QueueKeyUp(key);
+}
+
+}

@@ -1,0 +1,1 @@
+#include "AppManagement/JsonHelper.h"

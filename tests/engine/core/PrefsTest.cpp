@@ -1,0 +1,97 @@
+#include "engine/testing/TestDriver.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+TEST(Prefs, ValuesSurviveReopening)
+{
+    TestDriver d;
+    auto file = d.DataFolder() / "p.json";
+    {
+        Prefs p;
+        p.Open(file);
+        p.SetInt("Music", 1);
+        p.SetFloat("Volume", 0.25f);
+        p.SetString("Language", "FR");
+        p.SetString("language", "lower");
+        ASSERT_TRUE(p.Save());
+    }
+    Prefs q;
+    q.Open(file);
+    EXPECT_EQ(q.GetInt("Music"), 1);
+    EXPECT_FLOAT_EQ(q.GetFloat("Volume"), 0.25f);
+    EXPECT_EQ(q.GetString("Language"), "FR");
+    EXPECT_EQ(q.GetString("language"), "lower") << "keys are case-sensitive";
+    EXPECT_EQ(q.GetInt("Language", 7), 7) << "a value of another type reads as the default";
+    EXPECT_EQ(q.GetString("Missing", "dflt"), "dflt");
+}
+
+TEST(Prefs, DamagedFileIsMovedAsideAndReported)
+{
+    TestDriver d;
+    auto file = d.DataFolder() / "p.json";
+    for (const char* bad : { "{\"Music\": 1", "[1,2]", "{\"x\": {\"nested\": true}}", "" }) {
+        { std::ofstream(file) << bad; }
+        d.world.GetLog().ClearCaptured();
+        Prefs p;
+        p.Open(file);
+        EXPECT_FALSE(p.HasKey("Music")) << bad;
+        bool aside = false;
+        for (auto& e : fs::directory_iterator(d.DataFolder())) {
+            if (e.path().filename().string().starts_with("p.json.damaged-")) {
+                aside = true;
+                fs::remove(e.path());
+            }
+        }
+        EXPECT_TRUE(aside) << "the damaged file is kept aside: " << bad;
+        EXPECT_TRUE(d.world.GetLog().Contains("[Prefs] Damaged preferences file")) << bad;
+    }
+}
+
+TEST(Prefs, KillDuringSaveLeavesOldOrNewValueNeverATruncatedFile)
+{
+    TestDriver d;
+    auto file = d.DataFolder() / "p.json";
+    {
+        Prefs p;
+        p.Open(file);
+        p.SetString("Value", std::string(200000, 'a'));
+        ASSERT_TRUE(p.Save());
+    }
+    for (int attempt = 0; attempt < 12; ++attempt) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Prefs p;
+            p.Open(file);
+            for (int i = 0;; ++i) {
+                p.SetString("Value", std::string(200000, static_cast<char>('a' + i % 26)));
+                p.Save();
+            }
+        }
+        usleep(2000 + attempt * 1500);
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        Prefs check;
+        check.Open(file);
+        std::string v = check.GetString("Value");
+        ASSERT_EQ(v.size(), 200000u) << "attempt " << attempt << ": a whole value survives";
+        EXPECT_EQ(v.find_first_not_of(v[0]), std::string::npos) << "one consistent value";
+    }
+}
+
+TEST(Prefs, FrameLoopSavesChanges)
+{
+    TestDriver d;
+    d.world.GetPrefs().SetString("Country", "BE");
+    d.Step();
+    Prefs reread;
+    reread.Open(d.DataFolder() / "prefs.json");
+    EXPECT_EQ(reread.GetString("Country"), "BE");
+}

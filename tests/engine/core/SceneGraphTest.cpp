@@ -1,0 +1,187 @@
+#include "engine/testing/TestDriver.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string>* g_steps = nullptr;
+
+struct Steps : Component {
+    void Awake() override { Note("Awake"); }
+    void OnEnable() override { Note("OnEnable"); }
+    void Start() override { Note("Start"); }
+    void OnDisable() override { Note("OnDisable"); }
+    void OnDestroy() override { Note("OnDestroy"); }
+    void Note(const char* step) { g_steps->push_back(Name() + "." + step); }
+};
+
+struct Counter : Component {
+    int frames = 0, fixed = 0, late = 0;
+    void Update() override { ++frames; }
+    void FixedUpdate() override { ++fixed; }
+    void LateUpdate() override { ++late; }
+};
+
+}
+
+TEST(Lifecycle, OrderAcrossAHierarchy)
+{
+    std::vector<std::string> steps;
+    g_steps = &steps;
+    TestDriver d;
+    auto& parent = d.world.CreateObject("P");
+    parent.AddComponent<Steps>();
+    auto& child = parent.CreateChild("C");
+    child.AddComponent<Steps>();
+    EXPECT_EQ(steps, (std::vector<std::string> { "P.Awake", "P.OnEnable", "C.Awake", "C.OnEnable" })) << "creation parent before children";
+    steps.clear();
+    d.Step();
+    EXPECT_EQ(steps, (std::vector<std::string> { "C.Start", "P.Start" })) << "start children before parent";
+    steps.clear();
+    parent.SetActive(false);
+    EXPECT_EQ(steps, (std::vector<std::string> { "C.OnDisable", "P.OnDisable" })) << "disable children first";
+    steps.clear();
+    parent.SetActive(true);
+    EXPECT_EQ(steps, (std::vector<std::string> { "P.OnEnable", "C.OnEnable" })) << "no second Awake or Start";
+    steps.clear();
+    d.world.Destroy(parent);
+    EXPECT_TRUE(steps.empty()) << "destruction waits for the end of the frame";
+    d.Step();
+    EXPECT_EQ(steps, (std::vector<std::string> { "C.OnDisable", "P.OnDisable", "C.OnDestroy", "P.OnDestroy" }));
+    g_steps = nullptr;
+}
+
+TEST(Lifecycle, AwakeWaitsForActivation)
+{
+    std::vector<std::string> steps;
+    g_steps = &steps;
+    TestDriver d;
+    auto& o = d.world.CreateObject("X");
+    o.SetActive(false);
+    o.AddComponent<Steps>();
+    EXPECT_TRUE(steps.empty()) << "nothing runs on an inactive object";
+    d.world.Destroy(o);
+    d.Step();
+    EXPECT_TRUE(steps.empty()) << "a component that never woke gets no OnDestroy";
+    g_steps = nullptr;
+}
+
+TEST(Destroy, TakesEffectAtTheEndOfTheFrameAndEmptiesHandles)
+{
+    TestDriver d;
+    auto& o = d.world.CreateObject("Doomed");
+    auto& child = o.CreateChild("Child");
+    auto& c = child.AddComponent<Counter>();
+    Ref<SceneObject> objectRef(o);
+    Ref<Counter> componentRef(c);
+    bool seenDuringFrame = false;
+    d.world.render = [&] { seenDuringFrame = static_cast<bool>(objectRef) && d.world.FindObject("Doomed"); };
+    d.world.Destroy(o);
+    EXPECT_TRUE(objectRef) << "still there right after Destroy";
+    d.Step();
+    EXPECT_TRUE(seenDuringFrame) << "still counted until the end of the frame";
+    EXPECT_FALSE(objectRef) << "handle empty after the frame";
+    EXPECT_FALSE(componentRef) << "handles to its children's components too";
+    EXPECT_EQ(d.world.FindObject("Doomed"), nullptr);
+}
+
+TEST(Destroy, ComponentAloneLeavesItsObject)
+{
+    TestDriver d;
+    auto& o = d.world.CreateObject("Keeper");
+    auto& c = o.AddComponent<Counter>();
+    Ref<Counter> ref(c);
+    d.world.Destroy(c);
+    d.Step();
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(o.GetComponent<Counter>(), nullptr);
+    EXPECT_NE(d.world.FindObject("Keeper"), nullptr);
+}
+
+TEST(FrameLoop, StepsRunAtTheirRates)
+{
+    TestDriver d(0.05f);
+    auto& c = d.world.CreateObject("C").AddComponent<Counter>();
+    d.Step(4); // 0.2 s
+    EXPECT_EQ(c.frames, 4);
+    EXPECT_EQ(c.late, 4);
+    EXPECT_EQ(c.fixed, 10) << "0.2 s of 0.02 s physics steps";
+    c.SetEnabled(false);
+    d.Step(2);
+    EXPECT_EQ(c.frames, 4) << "a disabled component gets no steps";
+}
+
+TEST(FrameLoop, TimeSumsAreExact)
+{
+    TestDriver d(1.0f / 60.0f);
+    d.Step(600);
+    EXPECT_EQ(d.world.GetTime().Ticks(), 600 * Time::ToTicks(1.0f / 60.0f));
+    TestDriver e(0.02f);
+    e.Step(15);
+    EXPECT_EQ(e.world.GetTime().Ticks(), Time::ToTicks(0.3f)) << "15 frames of 20 ms are exactly 0.3 s";
+}
+
+TEST(FrameLoop, MainThreadQueueDrainsAtTheStartOfTheFrame)
+{
+    TestDriver d;
+    int ran = 0;
+    d.world.Queue().Post([&] { ++ran; });
+    EXPECT_EQ(ran, 0);
+    d.Step();
+    EXPECT_EQ(ran, 1);
+}
+
+TEST(Scenes, LoadByNameAndIndexAndKeepPersistentObjects)
+{
+    TestDriver d;
+    int builds = 0;
+    d.world.Scenes().Register(0, "Splash", [&](Scene& s) {
+        ++builds;
+        s.Create("SplashRoot");
+    });
+    d.world.Scenes().Register(1, "Showroom_AR", [](Scene& s) { s.Create("ShowroomRoot"); });
+    ASSERT_TRUE(d.world.Scenes().LoadScene(0));
+    auto& keeper = d.world.CreateObject("Keeper");
+    keeper.CreateChild("KeeperChild");
+    keeper.GetTransform().SetLocalPosition({ 1, 2, 3 });
+    keeper.MarkPersistent();
+    std::shared_ptr<AsyncOperation> op;
+    d.world.render = [&] {
+        if (!op) {
+            op = d.world.Scenes().LoadSceneAsync("Showroom_AR");
+        }
+    };
+    d.Step();
+    ASSERT_TRUE(op);
+    EXPECT_FALSE(op->isDone) << "an asynchronous load is not done in the frame it was asked in";
+    EXPECT_NE(d.world.FindObject("SplashRoot"), nullptr);
+    d.Step();
+    EXPECT_TRUE(op->isDone);
+    EXPECT_EQ(d.world.FindObject("SplashRoot"), nullptr) << "the old scene is gone";
+    EXPECT_NE(d.world.FindObject("ShowroomRoot"), nullptr);
+    auto* k = d.world.FindObject("Keeper");
+    ASSERT_NE(k, nullptr) << "persistent objects survive";
+    EXPECT_EQ(k->GetTransform().LocalPosition(), Vec3(1, 2, 3));
+    EXPECT_NE(k->Find("KeeperChild"), nullptr);
+    EXPECT_FALSE(d.world.Scenes().LoadScene("Missing")) << "an unknown scene is refused";
+}
+
+TEST(SceneObject, ParentingKeepsWorldPoseAndFindsPaths)
+{
+    TestDriver d;
+    auto& a = d.world.CreateObject("A");
+    a.GetTransform().SetLocalPosition({ 10, 0, 0 });
+    a.GetTransform().SetLocalRotation(Math::Euler(0, 90, 0));
+    auto& b = d.world.CreateObject("B");
+    b.GetTransform().SetPosition({ 10, 0, 5 });
+    b.SetParent(&a);
+    EXPECT_NEAR(glm::distance(b.GetTransform().Position(), Vec3(10, 0, 5)), 0.0f, 1e-5f) << "world position stays";
+    EXPECT_NEAR(glm::distance(b.GetTransform().LocalPosition(), Vec3(-5, 0, 0)), 0.0f, 1e-5f) << "+z of the world is -x of a parent turned 90 degrees";
+    EXPECT_EQ(d.world.Scenes().PersistentScene().Find("A/B"), &b);
+    EXPECT_EQ(a.Find("B"), &b);
+    EXPECT_EQ(b.Path(), "A/B");
+    a.SetParent(&b);
+    EXPECT_EQ(a.Parent(), nullptr) << "an object cannot become a child of its own child";
+}
