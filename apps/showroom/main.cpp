@@ -1,5 +1,93 @@
-// The player: the showroom in a window, or headless for scripts and CI.
+// The player: the showroom in an SDL2 window, or headless for scripts and CI.
+#include "PlayerOptions.h"
+
+#include "Scenes/Scenes.h"
+#include "engine/core/Paths.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/World.h"
+#include "engine/platform/SdlWindow.h"
 
-int main(int, char**) { return 0; }
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+// Paces frames on the wall clock at the target rate, with a fixed frame
+// delta, so a run of N frames lasts about N/60 s and replays the same way.
+class FramePacer {
+public:
+    explicit FramePacer(int fps)
+        : period_(std::chrono::nanoseconds(1'000'000'000 / (fps > 0 ? fps : 60)))
+        , next_(std::chrono::steady_clock::now())
+    {
+    }
+    float Delta() const { return std::chrono::duration<float>(period_).count(); }
+    void Wait()
+    {
+        next_ += period_;
+        auto now = std::chrono::steady_clock::now();
+        if (next_ > now) {
+            std::this_thread::sleep_until(next_);
+        } else if (now - next_ > period_ * 10) {
+            next_ = now; // far behind (a long load): do not race to catch up
+        }
+    }
+
+private:
+    std::chrono::steady_clock::duration period_;
+    std::chrono::steady_clock::time_point next_;
+};
+
+}
+
+int main(int argc, char** argv)
+{
+    std::string error;
+    auto options = PlayerOptions::Parse(argc, argv, error);
+    if (!options) {
+        std::fprintf(stderr, "vordi-showroom: %s\n%s", error.c_str(), PlayerOptions::Usage());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(PlayerOptions::Usage(), stdout);
+        return 0;
+    }
+
+    engine::World world;
+    world.MakeCurrent();
+    world.SetDataFolder(options->dataDir.empty() ? engine::Paths::DefaultDataFolder() : options->dataDir);
+    engine::Runtime runtime(world);
+
+    std::unique_ptr<engine::SdlWindow> window;
+    if (!options->headless) {
+        window = engine::SdlWindow::Open("Vordi Showroom", options->width, options->height);
+        if (!window) {
+            std::fprintf(stderr, "vordi-showroom: no window could be opened (run with --headless where there is no display)\n");
+            return 1;
+        }
+    }
+
+    Scenes::RegisterAll(world);
+    world.Scenes().LoadScene(0);
+
+    FramePacer pacer(world.GetTime().targetFrameRate);
+    for (int frame = 0; options->frames < 0 || frame < options->frames; ++frame) {
+        if (window && !window->PumpEvents(world)) {
+            break;
+        }
+        if (!window && options->frames < 0) {
+            break; // headless without a frame count has nothing to wait for
+        }
+        runtime.Step(pacer.Delta());
+        if (window) {
+            window->Present();
+        }
+        if (world.quitRequested) {
+            break;
+        }
+        pacer.Wait();
+    }
+    world.GetPrefs().Save();
+    return world.exitCode;
+}

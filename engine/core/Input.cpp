@@ -4,17 +4,31 @@
 
 namespace engine {
 
-void Input::QueueTouchDown(int id, Vec2 p) { queue_.push_back({ EventKind::TouchDown, id, p }); }
-void Input::QueueTouchMove(int id, Vec2 p) { queue_.push_back({ EventKind::TouchMove, id, p }); }
-void Input::QueueTouchUp(int id, Vec2 p) { queue_.push_back({ EventKind::TouchUp, id, p }); }
-void Input::QueueKeyDown(Key key) { queue_.push_back({ EventKind::KeyDown, 0, {}, key }); }
-void Input::QueueKeyUp(Key key) { queue_.push_back({ EventKind::KeyUp, 0, {}, key }); }
-void Input::QueueMouseMove(Vec2 p) { queue_.push_back({ EventKind::MouseMove, 0, p }); }
-void Input::QueueMouseButton(int button, bool down) { queue_.push_back({ EventKind::MouseButton, button, {}, Key::Unknown, down ? 1.0f : 0.0f }); }
-void Input::QueueMouseWheel(float delta) { queue_.push_back({ EventKind::Wheel, 0, {}, Key::Unknown, delta }); }
+namespace {
+template<typename E, typename K>
+E Make(K kind, int id = 0, Vec2 position = Vec2(0.0f), Key key = Key::Unknown, float value = 0.0f)
+{
+    E e;
+    e.kind = kind;
+    e.id = id;
+    e.position = position;
+    e.key = key;
+    e.value = value;
+    return e;
+}
+}
+
+void Input::QueueTouchDown(int id, Vec2 p) { queue_.push_back(Make<Event>(EventKind::TouchDown, id, p)); }
+void Input::QueueTouchMove(int id, Vec2 p) { queue_.push_back(Make<Event>(EventKind::TouchMove, id, p)); }
+void Input::QueueTouchUp(int id, Vec2 p) { queue_.push_back(Make<Event>(EventKind::TouchUp, id, p)); }
+void Input::QueueKeyDown(Key key) { queue_.push_back(Make<Event>(EventKind::KeyDown, 0, Vec2(0.0f), key)); }
+void Input::QueueKeyUp(Key key) { queue_.push_back(Make<Event>(EventKind::KeyUp, 0, Vec2(0.0f), key)); }
+void Input::QueueMouseMove(Vec2 p) { queue_.push_back(Make<Event>(EventKind::MouseMove, 0, p)); }
+void Input::QueueMouseButton(int button, bool down) { queue_.push_back(Make<Event>(EventKind::MouseButton, button, Vec2(0.0f), Key::Unknown, down ? 1.0f : 0.0f)); }
+void Input::QueueMouseWheel(float delta) { queue_.push_back(Make<Event>(EventKind::Wheel, 0, Vec2(0.0f), Key::Unknown, delta)); }
 void Input::QueueText(const std::string& utf8)
 {
-    Event e { EventKind::Text };
+    auto e = Make<Event>(EventKind::Text);
     e.text = utf8;
     queue_.push_back(std::move(e));
 }

@@ -89,7 +89,7 @@ public:
 private:
     enum class EventKind { TouchDown, TouchMove, TouchUp, KeyDown, KeyUp, MouseMove, MouseButton, Wheel, Text };
     struct Event {
-        EventKind kind;
+        EventKind kind { EventKind::Text };
         int id { 0 };
         Vec2 position { 0.0f };
         Key key { Key::Unknown };

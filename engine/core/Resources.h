@@ -15,7 +15,7 @@ public:
     template<typename T>
     void RegisterBuiltIn(const std::string& name, std::function<std::shared_ptr<T>()> make)
     {
-        builtIn_[name] = { std::type_index(typeid(T)), [make = std::move(make)]() -> std::shared_ptr<void> { return make(); } };
+        builtIn_.insert_or_assign(name, Entry { std::type_index(typeid(T)), [make = std::move(make)]() -> std::shared_ptr<void> { return make(); } });
     }
 
     // A new copy of the built-in asset of that name, when there is one of type T.

@@ -173,9 +173,50 @@ void RoutineScheduler::SetWait(RoutineEntry& e, WaitKind kind, int64_t resumeAt)
     e.wait = kind;
     e.frameIssued = time.frameCount();
     e.resumeAt = resumeAt;
-    if (kind == WaitKind::EndOfFrame) {
+    switch (kind) {
+    case WaitKind::EndOfFrame:
         // Asked for during the end-of-frame pass: that is the next frame's end.
         e.resumeAt = static_cast<int64_t>(time.frameCount()) + (inEndOfFramePass_ ? 1 : 0);
+        anyEndOfFrame_ = true;
+        break;
+    case WaitKind::Seconds:
+        earliestScaled_ = std::min(earliestScaled_, resumeAt);
+        break;
+    case WaitKind::RealSeconds:
+        earliestReal_ = std::min(earliestReal_, resumeAt);
+        break;
+    case WaitKind::Routine:
+        break;
+    default:
+        anyPolling_ = true;
+        break;
+    }
+}
+
+void RoutineScheduler::RecomputeWakeups()
+{
+    earliestScaled_ = earliestReal_ = INT64_MAX;
+    anyPolling_ = anyEndOfFrame_ = false;
+    for (auto& e : entries_) {
+        if (e->dead) {
+            continue;
+        }
+        switch (e->wait) {
+        case WaitKind::Seconds:
+            earliestScaled_ = std::min(earliestScaled_, e->resumeAt);
+            break;
+        case WaitKind::RealSeconds:
+            earliestReal_ = std::min(earliestReal_, e->resumeAt);
+            break;
+        case WaitKind::EndOfFrame:
+            anyEndOfFrame_ = true;
+            break;
+        case WaitKind::Routine:
+            break;
+        default:
+            anyPolling_ = true;
+            break;
+        }
     }
 }
 
@@ -256,6 +297,7 @@ void RoutineScheduler::Finish(RoutineEntry& e, bool completed)
             Resume(*w);
         } else {
             w->wait = WaitKind::Ready;
+            anyPolling_ = true;
         }
     }
     --passDepth_;
@@ -324,6 +366,10 @@ bool RoutineScheduler::Ready(const RoutineEntry& e) const
 
 void RoutineScheduler::RunFramePass()
 {
+    auto& time = world_.GetTime();
+    if (!anyPolling_ && time.Ticks() < earliestScaled_ && time.UnscaledTicks() < earliestReal_) {
+        return; // every routine sleeps past this frame
+    }
     ++passDepth_;
     size_t n = entries_.size();
     for (size_t i = 0; i < n && i < entries_.size(); ++i) {
@@ -335,6 +381,7 @@ void RoutineScheduler::RunFramePass()
             Resume(*e);
         }
     }
+    RecomputeWakeups();
     --passDepth_;
     if (passDepth_ == 0 && needsCompact_) {
         Compact();
@@ -343,6 +390,9 @@ void RoutineScheduler::RunFramePass()
 
 void RoutineScheduler::RunEndOfFramePass()
 {
+    if (!anyEndOfFrame_) {
+        return;
+    }
     ++passDepth_;
     inEndOfFramePass_ = true;
     auto frame = static_cast<int64_t>(world_.GetTime().frameCount());
@@ -355,6 +405,7 @@ void RoutineScheduler::RunEndOfFramePass()
         Resume(*e);
     }
     inEndOfFramePass_ = false;
+    RecomputeWakeups();
     --passDepth_;
     if (passDepth_ == 0 && needsCompact_) {
         Compact();

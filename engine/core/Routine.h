@@ -2,6 +2,7 @@
 
 #include <coroutine>
 #include <cstdint>
+#include <climits>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -186,6 +187,14 @@ private:
     bool needsCompact_ { false };
     int passDepth_ { 0 };
     bool inEndOfFramePass_ { false };
+    // What lets a frame skip the walk over routines that all sleep: the
+    // earliest timed wake-ups, and whether any routine polls each frame or
+    // waits for the end of the frame.
+    int64_t earliestScaled_ { INT64_MAX };
+    int64_t earliestReal_ { INT64_MAX };
+    bool anyPolling_ { false };
+    bool anyEndOfFrame_ { false };
+    void RecomputeWakeups();
 };
 
 }

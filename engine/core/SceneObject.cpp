@@ -24,6 +24,8 @@ SceneObject::~SceneObject()
     ReleaseHandles();
 }
 
+bool SceneObject::IsLive(const Component* c) { return !c->destroyed_; }
+
 bool SceneObject::ActiveInHierarchy() const
 {
     for (auto* o = this; o; o = o->parent_) {

@@ -75,7 +75,7 @@ public:
     T* GetComponent() const
     {
         for (auto& c : components_) {
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) {
+            if (auto* t = dynamic_cast<T*>(c.get()); t && IsLive(c.get())) {
                 return t;
             }
         }
@@ -86,7 +86,7 @@ public:
     {
         std::vector<T*> out;
         for (auto& c : components_) {
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) {
+            if (auto* t = dynamic_cast<T*>(c.get()); t && IsLive(c.get())) {
                 out.push_back(t);
             }
         }
@@ -148,6 +148,7 @@ private:
         }
     }
 
+    static bool IsLive(const Component* c);
     void Attach(std::unique_ptr<Component> c);
     // Runs the activation steps of the subtree after its active-in-hierarchy state changed.
     void PropagateActivation(bool nowActive);

@@ -29,15 +29,18 @@ World::World()
 
 World::~World()
 {
-    Scope scope(*this);
-    scenes_->UnloadAll();
-    prefs_.Save();
-    // Services go before the core they may call into on shutdown.
-    services_.clear();
-    singletons_.clear();
-    scenes_.reset();
-    invoker_.reset();
-    routines_.reset();
+    {
+        Scope scope(*this);
+        scenes_->UnloadAll();
+        prefs_.Save();
+        // Services go before the core they may call into on shutdown.
+        services_.clear();
+        singletons_.clear();
+        scenes_.reset();
+        invoker_.reset();
+        routines_.reset();
+    }
+    // The scope restored whatever was current before; never leave this world current.
     if (g_current == this) {
         g_current = nullptr;
     }

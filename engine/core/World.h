@@ -106,17 +106,7 @@ public:
     // First object with that name in the loaded scenes (inactive ones included when asked).
     SceneObject* FindObject(std::string_view name, bool includeInactive = false) const;
     template<typename T>
-    T* FindObjectOfType(bool includeInactive = false) const
-    {
-        for (auto* scene : scenes_->LoadedScenes()) {
-            for (auto* root : scene->RootsSnapshot()) {
-                if (auto* t = root->template GetComponentInChildren<T>(includeInactive)) {
-                    return t;
-                }
-            }
-        }
-        return nullptr;
-    }
+    T* FindObjectOfType(bool includeInactive = false) const;
 
     // Singleton instances, one slot per manager class.
     template<typename T>
@@ -194,3 +184,20 @@ private:
 
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
+
+namespace engine {
+
+template<typename T>
+T* World::FindObjectOfType(bool includeInactive) const
+{
+    for (auto* scene : scenes_->LoadedScenes()) {
+        for (auto* root : scene->RootsSnapshot()) {
+            if (auto* t = root->template GetComponentInChildren<T>(includeInactive)) {
+                return t;
+            }
+        }
+    }
+    return nullptr;
+}
+
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+// The player's command line.
+struct PlayerOptions {
+    bool headless { false };
+    bool help { false };
+    int frames { -1 }; // -1: until the window closes (headless: until the script ends)
+    int width { 1280 };
+    int height { 720 };
+    std::filesystem::path dataDir;
+    std::filesystem::path script;
+    std::filesystem::path model;
+    std::filesystem::path screenshot;
+    std::string server;
+    std::string cameraPermission { "granted" };
+    std::string deeplink;
+    std::string region;
+    std::string language;
+
+    // Nothing, with the reason in `error`, for a bad command line.
+    static std::optional<PlayerOptions> Parse(int argc, char** argv, std::string& error);
+    static const char* Usage();
+};

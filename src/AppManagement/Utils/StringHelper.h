@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+namespace Utils {
+
+class StringHelper {
+public:
+    // Normalises a label for comparison: accents stripped; then only ASCII
+    // letters, digits, white space and "+" kept (letters of other alphabets
+    // go too); runs of white space become one blank; ends trimmed. Letter
+    // case is kept.
+    static std::string CleanString(const std::string& input);
+};
+
+}
