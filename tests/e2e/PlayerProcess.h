@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Runs the player binary of this build with arguments, capturing what it prints.
+struct PlayerRun {
+    int exitCode { -1 };
+    std::string output; // stdout and stderr together
+};
+
+PlayerRun RunPlayer(const std::vector<std::string>& arguments, int timeoutSeconds = 120);
+std::string PlayerPath();
