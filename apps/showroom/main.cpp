@@ -1,5 +1,6 @@
 // The player: the showroom in an SDL2 window, or headless for scripts and CI.
 #include "PlayerOptions.h"
+#include "ScriptRunner.h"
 
 #include "Scenes/Scenes.h"
 #include "engine/core/Paths.h"
@@ -9,6 +10,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -39,6 +42,12 @@ private:
     std::chrono::steady_clock::time_point next_;
 };
 
+// The script's view of the UI and the screen.
+ScriptRunner::Hooks PlayerHooks(engine::World&)
+{
+    return {};
+}
+
 }
 
 int main(int argc, char** argv)
@@ -68,6 +77,23 @@ int main(int argc, char** argv)
         }
     }
 
+    std::unique_ptr<ScriptRunner> script;
+    if (!options->script.empty()) {
+        std::ifstream in(options->script);
+        if (!in) {
+            std::fprintf(stderr, "vordi-showroom: cannot read the script %s\n", options->script.c_str());
+            return 2;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        auto commands = ParseScript(text.str(), error);
+        if (!commands) {
+            std::fprintf(stderr, "vordi-showroom: %s: %s\n", options->script.c_str(), error.c_str());
+            return 2;
+        }
+        script = std::make_unique<ScriptRunner>(std::move(*commands), PlayerHooks(world), FramePacer(60).Delta());
+    }
+
     Scenes::RegisterAll(world);
     world.Scenes().LoadScene(0);
 
@@ -76,8 +102,11 @@ int main(int argc, char** argv)
         if (window && !window->PumpEvents(world)) {
             break;
         }
-        if (!window && options->frames < 0) {
-            break; // headless without a frame count has nothing to wait for
+        if (script && !script->BeforeFrame(world)) {
+            break;
+        }
+        if (!window && !script && options->frames < 0) {
+            break; // headless without a frame count or a script has nothing to wait for
         }
         runtime.Step(pacer.Delta());
         if (window) {
@@ -89,5 +118,9 @@ int main(int argc, char** argv)
         pacer.Wait();
     }
     world.GetPrefs().Save();
+    if (script && script->Failed()) {
+        std::fprintf(stderr, "vordi-showroom: %s\n", script->Error().c_str());
+        return 1;
+    }
     return world.exitCode;
 }

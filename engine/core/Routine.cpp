@@ -173,10 +173,17 @@ void RoutineScheduler::SetWait(RoutineEntry& e, WaitKind kind, int64_t resumeAt)
     e.wait = kind;
     e.frameIssued = time.frameCount();
     e.resumeAt = resumeAt;
-    switch (kind) {
-    case WaitKind::EndOfFrame:
+    if (kind == WaitKind::EndOfFrame) {
         // Asked for during the end-of-frame pass: that is the next frame's end.
         e.resumeAt = static_cast<int64_t>(time.frameCount()) + (inEndOfFramePass_ ? 1 : 0);
+    }
+    NoteWakeup(kind, e.resumeAt);
+}
+
+void RoutineScheduler::NoteWakeup(WaitKind kind, int64_t resumeAt)
+{
+    switch (kind) {
+    case WaitKind::EndOfFrame:
         anyEndOfFrame_ = true;
         break;
     case WaitKind::Seconds:
@@ -186,6 +193,7 @@ void RoutineScheduler::SetWait(RoutineEntry& e, WaitKind kind, int64_t resumeAt)
         earliestReal_ = std::min(earliestReal_, resumeAt);
         break;
     case WaitKind::Routine:
+    case WaitKind::None:
         break;
     default:
         anyPolling_ = true;
@@ -198,24 +206,8 @@ void RoutineScheduler::RecomputeWakeups()
     earliestScaled_ = earliestReal_ = INT64_MAX;
     anyPolling_ = anyEndOfFrame_ = false;
     for (auto& e : entries_) {
-        if (e->dead) {
-            continue;
-        }
-        switch (e->wait) {
-        case WaitKind::Seconds:
-            earliestScaled_ = std::min(earliestScaled_, e->resumeAt);
-            break;
-        case WaitKind::RealSeconds:
-            earliestReal_ = std::min(earliestReal_, e->resumeAt);
-            break;
-        case WaitKind::EndOfFrame:
-            anyEndOfFrame_ = true;
-            break;
-        case WaitKind::Routine:
-            break;
-        default:
-            anyPolling_ = true;
-            break;
+        if (!e->dead) {
+            NoteWakeup(e->wait, e->resumeAt);
         }
     }
 }

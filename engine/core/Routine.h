@@ -195,6 +195,7 @@ private:
     bool anyPolling_ { false };
     bool anyEndOfFrame_ { false };
     void RecomputeWakeups();
+    void NoteWakeup(WaitKind kind, int64_t resumeAt);
 };
 
 }

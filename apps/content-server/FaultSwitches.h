@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace contentserver {
+
+// The faults one path is answered with. Several may be set at once: the delay
+// comes first, then a status replaces the answer, otherwise the file is served
+// with the header and body faults applied.
+struct Fault {
+    std::optional<int> status;
+    int delayMs { 0 };
+    // Body bytes sent, of a body announced with its full length, before the connection is closed.
+    std::optional<std::size_t> cutAfterBytes;
+    bool noLastModified { false };
+    // The body is replaced by as many bytes of "#not-json#" repeated, so the length stays
+    // the file's and the bytes are never valid JSON (nor a valid image or bundle).
+    bool badBody { false };
+};
+
+// Test switches, read again from their JSON file on every request so that a
+// test can change them while the server runs:
+//   {"/colors.json": {"status": 500, "delayMs": 3500, "cutAfterBytes": 100,
+//                     "noLastModified": true, "badBody": true}}
+// Keys are request paths as logged. A missing file means no faults; a file that
+// is not valid JSON, or an entry of the wrong shape, is reported on stderr and ignored.
+class FaultSwitches {
+public:
+    FaultSwitches() = default;
+    explicit FaultSwitches(std::filesystem::path file);
+
+    Fault For(const std::string& path) const;
+
+private:
+    std::filesystem::path file_;
+};
+
+}

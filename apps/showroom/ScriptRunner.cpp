@@ -1,0 +1,259 @@
+#include "ScriptRunner.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+namespace {
+
+struct KeyName {
+    const char* name;
+    engine::Key key;
+};
+constexpr KeyName KeyNames[] = {
+    { "escape", engine::Key::Escape },
+    { "back", engine::Key::Escape },
+    { "return", engine::Key::Return },
+    { "enter", engine::Key::Return },
+    { "space", engine::Key::Space },
+    { "backspace", engine::Key::Backspace },
+    { "tab", engine::Key::Tab },
+    { "left", engine::Key::Left },
+    { "right", engine::Key::Right },
+    { "up", engine::Key::Up },
+    { "down", engine::Key::Down },
+    { "w", engine::Key::W },
+    { "a", engine::Key::A },
+    { "s", engine::Key::S },
+    { "d", engine::Key::D },
+};
+
+bool ReadFloat(std::istringstream& in, float& out)
+{
+    std::string word;
+    if (!(in >> word)) {
+        return false;
+    }
+    char* end = nullptr;
+    out = std::strtof(word.c_str(), &end);
+    return end && *end == '\0' && std::isfinite(out);
+}
+
+std::string RestOfLine(std::istringstream& in)
+{
+    std::string rest;
+    std::getline(in, rest);
+    auto b = rest.find_first_not_of(' ');
+    return b == std::string::npos ? "" : rest.substr(b);
+}
+
+}
+
+std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, std::string& error)
+{
+    std::vector<ScriptCommand> out;
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        auto first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') {
+            continue;
+        }
+        std::istringstream in(line.substr(first));
+        std::string word;
+        in >> word;
+        ScriptCommand c;
+        c.line = number;
+        auto bad = [&](const std::string& usage) {
+            error = "line " + std::to_string(number) + ": " + usage;
+            return std::nullopt;
+        };
+        if (word == "tap") {
+            c.kind = ScriptCommand::Kind::Tap;
+            c.path = RestOfLine(in);
+            if (c.path.empty()) {
+                return bad("tap PATH");
+            }
+        } else if (word == "tapxy") {
+            c.kind = ScriptCommand::Kind::TapXY;
+            if (!ReadFloat(in, c.from.x) || !ReadFloat(in, c.from.y)) {
+                return bad("tapxy X Y");
+            }
+        } else if (word == "drag") {
+            c.kind = ScriptCommand::Kind::Drag;
+            if (!ReadFloat(in, c.from.x) || !ReadFloat(in, c.from.y) || !ReadFloat(in, c.to.x) || !ReadFloat(in, c.to.y) || !ReadFloat(in, c.seconds) || c.seconds < 0) {
+                return bad("drag X1 Y1 X2 Y2 SECONDS");
+            }
+        } else if (word == "key") {
+            c.kind = ScriptCommand::Kind::Key;
+            std::string name;
+            in >> name;
+            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+            for (auto& k : KeyNames) {
+                if (name == k.name) {
+                    c.key = k.key;
+                }
+            }
+            if (c.key == engine::Key::Unknown) {
+                return bad("key NAME (escape, back, return, space, backspace, tab, left, right, up, down, w, a, s, d)");
+            }
+        } else if (word == "wait") {
+            c.kind = ScriptCommand::Kind::Wait;
+            if (!ReadFloat(in, c.seconds) || c.seconds < 0) {
+                return bad("wait SECONDS");
+            }
+        } else if (word == "frames") {
+            c.kind = ScriptCommand::Kind::Frames;
+            float n = 0;
+            if (!ReadFloat(in, n) || n < 0 || n != std::floor(n)) {
+                return bad("frames N");
+            }
+            c.frames = static_cast<int>(n);
+        } else if (word == "screenshot") {
+            c.kind = ScriptCommand::Kind::Screenshot;
+            c.path = RestOfLine(in);
+            if (c.path.empty()) {
+                return bad("screenshot FILE");
+            }
+        } else if (word == "expect-text") {
+            c.kind = ScriptCommand::Kind::ExpectText;
+            in >> c.path;
+            c.text = RestOfLine(in);
+            if (c.path.empty()) {
+                return bad("expect-text PATH TEXT");
+            }
+        } else {
+            return bad("unknown command \"" + word + "\"");
+        }
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+ScriptRunner::ScriptRunner(std::vector<ScriptCommand> commands, Hooks hooks, float frameDelta)
+    : commands_(std::move(commands))
+    , hooks_(std::move(hooks))
+    , frameDelta_(frameDelta > 0 ? frameDelta : 1.0f / 60.0f)
+{
+}
+
+void ScriptRunner::Fail(const ScriptCommand& c, const std::string& why)
+{
+    error_ = "script line " + std::to_string(c.line) + ": " + why;
+}
+
+void ScriptRunner::Next()
+{
+    ++index_;
+    step_ = 0;
+    stepsTotal_ = 0;
+}
+
+bool ScriptRunner::BeforeFrame(engine::World& world)
+{
+    auto& input = world.GetInput();
+    // Commands that need no frame run back to back.
+    while (index_ < commands_.size() && error_.empty()) {
+        const auto& c = commands_[index_];
+        switch (c.kind) {
+        case ScriptCommand::Kind::ExpectText: {
+            auto text = hooks_.widgetText ? hooks_.widgetText(c.path) : std::nullopt;
+            if (!text) {
+                Fail(c, "expect-text: no text widget at " + c.path);
+            } else if (*text != c.text) {
+                Fail(c, "expect-text " + c.path + ": expected \"" + c.text + "\", got \"" + *text + "\"");
+            } else {
+                engine::Log::Info("[Script] expect-text " + c.path + " ok");
+                Next();
+            }
+            continue;
+        }
+        case ScriptCommand::Kind::Screenshot:
+            if (!hooks_.screenshot || !hooks_.screenshot(c.path)) {
+                Fail(c, "screenshot: cannot write " + c.path);
+            } else {
+                engine::Log::Info("[Script] screenshot " + c.path);
+                Next();
+            }
+            continue;
+        case ScriptCommand::Kind::Tap:
+        case ScriptCommand::Kind::TapXY: {
+            if (step_ == 0) {
+                std::optional<engine::Vec2> at = c.from;
+                if (c.kind == ScriptCommand::Kind::Tap) {
+                    at = hooks_.widgetCenter ? hooks_.widgetCenter(c.path) : std::nullopt;
+                    if (!at) {
+                        Fail(c, "tap: no visible widget at " + c.path);
+                        continue;
+                    }
+                }
+                commands_[index_].from = *at;
+                input.QueueTouchDown(0, *at);
+                step_ = 1;
+                return true;
+            }
+            if (step_ == 1) {
+                input.QueueTouchUp(0, c.from);
+                step_ = 2;
+                return true;
+            }
+            Next();
+            continue;
+        }
+        case ScriptCommand::Kind::Drag: {
+            if (step_ == 0) {
+                stepsTotal_ = std::max(1, static_cast<int>(std::lround(c.seconds / frameDelta_)));
+                input.QueueTouchDown(0, c.from);
+                step_ = 1;
+                return true;
+            }
+            if (step_ <= stepsTotal_) {
+                float t = static_cast<float>(step_) / static_cast<float>(stepsTotal_);
+                input.QueueTouchMove(0, c.from + (c.to - c.from) * t);
+                ++step_;
+                return true;
+            }
+            if (step_ == stepsTotal_ + 1) {
+                input.QueueTouchUp(0, c.to);
+                ++step_;
+                return true;
+            }
+            Next();
+            continue;
+        }
+        case ScriptCommand::Kind::Key:
+            if (step_ == 0) {
+                input.QueueKeyDown(c.key);
+                step_ = 1;
+                return true;
+            }
+            if (step_ == 1) {
+                input.QueueKeyUp(c.key);
+                step_ = 2;
+                return true;
+            }
+            Next();
+            continue;
+        case ScriptCommand::Kind::Wait:
+        case ScriptCommand::Kind::Frames:
+            if (step_ == 0) {
+                stepsTotal_ = c.kind == ScriptCommand::Kind::Frames ? c.frames : static_cast<int>(std::lround(c.seconds / frameDelta_));
+            }
+            if (step_ < stepsTotal_) {
+                ++step_;
+                return true;
+            }
+            Next();
+            continue;
+        }
+    }
+    return false;
+}

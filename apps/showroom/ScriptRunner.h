@@ -1,0 +1,68 @@
+#pragma once
+
+#include "engine/core/Input.h"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+class World;
+}
+
+// A script drives a player run, one command a line:
+//   tap PATH                 tap the centre of a widget (found by its path of object names)
+//   tapxy X Y                tap at screen pixels (from the bottom-left)
+//   drag X1 Y1 X2 Y2 SECONDS press, move in a straight line, release
+//   key NAME                 press and release a key (escape or back, return, space, ...)
+//   wait SECONDS             let time pass
+//   frames N                 let N frames pass
+//   screenshot FILE          write the last frame as PNG
+//   expect-text PATH TEXT    fail unless the widget's text is TEXT
+// Blank lines and lines starting with "#" are skipped.
+struct ScriptCommand {
+    enum class Kind { Tap, TapXY, Drag, Key, Wait, Frames, Screenshot, ExpectText };
+    Kind kind { Kind::Frames };
+    int line { 0 };
+    std::string path;
+    std::string text;
+    engine::Vec2 from { 0.0f };
+    engine::Vec2 to { 0.0f };
+    float seconds { 0.0f };
+    int frames { 0 };
+    engine::Key key { engine::Key::Unknown };
+};
+
+std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, std::string& error);
+
+class ScriptRunner {
+public:
+    // What the runner needs of the UI and the renderer.
+    struct Hooks {
+        std::function<std::optional<engine::Vec2>(const std::string& path)> widgetCenter;
+        std::function<std::optional<std::string>(const std::string& path)> widgetText;
+        std::function<bool(const std::filesystem::path& file)> screenshot;
+    };
+
+    ScriptRunner(std::vector<ScriptCommand> commands, Hooks hooks, float frameDelta);
+
+    // Called between frames: runs what needs no frame and queues the input
+    // of the next one. Returns false once the script has ended or failed.
+    bool BeforeFrame(engine::World& world);
+    bool Failed() const { return !error_.empty(); }
+    const std::string& Error() const { return error_; }
+
+private:
+    void Fail(const ScriptCommand& c, const std::string& why);
+    void Next();
+
+    std::vector<ScriptCommand> commands_;
+    Hooks hooks_;
+    float frameDelta_;
+    size_t index_ { 0 };
+    int step_ { 0 };
+    int stepsTotal_ { 0 };
+    std::string error_;
+};
