@@ -1,4 +1,5 @@
 // The player: the showroom in an SDL2 window, or headless for scripts and CI.
+#include "ModelView.h"
 #include "PlayerOptions.h"
 #include "ScriptRunner.h"
 
@@ -6,6 +7,7 @@
 #include "engine/core/Paths.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/World.h"
+#include "engine/media/AudioSystem.h"
 #include "engine/platform/SdlWindow.h"
 
 #include <chrono>
@@ -62,6 +64,13 @@ int main(int argc, char** argv)
         std::fputs(PlayerOptions::Usage(), stdout);
         return 0;
     }
+    if (!options->model.empty()) {
+        if (options->screenshot.empty()) {
+            std::fprintf(stderr, "vordi-showroom: --model needs --screenshot FILE.png\n");
+            return 2;
+        }
+        return RunModelView(options->model, options->screenshot, options->width, options->height);
+    }
 
     engine::World world;
     world.MakeCurrent();
@@ -75,6 +84,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "vordi-showroom: no window could be opened (run with --headless where there is no display)\n");
             return 1;
         }
+        // Headless runs keep the silent device that audio components make on first use.
+        world.SetService(std::make_shared<engine::AudioSystem>(false));
     }
 
     std::unique_ptr<ScriptRunner> script;

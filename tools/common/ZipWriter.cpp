@@ -62,7 +62,9 @@ std::optional<std::vector<std::uint8_t>> ZipWriter::Finish() const
             zip_discard(archive);
             return std::nullopt;
         }
-        const bool stored = EndsWith(entry.name, ".png") || EndsWith(entry.name, ".jpg");
+        // Pictures are compressed already; models are stored too, because
+        // inflating them cost more than parsing them when a car opens.
+        const bool stored = EndsWith(entry.name, ".png") || EndsWith(entry.name, ".jpg") || EndsWith(entry.name, ".glb");
         zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
         // Fixed timestamps keep regenerated bundles byte-identical.
         zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), 1735689600, 0);

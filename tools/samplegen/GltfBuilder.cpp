@@ -1,4 +1,5 @@
 #include "samplegen/GltfBuilder.h"
+#include <cmath>
 
 #include "common/GltfExtras.h"
 
@@ -50,16 +51,21 @@ int GltfBuilder::AddAccessor(int bufferView, int componentType, int type, std::s
     return static_cast<int>(model.accessors.size() - 1);
 }
 
+namespace {
+// Colours are authored in sRGB; glTF factors are linear.
+double ToLinear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+}
+
 int GltfBuilder::AddMaterial(const MaterialDesc& desc)
 {
     tinygltf::Material mat;
     mat.name = desc.name;
-    mat.pbrMetallicRoughness.baseColorFactor = { desc.baseColor.r, desc.baseColor.g, desc.baseColor.b, desc.baseColor.a };
+    mat.pbrMetallicRoughness.baseColorFactor = { ToLinear(desc.baseColor.r), ToLinear(desc.baseColor.g), ToLinear(desc.baseColor.b), desc.baseColor.a };
     mat.pbrMetallicRoughness.metallicFactor = desc.metallic;
     mat.pbrMetallicRoughness.roughnessFactor = desc.roughness;
     if (desc.baseColorTexture >= 0)
         mat.pbrMetallicRoughness.baseColorTexture.index = desc.baseColorTexture;
-    mat.emissiveFactor = { desc.emissive.r, desc.emissive.g, desc.emissive.b };
+    mat.emissiveFactor = { ToLinear(desc.emissive.r), ToLinear(desc.emissive.g), ToLinear(desc.emissive.b) };
     mat.alphaMode = desc.blend ? "BLEND" : "OPAQUE";
     mat.doubleSided = desc.doubleSided;
     nlohmann::json extras = { { "shader", desc.shader }, { "properties", desc.properties } };
