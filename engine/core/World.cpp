@@ -7,6 +7,21 @@ namespace engine {
 namespace {
 World* g_current = nullptr;
 
+// A component whose destruction is asked for never starts: it is gone at
+// the end of the frame (a singleton's second copy, for instance).
+bool DestroyPending(const Component& c)
+{
+    if (c.IsDestroyRequested()) {
+        return true;
+    }
+    for (const SceneObject* o = &c.Owner(); o; o = o->Parent()) {
+        if (o->IsDestroyRequested()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 int Depth(const SceneObject& o)
 {
     int d = 0;
@@ -292,7 +307,7 @@ void World::RunPendingStarts()
         }
         for (auto& r : refs) {
             auto* c = r.Get();
-            if (c && !c->started_ && c->IsActiveAndEnabled()) {
+            if (c && !c->started_ && c->IsActiveAndEnabled() && !DestroyPending(*c)) {
                 c->started_ = true;
                 c->Start();
             }

@@ -53,6 +53,19 @@ TEST(Lifecycle, OrderAcrossAHierarchy)
     g_steps = nullptr;
 }
 
+TEST(Lifecycle, AComponentDestroyedBeforeItsFirstFrameNeverStarts)
+{
+    std::vector<std::string> steps;
+    g_steps = &steps;
+    TestDriver d;
+    auto& o = d.world.CreateObject("Doomed");
+    o.AddComponent<Steps>();
+    d.world.Destroy(o);
+    d.Step();
+    EXPECT_EQ(steps, (std::vector<std::string> { "Doomed.Awake", "Doomed.OnEnable", "Doomed.OnDisable", "Doomed.OnDestroy" }));
+    g_steps = nullptr;
+}
+
 TEST(Lifecycle, AwakeWaitsForActivation)
 {
     std::vector<std::string> steps;
