@@ -1,0 +1,449 @@
+#include "engine/assets/AssetBundle.h"
+
+#include "engine/assets/AssetBundleManager.h"
+#include "engine/assets/GltfImporter.h"
+#include "engine/assets/ModelAsset.h"
+#include "engine/assets/TextureImporter.h"
+#include "engine/core/World.h"
+
+#include <zip.h> // bundle archives
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <optional>
+#include <set>
+
+namespace engine {
+
+namespace {
+
+std::string Lower(std::string_view s)
+{
+    std::string out(s);
+    for (auto& c : out) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
+// Entry names come from outside: refuse anything that could name a place
+// outside the archive if someone ever extracted it.
+bool IsSafeEntryName(std::string_view name)
+{
+    if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos
+        || name.find(':') != std::string_view::npos) {
+        return false;
+    }
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == 0x7f) {
+            return false;
+        }
+    }
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t slash = name.find('/', start);
+        auto segment = name.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        if (segment == "..") {
+            return false;
+        }
+        if (slash == std::string_view::npos) {
+            break;
+        }
+        start = slash + 1;
+    }
+    return true;
+}
+
+AssetType TypeOfExtension(std::string_view extension)
+{
+    const std::string ext = Lower(extension);
+    if (ext == ".glb") {
+        return AssetType::Model;
+    }
+    if (ext == ".png" || ext == ".jpg" || ext == ".jpeg") {
+        return AssetType::Texture;
+    }
+    return AssetType::Any;
+}
+
+void LogError(World& world, const std::string& line) { world.GetLog().Write(LogLevel::Error, line); }
+
+}
+
+// The open zip of one bundle, over the archive bytes it keeps alive. Worker
+// jobs hold it shared, so an Unload during a load only closes it once the
+// job is over.
+class AssetBundle::Archive {
+public:
+    ~Archive()
+    {
+        if (zip_) {
+            zip_discard(zip_);
+        }
+    }
+
+    // Opens and checks the whole directory; null with `error` set when the
+    // archive is refused.
+    static std::shared_ptr<Archive> Open(std::shared_ptr<const std::vector<uint8_t>> bytes, std::vector<Entry>& entries, std::string& error)
+    {
+        if (bytes->empty()) {
+            error = "[AssetBundle] Not an archive: no bytes";
+            return nullptr;
+        }
+        if (bytes->size() > MaxArchiveSize) {
+            error = "[AssetBundle] Archive too large: " + std::to_string(bytes->size()) + " bytes";
+            return nullptr;
+        }
+        zip_error_t zerr;
+        zip_error_init(&zerr);
+        zip_source_t* source = zip_source_buffer_create(bytes->data(), bytes->size(), 0, &zerr);
+        if (!source) {
+            error = std::string("[AssetBundle] Cannot read archive: ") + zip_error_strerror(&zerr);
+            zip_error_fini(&zerr);
+            return nullptr;
+        }
+        zip_t* zip = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &zerr);
+        if (!zip) {
+            error = std::string("[AssetBundle] Not a valid archive: ") + zip_error_strerror(&zerr);
+            zip_source_free(source);
+            zip_error_fini(&zerr);
+            return nullptr;
+        }
+        zip_error_fini(&zerr);
+        auto archive = std::shared_ptr<Archive>(new Archive(std::move(bytes), zip));
+        if (!archive->ReadDirectory(entries, error)) {
+            return nullptr;
+        }
+        return archive;
+    }
+
+    std::optional<std::vector<uint8_t>> Read(const Entry& entry, std::string& error)
+    {
+        std::lock_guard lock(mutex_);
+        zip_file_t* file = zip_fopen_index(zip_, entry.index, 0);
+        if (!file) {
+            error = "[AssetBundle] Cannot open entry " + entry.path + ": " + zip_strerror(zip_);
+            return std::nullopt;
+        }
+        std::vector<uint8_t> data(static_cast<size_t>(entry.size));
+        zip_int64_t got = entry.size == 0 ? 0 : zip_fread(file, data.data(), entry.size);
+        // One more byte must not exist: the declared size is the whole entry.
+        uint8_t extra = 0;
+        zip_int64_t more = got == static_cast<zip_int64_t>(entry.size) ? zip_fread(file, &extra, 1) : 0;
+        std::string fileError = zip_file_strerror(file);
+        zip_fclose(file);
+        if (got != static_cast<zip_int64_t>(entry.size) || more != 0) {
+            error = "[AssetBundle] Damaged entry " + entry.path + ": " + (got < 0 || more < 0 ? fileError : "size differs from the directory");
+            return std::nullopt;
+        }
+        return data;
+    }
+
+private:
+    Archive(std::shared_ptr<const std::vector<uint8_t>> bytes, zip_t* zip)
+        : bytes_(std::move(bytes))
+        , zip_(zip)
+    {
+    }
+
+    bool ReadDirectory(std::vector<Entry>& entries, std::string& error)
+    {
+        const zip_int64_t count = zip_get_num_entries(zip_, 0);
+        if (count < 0 || static_cast<uint64_t>(count) > MaxEntries) {
+            error = "[AssetBundle] Too many entries: " + std::to_string(count) + " (at most " + std::to_string(MaxEntries) + ")";
+            return false;
+        }
+        uint64_t total = 0;
+        std::set<std::pair<std::string, int>> seen;
+        for (zip_int64_t i = 0; i < count; ++i) {
+            zip_stat_t st;
+            zip_stat_init(&st);
+            if (zip_stat_index(zip_, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) || !(st.valid & ZIP_STAT_SIZE)) {
+                error = "[AssetBundle] Unreadable directory entry " + std::to_string(i);
+                return false;
+            }
+            const std::string path = st.name;
+            if (!IsSafeEntryName(path)) {
+                error = "[AssetBundle] Refused entry name: " + path;
+                return false;
+            }
+            if (st.size > MaxEntrySize) {
+                error = "[AssetBundle] Entry too large: " + path + " declares " + std::to_string(st.size) + " bytes";
+                return false;
+            }
+            total += st.size;
+            if (total > MaxTotalSize) {
+                error = "[AssetBundle] Archive too large: more than " + std::to_string(MaxTotalSize) + " bytes unpacked";
+                return false;
+            }
+            if (path.back() == '/') {
+                continue; // a folder
+            }
+            if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) {
+                error = "[AssetBundle] Encrypted entry: " + path;
+                return false;
+            }
+            if ((st.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(st.comp_method, 0)) {
+                error = "[AssetBundle] Unsupported compression in entry: " + path;
+                return false;
+            }
+            const std::filesystem::path file(path);
+            const AssetType type = TypeOfExtension(file.extension().string());
+            const std::string assetName = file.stem().string();
+            if (type == AssetType::Any || assetName.empty()) {
+                continue; // not an asset we load
+            }
+            if (!seen.insert({ Lower(assetName), static_cast<int>(type) }).second) {
+                error = "[AssetBundle] Two entries give the asset " + assetName + ": " + path;
+                return false;
+            }
+            entries.push_back({ assetName, path, type, static_cast<uint64_t>(i), st.size });
+        }
+        return true;
+    }
+
+    std::mutex mutex_;
+    std::shared_ptr<const std::vector<uint8_t>> bytes_;
+    zip_t* zip_ { nullptr };
+};
+
+namespace {
+
+std::shared_ptr<AssetBundleCreateRequest> Refused(const std::string& line)
+{
+    Log::Error(line);
+    auto request = std::make_shared<AssetBundleCreateRequest>();
+    request->isDone = true;
+    return request;
+}
+
+// Main-thread end of an open: register the bundle, or report the refusal.
+void FinishOpen(World& world, const std::shared_ptr<AssetBundleCreateRequest>& request, std::shared_ptr<AssetBundle::Archive> archive,
+                std::vector<AssetBundle::Entry> entries, std::string name, const std::string& error)
+{
+    request->isDone = true;
+    if (!archive) {
+        LogError(world, error);
+        return;
+    }
+    if (name.empty()) {
+        const AssetBundle::Entry* model = nullptr;
+        int models = 0;
+        for (auto& e : entries) {
+            if (e.type == AssetType::Model) {
+                model = &e;
+                ++models;
+            }
+        }
+        if (models == 1) {
+            name = model->assetName;
+        }
+    }
+    auto& manager = AssetBundleManager::Of(world);
+    if (!name.empty() && manager.Find(name)) {
+        LogError(world, "[AssetBundle] A bundle named " + name + " is already loaded");
+        return;
+    }
+    auto bundle = std::make_shared<AssetBundle>(std::move(name), std::move(archive), std::move(entries));
+    manager.Add(bundle);
+    request->bundle = std::move(bundle);
+}
+
+}
+
+AssetBundle::AssetBundle(std::string name, std::shared_ptr<Archive> archive, std::vector<Entry> entries)
+    : name_(std::move(name))
+    , archive_(std::move(archive))
+    , entries_(std::move(entries))
+{
+}
+
+AssetBundle::~AssetBundle() = default;
+
+std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromMemoryAsync(std::vector<uint8_t> bytes, std::string name)
+{
+    World* world = World::Current();
+    if (!world) {
+        return Refused("[AssetBundle] No world to load into");
+    }
+    auto request = std::make_shared<AssetBundleCreateRequest>();
+    auto shared = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+    AssetBundleManager::Of(*world).RunOnWorker([world, request, shared, name = std::move(name)]() mutable -> std::function<void()> {
+        std::vector<Entry> entries;
+        std::string error;
+        auto archive = Archive::Open(std::move(shared), entries, error);
+        return [world, request, archive = std::move(archive), entries = std::move(entries), name = std::move(name), error]() mutable {
+            FinishOpen(*world, request, std::move(archive), std::move(entries), std::move(name), error);
+        };
+    });
+    return request;
+}
+
+std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromFileAsync(const std::filesystem::path& path)
+{
+    World* world = World::Current();
+    if (!world) {
+        return Refused("[AssetBundle] No world to load into");
+    }
+    auto request = std::make_shared<AssetBundleCreateRequest>();
+    AssetBundleManager::Of(*world).RunOnWorker([world, request, path]() -> std::function<void()> {
+        std::vector<Entry> entries;
+        std::string error;
+        std::shared_ptr<Archive> archive;
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(path, ec);
+        if (ec) {
+            error = "[AssetBundle] Cannot read " + path.string() + ": " + ec.message();
+        } else if (size > MaxArchiveSize) {
+            error = "[AssetBundle] Archive too large: " + path.string();
+        } else {
+            auto bytes = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(size));
+            std::ifstream in(path, std::ios::binary);
+            if (!in || !in.read(reinterpret_cast<char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()))) {
+                error = "[AssetBundle] Cannot read " + path.string();
+            } else {
+                archive = Archive::Open(std::move(bytes), entries, error);
+            }
+        }
+        return [world, request, archive = std::move(archive), entries = std::move(entries), name = path.filename().string(), error]() mutable {
+            FinishOpen(*world, request, std::move(archive), std::move(entries), std::move(name), error);
+        };
+    });
+    return request;
+}
+
+std::vector<std::shared_ptr<AssetBundle>> AssetBundle::GetAllLoadedAssetBundles()
+{
+    World* world = World::Current();
+    return world ? AssetBundleManager::Of(*world).Loaded() : std::vector<std::shared_ptr<AssetBundle>> {};
+}
+
+std::shared_ptr<AssetBundle> AssetBundle::GetLoadedAssetBundle(std::string_view name)
+{
+    World* world = World::Current();
+    return world ? AssetBundleManager::Of(*world).Find(name) : nullptr;
+}
+
+int AssetBundle::UnloadUnusedAssets()
+{
+    World* world = World::Current();
+    return world ? AssetBundleManager::Of(*world).UnloadUnusedAssets() : 0;
+}
+
+std::vector<std::string> AssetBundle::GetAllAssetNames() const
+{
+    std::vector<std::string> names;
+    for (auto& e : entries_) {
+        if (std::find(names.begin(), names.end(), e.assetName) == names.end()) {
+            names.push_back(e.assetName);
+        }
+    }
+    return names;
+}
+
+bool AssetBundle::Contains(std::string_view assetName) const { return FindEntry(assetName, AssetType::Any) != nullptr; }
+
+const AssetBundle::Entry* AssetBundle::FindEntry(std::string_view assetName, AssetType type) const
+{
+    // Names match without regard to letter case, as texture streaming asks
+    // for the lower-cased name of a texture.
+    const std::string wanted = Lower(assetName);
+    for (auto& e : entries_) {
+        if (Lower(e.assetName) == wanted && (type == AssetType::Any || e.type == type)) {
+            return &e;
+        }
+    }
+    return nullptr;
+}
+
+std::shared_ptr<AssetBundleRequest> AssetBundle::LoadAssetAsync(const std::string& assetName, AssetType type)
+{
+    auto request = std::make_shared<AssetBundleRequest>();
+    World* world = World::Current();
+    const Entry* entry = loaded_ ? FindEntry(assetName, type) : nullptr;
+    if (!world || !entry) {
+        Log::Error("[AssetBundle] No asset " + assetName + " in bundle " + name_ + (loaded_ ? "" : " (unloaded)"));
+        request->isDone = true;
+        return request;
+    }
+    const auto key = std::make_pair(entry->assetName, static_cast<int>(entry->type));
+    if (auto it = cache_.find(key); it != cache_.end()) {
+        // Still answered through the queue, so callers see one behaviour.
+        request->asset = it->second;
+        world->Queue().Post([request] { request->isDone = true; });
+        return request;
+    }
+    auto self = shared_from_this();
+    AssetBundleManager::Of(*world).RunOnWorker([world, request, self, archive = archive_, entry = *entry, key]() mutable -> std::function<void()> {
+        std::string error;
+        std::vector<std::string> warnings;
+        LoadedAsset asset;
+        if (auto bytes = archive->Read(entry, error)) {
+            if (entry.type == AssetType::Model) {
+                auto result = GltfImporter::Import(*bytes, entry.assetName);
+                asset.model = std::move(result.model);
+                error = std::move(result.error);
+                warnings = std::move(result.warnings);
+            } else {
+                asset.texture = TextureImporter::Decode(*bytes, entry.assetName, error);
+            }
+        }
+        // The bundle moves into the main-thread closure so that its last
+        // reference never goes on this thread.
+        return [world, request, self = std::move(self), asset = std::move(asset), key, error, warnings]() mutable {
+            request->isDone = true;
+            for (auto& w : warnings) {
+                world->GetLog().Write(LogLevel::Warning, w);
+            }
+            if (!asset) {
+                LogError(*world, error);
+                return;
+            }
+            // An asset that arrives after Unload is handed out but not cached.
+            if (self->loaded_) {
+                auto [it, inserted] = self->cache_.emplace(key, asset);
+                if (!inserted) {
+                    asset = it->second; // a second load of the same asset raced this one
+                }
+            }
+            request->asset = std::move(asset);
+        };
+    });
+    return request;
+}
+
+void AssetBundle::Unload(bool unloadAllLoadedObjects)
+{
+    if (!loaded_) {
+        return;
+    }
+    loaded_ = false;
+    auto self = shared_from_this(); // Remove may drop the registry's reference
+    if (World* world = World::Current()) {
+        AssetBundleManager::Of(*world).Remove(*this);
+    }
+    // Assets are shared: the ones still held elsewhere stay valid either
+    // way and go with their last holder.
+    (void)unloadAllLoadedObjects;
+    cache_.clear();
+    archive_.reset();
+}
+
+int AssetBundle::ReleaseUnused()
+{
+    int released = 0;
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        const auto& a = it->second;
+        const bool unused = (!a.model || a.model.use_count() == 1) && (!a.texture || a.texture.use_count() == 1);
+        if (unused) {
+            it = cache_.erase(it);
+            ++released;
+        } else {
+            ++it;
+        }
+    }
+    return released;
+}
+
+}

@@ -1,0 +1,977 @@
+#include "engine/assets/GltfImporter.h"
+
+#include "engine/anim/AnimationClip.h"
+#include "engine/assets/ComponentData.h"
+#include "engine/assets/ModelAsset.h"
+#include "engine/assets/TextureImporter.h"
+#include "engine/core/Log.h"
+#include "engine/media/Image.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Texture2D.h"
+
+#include <tiny_gltf.h> // glTF parse
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
+// Sections:
+//   1. tinygltf set-up: no file access, our own checked image decode
+//   2. checked accessor reads
+//   3. textures and materials
+//   4. meshes
+//   5. nodes
+//   6. animations
+//   7. entry points
+
+namespace engine {
+
+namespace {
+
+// 1. tinygltf set-up ---------------------------------------------------------
+
+// A model names nothing outside itself: every file request is refused.
+bool NoFileExists(const std::string&, void*) { return false; }
+std::string NoExpand(const std::string& path, void*) { return path; }
+bool NoRead(std::vector<unsigned char>*, std::string* err, const std::string& path, void*)
+{
+    if (err) {
+        *err = "external file refused: " + path;
+    }
+    return false;
+}
+bool NoWrite(std::string* err, const std::string&, const std::vector<unsigned char>&, void*)
+{
+    if (err) {
+        *err = "writing refused";
+    }
+    return false;
+}
+
+// Images decode through our checked decoder. A picture that fails leaves
+// its image empty (a warning later) rather than failing the whole model.
+bool DecodeGltfImage(tinygltf::Image* image, const int index, std::string*, std::string* warn, int, int, const unsigned char* bytes, int size, void*)
+{
+    Image decoded;
+    std::string error;
+    if (size <= 0 || !TextureImporter::DecodeImage(std::span<const uint8_t>(bytes, static_cast<size_t>(size)), decoded, error)) {
+        if (warn) {
+            *warn += "image " + std::to_string(index) + " does not decode; ";
+        }
+        return true;
+    }
+    image->width = decoded.width;
+    image->height = decoded.height;
+    image->component = 4;
+    image->bits = 8;
+    image->pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
+    image->image = std::move(decoded.pixels);
+    return true;
+}
+
+int ComponentCount(int type)
+{
+    switch (type) {
+    case TINYGLTF_TYPE_SCALAR:
+        return 1;
+    case TINYGLTF_TYPE_VEC2:
+        return 2;
+    case TINYGLTF_TYPE_VEC3:
+        return 3;
+    case TINYGLTF_TYPE_VEC4:
+        return 4;
+    default:
+        return 0; // matrices are never read here
+    }
+}
+
+int ComponentSize(int componentType)
+{
+    switch (componentType) {
+    case TINYGLTF_COMPONENT_TYPE_BYTE:
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+        return 1;
+    case TINYGLTF_COMPONENT_TYPE_SHORT:
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT:
+        return 2;
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
+    case TINYGLTF_COMPONENT_TYPE_FLOAT:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+bool Finite(const std::vector<double>& v)
+{
+    return std::all_of(v.begin(), v.end(), [](double d) { return std::isfinite(d); });
+}
+
+bool NameHoldsColor(const std::string& name)
+{
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower.find("color") != std::string::npos || lower.find("colour") != std::string::npos;
+}
+
+// Converts glTF's right-handed values into the left-handed world.
+Vec3 FlipZ(Vec3 v) { return { v.x, v.y, -v.z }; }
+Quat FlipRotation(float x, float y, float z, float w) { return Quat(w, -x, -y, z); }
+
+class Importer {
+public:
+    Importer(tinygltf::Model& gltf, ModelAsset& out, GltfImporter::Result& result)
+        : g(gltf)
+        , model(out)
+        , r(result)
+    {
+    }
+
+    bool Run()
+    {
+        return ImportTextures() && ImportMaterials() && ImportMeshes() && ImportNodes() && ImportAnimations();
+    }
+
+private:
+    bool Fail(const std::string& message)
+    {
+        if (r.error.empty()) {
+            r.error = "[GltfImporter] " + model.name + ": " + message;
+        }
+        return false;
+    }
+    void Warn(const std::string& message) { r.warnings.push_back("[GltfImporter] " + model.name + ": " + message); }
+
+    // 2. Checked accessor reads ----------------------------------------------
+
+    struct View {
+        const uint8_t* base { nullptr }; // first element, or null for zeros
+        size_t count { 0 };
+        size_t stride { 0 };
+        int components { 0 };
+        int componentType { 0 };
+        bool normalized { false };
+    };
+
+    // Finds where the accessor's elements lie and checks that every byte of
+    // them is inside its buffer view and buffer.
+    bool Locate(int accessorIndex, const std::vector<int>& types, View& view, const char* what)
+    {
+        if (accessorIndex < 0 || static_cast<size_t>(accessorIndex) >= g.accessors.size()) {
+            return Fail(std::string(what) + ": accessor index " + std::to_string(accessorIndex) + " out of range");
+        }
+        const auto& a = g.accessors[static_cast<size_t>(accessorIndex)];
+        const std::string where = std::string(what) + " (accessor " + std::to_string(accessorIndex) + ")";
+        if (std::find(types.begin(), types.end(), a.type) == types.end()) {
+            return Fail(where + ": unexpected element type " + std::to_string(a.type));
+        }
+        if (a.sparse.isSparse) {
+            return Fail(where + ": sparse accessors are not supported");
+        }
+        const int compSize = ComponentSize(a.componentType);
+        if (compSize == 0) {
+            return Fail(where + ": bad component type " + std::to_string(a.componentType));
+        }
+        if (a.count > GltfImporter::MaxElements) {
+            return Fail(where + ": too many elements (" + std::to_string(a.count) + ")");
+        }
+        view.count = a.count;
+        view.components = ComponentCount(a.type);
+        view.componentType = a.componentType;
+        view.normalized = a.normalized;
+        const size_t elementSize = static_cast<size_t>(view.components) * static_cast<size_t>(compSize);
+        if (a.bufferView < 0) {
+            view.base = nullptr; // all zeros, as glTF defines it
+            view.stride = elementSize;
+            return true;
+        }
+        if (static_cast<size_t>(a.bufferView) >= g.bufferViews.size()) {
+            return Fail(where + ": buffer view " + std::to_string(a.bufferView) + " out of range");
+        }
+        const auto& bv = g.bufferViews[static_cast<size_t>(a.bufferView)];
+        if (bv.buffer < 0 || static_cast<size_t>(bv.buffer) >= g.buffers.size()) {
+            return Fail(where + ": buffer " + std::to_string(bv.buffer) + " out of range");
+        }
+        const auto& buffer = g.buffers[static_cast<size_t>(bv.buffer)].data;
+        const uint64_t viewEnd = static_cast<uint64_t>(bv.byteOffset) + static_cast<uint64_t>(bv.byteLength);
+        if (viewEnd > buffer.size()) {
+            return Fail(where + ": buffer view runs past its buffer");
+        }
+        const size_t stride = bv.byteStride ? bv.byteStride : elementSize;
+        if (stride < elementSize || stride > 252) {
+            return Fail(where + ": bad byte stride " + std::to_string(stride));
+        }
+        if (a.byteOffset > bv.byteLength) {
+            return Fail(where + ": starts past the buffer view");
+        }
+        if (a.count > 0) {
+            const uint64_t last = static_cast<uint64_t>(a.byteOffset) + static_cast<uint64_t>(stride) * (a.count - 1) + elementSize;
+            if (last > bv.byteLength) {
+                return Fail(where + ": elements run past the buffer view");
+            }
+        }
+        view.base = buffer.data() + bv.byteOffset + a.byteOffset;
+        view.stride = stride;
+        return true;
+    }
+
+    // Reads float elements (or normalized integers where `allowNormalized`).
+    bool ReadFloats(int accessorIndex, const std::vector<int>& types, bool allowNormalized, std::vector<float>& out, View& view, const char* what)
+    {
+        if (!Locate(accessorIndex, types, view, what)) {
+            return false;
+        }
+        const bool isFloat = view.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT;
+        const bool isNormInt = allowNormalized && view.normalized && view.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT;
+        if (!isFloat && !isNormInt) {
+            return Fail(std::string(what) + ": component type " + std::to_string(view.componentType) + " not allowed here");
+        }
+        const size_t n = view.count * static_cast<size_t>(view.components);
+        out.assign(n, 0.0f);
+        if (!view.base) {
+            return true;
+        }
+        const int compSize = ComponentSize(view.componentType);
+        const size_t elementSize = static_cast<size_t>(view.components) * static_cast<size_t>(compSize);
+        if (isFloat) {
+            // The common case: plain floats, copied a run at a time.
+            for (size_t i = 0; i < view.count; ++i) {
+                std::memcpy(out.data() + i * static_cast<size_t>(view.components), view.base + i * view.stride, elementSize);
+            }
+            if (!std::all_of(out.begin(), out.end(), [](float v) { return std::isfinite(v); })) {
+                return Fail(std::string(what) + ": value that is not a finite number");
+            }
+            return true;
+        }
+        for (size_t i = 0; i < view.count; ++i) {
+            const uint8_t* element = view.base + i * view.stride;
+            for (int c = 0; c < view.components; ++c) {
+                const uint8_t* p = element + static_cast<size_t>(c) * static_cast<size_t>(compSize);
+                float v = 0.0f;
+                switch (view.componentType) {
+                case TINYGLTF_COMPONENT_TYPE_FLOAT:
+                    std::memcpy(&v, p, 4);
+                    break;
+                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+                    v = static_cast<float>(*p) / 255.0f;
+                    break;
+                case TINYGLTF_COMPONENT_TYPE_BYTE:
+                    v = std::max(static_cast<float>(static_cast<int8_t>(*p)) / 127.0f, -1.0f);
+                    break;
+                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
+                    uint16_t u;
+                    std::memcpy(&u, p, 2);
+                    v = static_cast<float>(u) / 65535.0f;
+                    break;
+                }
+                case TINYGLTF_COMPONENT_TYPE_SHORT: {
+                    int16_t s;
+                    std::memcpy(&s, p, 2);
+                    v = std::max(static_cast<float>(s) / 32767.0f, -1.0f);
+                    break;
+                }
+                default:
+                    break;
+                }
+                if (!std::isfinite(v)) {
+                    return Fail(std::string(what) + ": value that is not a finite number");
+                }
+                out[i * static_cast<size_t>(view.components) + static_cast<size_t>(c)] = v;
+            }
+        }
+        return true;
+    }
+
+    bool ReadIndices(int accessorIndex, size_t vertexCount, std::vector<uint32_t>& out)
+    {
+        View view;
+        if (!Locate(accessorIndex, { TINYGLTF_TYPE_SCALAR }, view, "indices")) {
+            return false;
+        }
+        if (view.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE && view.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT
+            && view.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT) {
+            return Fail("indices: component type " + std::to_string(view.componentType) + " not allowed");
+        }
+        out.resize(view.count);
+        for (size_t i = 0; i < view.count; ++i) {
+            uint32_t v = 0;
+            if (view.base) {
+                const uint8_t* p = view.base + i * view.stride;
+                if (view.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE) {
+                    v = *p;
+                } else if (view.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT) {
+                    uint16_t u;
+                    std::memcpy(&u, p, 2);
+                    v = u;
+                } else {
+                    std::memcpy(&v, p, 4);
+                }
+            }
+            if (v >= vertexCount) {
+                return Fail("index " + std::to_string(v) + " outside the " + std::to_string(vertexCount) + " vertices");
+            }
+            out[i] = v;
+        }
+        return true;
+    }
+
+    // 3. Textures and materials ----------------------------------------------
+
+    bool ImportTextures()
+    {
+        model.textures.assign(g.textures.size(), nullptr);
+        for (size_t i = 0; i < g.textures.size(); ++i) {
+            const auto& t = g.textures[i];
+            if (t.source < 0 || static_cast<size_t>(t.source) >= g.images.size()) {
+                Warn("texture " + std::to_string(i) + " has no image; left out");
+                continue;
+            }
+            auto& img = g.images[static_cast<size_t>(t.source)];
+            const size_t expected = static_cast<size_t>(std::max(img.width, 0)) * static_cast<size_t>(std::max(img.height, 0)) * 4;
+            if (img.width <= 0 || img.height <= 0 || img.component != 4 || img.bits != 8 || img.image.size() != expected) {
+                Warn("image of texture " + std::to_string(i) + " did not decode; left out");
+                continue;
+            }
+            Image picture;
+            picture.width = img.width;
+            picture.height = img.height;
+            // Textures sharing an image copy it; the last one takes it over.
+            const bool shared = std::count_if(g.textures.begin() + static_cast<long>(i) + 1, g.textures.end(), [&](const tinygltf::Texture& o) { return o.source == t.source; }) > 0;
+            picture.pixels = shared ? img.image : std::move(img.image);
+            auto texture = Texture2D::FromImage(picture, true);
+            if (!img.name.empty()) {
+                texture->name = img.name;
+            } else if (!t.name.empty()) {
+                texture->name = t.name;
+            } else {
+                texture->name = model.name + "_texture" + std::to_string(i);
+            }
+            if (t.sampler >= 0 && static_cast<size_t>(t.sampler) < g.samplers.size()) {
+                const auto& s = g.samplers[static_cast<size_t>(t.sampler)];
+                if (s.magFilter == TINYGLTF_TEXTURE_FILTER_NEAREST) {
+                    texture->filterMode = FilterMode::Point;
+                } else if (s.minFilter == TINYGLTF_TEXTURE_FILTER_LINEAR_MIPMAP_LINEAR) {
+                    texture->filterMode = FilterMode::Trilinear;
+                }
+                if (s.wrapS == TINYGLTF_TEXTURE_WRAP_CLAMP_TO_EDGE) {
+                    texture->wrapMode = TextureWrapMode::Clamp;
+                } else if (s.wrapS == TINYGLTF_TEXTURE_WRAP_MIRRORED_REPEAT) {
+                    texture->wrapMode = TextureWrapMode::Mirror;
+                }
+            }
+            model.textures[i] = std::move(texture);
+        }
+        return true;
+    }
+
+    std::shared_ptr<Texture2D> TextureAt(int index, int texCoord, const std::string& material, const char* slot)
+    {
+        if (index < 0) {
+            return nullptr;
+        }
+        if (static_cast<size_t>(index) >= model.textures.size()) {
+            Warn("material " + material + ": " + slot + " texture " + std::to_string(index) + " out of range; left out");
+            return nullptr;
+        }
+        if (texCoord != 0) {
+            Warn("material " + material + ": " + slot + " uses TEXCOORD_" + std::to_string(texCoord) + "; read as TEXCOORD_0");
+        }
+        return model.textures[static_cast<size_t>(index)];
+    }
+
+    bool ImportMaterials()
+    {
+        for (size_t i = 0; i < g.materials.size(); ++i) {
+            const auto& gm = g.materials[i];
+            auto m = std::make_shared<Material>("Standard");
+            m->name = gm.name.empty() ? model.name + "_material" + std::to_string(i) : gm.name;
+            const auto& pbr = gm.pbrMetallicRoughness;
+            if (pbr.baseColorFactor.size() == 4 && Finite(pbr.baseColorFactor)) {
+                const Color linear(static_cast<float>(pbr.baseColorFactor[0]), static_cast<float>(pbr.baseColorFactor[1]),
+                                   static_cast<float>(pbr.baseColorFactor[2]), static_cast<float>(pbr.baseColorFactor[3]));
+                m->SetColor("_Color", linear.Gamma());
+                m->SetColor("_BaseColor", linear.Gamma());
+            }
+            if (std::isfinite(pbr.metallicFactor)) {
+                m->SetFloat("_Metallic", static_cast<float>(pbr.metallicFactor));
+            }
+            if (std::isfinite(pbr.roughnessFactor)) {
+                m->SetFloat("_Smoothness", 1.0f - static_cast<float>(pbr.roughnessFactor));
+            }
+            if (auto t = TextureAt(pbr.baseColorTexture.index, pbr.baseColorTexture.texCoord, m->name, "base colour")) {
+                m->SetTexture("_MainTex", t);
+                m->SetTexture("_BaseMap", t);
+            }
+            if (auto t = TextureAt(pbr.metallicRoughnessTexture.index, pbr.metallicRoughnessTexture.texCoord, m->name, "metallic-roughness")) {
+                m->SetTexture("_MetallicGlossMap", t);
+            }
+            if (auto t = TextureAt(gm.normalTexture.index, gm.normalTexture.texCoord, m->name, "normal")) {
+                m->SetTexture("_BumpMap", t);
+                m->SetFloat("_BumpScale", static_cast<float>(gm.normalTexture.scale));
+            }
+            if (auto t = TextureAt(gm.occlusionTexture.index, gm.occlusionTexture.texCoord, m->name, "occlusion")) {
+                m->SetTexture("_OcclusionMap", t);
+            }
+            if (gm.emissiveFactor.size() == 3 && Finite(gm.emissiveFactor)) {
+                const Color linear(static_cast<float>(gm.emissiveFactor[0]), static_cast<float>(gm.emissiveFactor[1]),
+                                   static_cast<float>(gm.emissiveFactor[2]), 1.0f);
+                m->SetColor("_EmissionColor", linear.Gamma());
+            }
+            if (auto t = TextureAt(gm.emissiveTexture.index, gm.emissiveTexture.texCoord, m->name, "emission")) {
+                m->SetTexture("_EmissionMap", t);
+            }
+            if (gm.alphaMode == "BLEND") {
+                m->SetFloat("_Mode", 3.0f);
+            }
+            ApplyMaterialExtras(*m, ComponentData::FromGltfValue(gm.extras));
+            model.materials.push_back(std::move(m));
+        }
+        return true;
+    }
+
+    void ApplyMaterialExtras(Material& m, const ComponentData& extras)
+    {
+        if (!extras.IsObject()) {
+            return;
+        }
+        if (extras.Has("shader")) {
+            const auto shader = extras.GetString("shader");
+            if (shader == "CarPaint" || shader == "Glass" || shader == "Standard" || shader == "Unlit") {
+                m.SetShader(shader);
+            } else {
+                Warn("material " + m.name + ": unknown shader " + extras.Get("shader").Dump() + "; kept Standard");
+            }
+        }
+        const auto props = extras.GetObject("properties");
+        for (const auto& key : props.Keys()) {
+            const auto v = props.Get(key);
+            if (v.IsNumber()) {
+                m.SetFloat(key, v.AsFloat());
+            } else if (v.IsString()) {
+                if (auto t = model.FindTexture(v.AsString())) {
+                    m.SetTexture(key, t);
+                } else {
+                    Warn("material " + m.name + ": property " + key + " names a missing texture " + v.AsString());
+                }
+            } else if (v.IsArray() && v.Size() >= 2 && v.Size() <= 4) {
+                Vec4 value(0.0f);
+                bool numbers = true;
+                for (size_t c = 0; c < v.Size(); ++c) {
+                    numbers = numbers && v.At(c).IsNumber();
+                    value[static_cast<int>(c)] = v.At(c).AsFloat();
+                }
+                if (!numbers) {
+                    Warn("material " + m.name + ": property " + key + " is not a list of numbers; left out");
+                } else if (NameHoldsColor(key) && v.Size() >= 3) {
+                    m.SetColor(key, Color(value.x, value.y, value.z, v.Size() == 4 ? value.w : 1.0f));
+                } else {
+                    m.SetVector(key, value);
+                }
+            } else {
+                Warn("material " + m.name + ": property " + key + " has a value of an unknown kind; left out");
+            }
+        }
+    }
+
+    // 4. Meshes ------------------------------------------------------------------
+
+    bool ImportMeshes()
+    {
+        for (size_t mi = 0; mi < g.meshes.size(); ++mi) {
+            const auto& gmesh = g.meshes[mi];
+            auto mesh = std::make_shared<Mesh>();
+            mesh->name = gmesh.name.empty() ? model.name + "_mesh" + std::to_string(mi) : gmesh.name;
+            ModelAsset::MeshEntry entry;
+            struct Part {
+                std::vector<float> pos, nrm, tan, uv0, uv1, col;
+                int colComponents { 4 };
+                std::vector<uint32_t> indices;
+            };
+            std::vector<Part> parts;
+            bool anyNormals = false, anyTangents = false, anyUv0 = false, anyUv1 = false, anyColors = false;
+            size_t total = 0;
+            for (size_t pi = 0; pi < gmesh.primitives.size(); ++pi) {
+                const auto& p = gmesh.primitives[pi];
+                const std::string where = "mesh " + mesh->name + " primitive " + std::to_string(pi);
+                if (p.mode != -1 && p.mode != TINYGLTF_MODE_TRIANGLES) {
+                    Warn(where + ": only triangle lists are drawn; left out");
+                    continue;
+                }
+                auto attr = [&](const char* name) {
+                    auto it = p.attributes.find(name);
+                    return it == p.attributes.end() ? -2 : it->second;
+                };
+                Part part;
+                View view;
+                const int posIndex = attr("POSITION");
+                if (posIndex == -2) {
+                    return Fail(where + ": no POSITION");
+                }
+                if (!ReadFloats(posIndex, { TINYGLTF_TYPE_VEC3 }, false, part.pos, view, "POSITION")) {
+                    return false;
+                }
+                const size_t n = view.count;
+                total += n;
+                if (total > GltfImporter::MaxVerticesPerMesh) {
+                    return Fail("mesh " + mesh->name + ": too many vertices");
+                }
+                auto optional = [&](const char* name, const std::vector<int>& types, bool normalizedOk, std::vector<float>& out, bool& any) {
+                    const int index = attr(name);
+                    if (index == -2) {
+                        return true;
+                    }
+                    View v;
+                    if (!ReadFloats(index, types, normalizedOk, out, v, name)) {
+                        return false;
+                    }
+                    if (v.count != n) {
+                        return Fail(where + ": " + name + " has " + std::to_string(v.count) + " elements for " + std::to_string(n) + " positions");
+                    }
+                    any = true;
+                    if (std::string_view(name) == "COLOR_0") {
+                        part.colComponents = v.components;
+                    }
+                    return true;
+                };
+                if (!optional("NORMAL", { TINYGLTF_TYPE_VEC3 }, false, part.nrm, anyNormals)
+                    || !optional("TANGENT", { TINYGLTF_TYPE_VEC4 }, false, part.tan, anyTangents)
+                    || !optional("TEXCOORD_0", { TINYGLTF_TYPE_VEC2 }, true, part.uv0, anyUv0)
+                    || !optional("TEXCOORD_1", { TINYGLTF_TYPE_VEC2 }, true, part.uv1, anyUv1)
+                    || !optional("COLOR_0", { TINYGLTF_TYPE_VEC3, TINYGLTF_TYPE_VEC4 }, true, part.col, anyColors)) {
+                    return false;
+                }
+                if (p.indices >= 0) {
+                    if (!ReadIndices(p.indices, n, part.indices)) {
+                        return false;
+                    }
+                } else {
+                    part.indices.resize(n);
+                    for (size_t i = 0; i < n; ++i) {
+                        part.indices[i] = static_cast<uint32_t>(i);
+                    }
+                }
+                if (part.indices.size() % 3 != 0) {
+                    return Fail(where + ": " + std::to_string(part.indices.size()) + " indices do not make whole triangles");
+                }
+                int material = p.material;
+                if (material >= static_cast<int>(g.materials.size()) || material < -1) {
+                    Warn(where + ": material " + std::to_string(material) + " out of range; the default material is used");
+                    material = -1;
+                }
+                entry.materials.push_back(material);
+                parts.push_back(std::move(part));
+            }
+
+            // Merge the primitives into one vertex stream, one sub-mesh each,
+            // converting into the left-handed world on the way.
+            mesh->positions.resize(total);
+            if (anyNormals) {
+                mesh->normals.assign(total, Vec3(0.0f, 1.0f, 0.0f));
+            }
+            if (anyTangents) {
+                mesh->tangents.assign(total, Vec4(1.0f, 0.0f, 0.0f, 1.0f));
+            }
+            if (anyUv0) {
+                mesh->uv.assign(total, Vec2(0.0f));
+            }
+            if (anyUv1) {
+                mesh->uv2.assign(total, Vec2(0.0f));
+            }
+            if (anyColors) {
+                mesh->colors.assign(total, Color::White());
+            }
+            mesh->SetSubMeshCount(static_cast<int>(parts.size()));
+            size_t base = 0;
+            for (size_t pi = 0; pi < parts.size(); ++pi) {
+                const auto& part = parts[pi];
+                const size_t n = part.pos.size() / 3;
+                for (size_t i = 0; i < n; ++i) {
+                    mesh->positions[base + i] = FlipZ({ part.pos[i * 3], part.pos[i * 3 + 1], part.pos[i * 3 + 2] });
+                }
+                if (!part.nrm.empty()) {
+                    for (size_t i = 0; i < n; ++i) {
+                        mesh->normals[base + i] = FlipZ({ part.nrm[i * 3], part.nrm[i * 3 + 1], part.nrm[i * 3 + 2] });
+                    }
+                }
+                if (!part.tan.empty()) {
+                    for (size_t i = 0; i < n; ++i) {
+                        mesh->tangents[base + i] = Vec4(part.tan[i * 4], part.tan[i * 4 + 1], -part.tan[i * 4 + 2], part.tan[i * 4 + 3]);
+                    }
+                }
+                if (!part.uv0.empty()) {
+                    for (size_t i = 0; i < n; ++i) {
+                        mesh->uv[base + i] = Vec2(part.uv0[i * 2], 1.0f - part.uv0[i * 2 + 1]);
+                    }
+                }
+                if (!part.uv1.empty()) {
+                    for (size_t i = 0; i < n; ++i) {
+                        mesh->uv2[base + i] = Vec2(part.uv1[i * 2], 1.0f - part.uv1[i * 2 + 1]);
+                    }
+                }
+                if (!part.col.empty()) {
+                    const size_t c = static_cast<size_t>(part.colComponents);
+                    for (size_t i = 0; i < n; ++i) {
+                        // Vertex colours are linear in glTF, authored sRGB here.
+                        mesh->colors[base + i] = Color(part.col[i * c], part.col[i * c + 1], part.col[i * c + 2], c == 4 ? part.col[i * c + 3] : 1.0f).Gamma();
+                    }
+                }
+                std::vector<uint32_t> indices(part.indices.size());
+                const auto offset = static_cast<uint32_t>(base);
+                for (size_t t = 0; t < part.indices.size(); t += 3) {
+                    indices[t] = offset + part.indices[t];
+                    indices[t + 1] = offset + part.indices[t + 2];
+                    indices[t + 2] = offset + part.indices[t + 1];
+                }
+                mesh->SetTriangles(std::move(indices), static_cast<int>(pi));
+                base += n;
+            }
+            if (!anyNormals && !mesh->positions.empty()) {
+                mesh->RecalculateNormals();
+            }
+            mesh->RecalculateBounds();
+            mesh->MarkChanged();
+            entry.mesh = std::move(mesh);
+            model.meshes.push_back(std::move(entry));
+        }
+        return true;
+    }
+
+    // 5. Nodes -------------------------------------------------------------------
+
+    bool ImportNodes()
+    {
+        if (g.nodes.size() > GltfImporter::MaxNodes) {
+            return Fail("too many nodes (" + std::to_string(g.nodes.size()) + ")");
+        }
+        model.nodes.resize(g.nodes.size());
+        for (size_t i = 0; i < g.nodes.size(); ++i) {
+            const auto& gn = g.nodes[i];
+            auto& n = model.nodes[i];
+            n.name = gn.name.empty() ? "Node" + std::to_string(i) : gn.name;
+            for (int c : gn.children) {
+                if (c < 0 || static_cast<size_t>(c) >= g.nodes.size() || static_cast<size_t>(c) == i) {
+                    return Fail("node " + n.name + ": child " + std::to_string(c) + " out of range");
+                }
+                n.children.push_back(c);
+            }
+            if (gn.mesh >= 0) {
+                if (static_cast<size_t>(gn.mesh) >= model.meshes.size()) {
+                    return Fail("node " + n.name + ": mesh " + std::to_string(gn.mesh) + " out of range");
+                }
+                n.mesh = gn.mesh;
+            }
+            if (!ReadPose(gn, n)) {
+                return false;
+            }
+            ReadLight(gn, n);
+            const auto extras = ComponentData::FromGltfValue(gn.extras);
+            for (const auto& record : extras.GetArray("components")) {
+                if (!record.IsObject() || record.GetString("type").empty()) {
+                    Warn("node " + n.name + ": component record " + record.Dump() + " has no type; skipped");
+                    continue;
+                }
+                n.components.push_back(record);
+            }
+        }
+        // Every node has at most one parent, so no walk from a root can loop.
+        for (size_t i = 0; i < model.nodes.size(); ++i) {
+            for (int c : model.nodes[i].children) {
+                auto& child = model.nodes[static_cast<size_t>(c)];
+                if (child.parent != -1) {
+                    return Fail("node " + child.name + " has two parents");
+                }
+                child.parent = static_cast<int>(i);
+            }
+        }
+        const int sceneIndex = g.defaultScene >= 0 ? g.defaultScene : 0;
+        if (!g.scenes.empty()) {
+            if (static_cast<size_t>(sceneIndex) >= g.scenes.size()) {
+                return Fail("default scene " + std::to_string(sceneIndex) + " out of range");
+            }
+            for (int root : g.scenes[static_cast<size_t>(sceneIndex)].nodes) {
+                if (root < 0 || static_cast<size_t>(root) >= model.nodes.size() || model.nodes[static_cast<size_t>(root)].parent != -1) {
+                    return Fail("scene root " + std::to_string(root) + " is out of range or has a parent");
+                }
+                model.roots.push_back(root);
+            }
+        } else {
+            for (size_t i = 0; i < model.nodes.size(); ++i) {
+                if (model.nodes[i].parent == -1) {
+                    model.roots.push_back(static_cast<int>(i));
+                }
+            }
+        }
+        return true;
+    }
+
+    bool ReadPose(const tinygltf::Node& gn, ModelAsset::Node& n)
+    {
+        if (gn.matrix.size() == 16) {
+            if (!Finite(gn.matrix)) {
+                return Fail("node " + n.name + ": matrix that is not finite");
+            }
+            // Columns as glTF stores them; mirror the matrix into our space
+            // (S * M * S with S = diag(1, 1, -1)), then split it.
+            Mat4 m;
+            for (int c = 0; c < 4; ++c) {
+                for (int r = 0; r < 4; ++r) {
+                    m[c][r] = static_cast<float>(gn.matrix[static_cast<size_t>(c * 4 + r)]);
+                }
+            }
+            const Mat4 s = glm::scale(Mat4(1.0f), Vec3(1.0f, 1.0f, -1.0f));
+            m = s * m * s;
+            n.translation = Vec3(m[3]);
+            Vec3 cols[3] = { Vec3(m[0]), Vec3(m[1]), Vec3(m[2]) };
+            n.scale = { glm::length(cols[0]), glm::length(cols[1]), glm::length(cols[2]) };
+            if (n.scale.x <= 0.0f || n.scale.y <= 0.0f || n.scale.z <= 0.0f) {
+                return Fail("node " + n.name + ": matrix without scale");
+            }
+            glm::mat3 rot(cols[0] / n.scale.x, cols[1] / n.scale.y, cols[2] / n.scale.z);
+            if (glm::determinant(rot) < 0.0f) {
+                n.scale.x = -n.scale.x;
+                rot[0] = -rot[0];
+            }
+            n.rotation = glm::normalize(glm::quat_cast(rot));
+            return true;
+        }
+        if (!gn.matrix.empty()) {
+            return Fail("node " + n.name + ": matrix of " + std::to_string(gn.matrix.size()) + " numbers");
+        }
+        if (!Finite(gn.translation) || !Finite(gn.rotation) || !Finite(gn.scale)) {
+            return Fail("node " + n.name + ": pose that is not finite");
+        }
+        if (gn.translation.size() == 3) {
+            n.translation = FlipZ({ static_cast<float>(gn.translation[0]), static_cast<float>(gn.translation[1]), static_cast<float>(gn.translation[2]) });
+        } else if (!gn.translation.empty()) {
+            return Fail("node " + n.name + ": translation of " + std::to_string(gn.translation.size()) + " numbers");
+        }
+        if (gn.rotation.size() == 4) {
+            const Quat q = FlipRotation(static_cast<float>(gn.rotation[0]), static_cast<float>(gn.rotation[1]), static_cast<float>(gn.rotation[2]),
+                                        static_cast<float>(gn.rotation[3]));
+            if (glm::length(q) < 1e-6f) {
+                return Fail("node " + n.name + ": zero rotation");
+            }
+            n.rotation = glm::normalize(q);
+        } else if (!gn.rotation.empty()) {
+            return Fail("node " + n.name + ": rotation of " + std::to_string(gn.rotation.size()) + " numbers");
+        }
+        if (gn.scale.size() == 3) {
+            n.scale = { static_cast<float>(gn.scale[0]), static_cast<float>(gn.scale[1]), static_cast<float>(gn.scale[2]) };
+        } else if (!gn.scale.empty()) {
+            return Fail("node " + n.name + ": scale of " + std::to_string(gn.scale.size()) + " numbers");
+        }
+        return true;
+    }
+
+    void ReadLight(const tinygltf::Node& gn, ModelAsset::Node& n)
+    {
+        auto ext = gn.extensions.find("KHR_lights_punctual");
+        if (ext == gn.extensions.end() || !ext->second.IsObject() || !ext->second.Has("light")) {
+            return;
+        }
+        const auto& index = ext->second.Get("light");
+        const int li = index.IsInt() ? index.Get<int>() : -1;
+        if (li < 0 || static_cast<size_t>(li) >= g.lights.size()) {
+            Warn("node " + n.name + ": light " + std::to_string(li) + " out of range; left out");
+            return;
+        }
+        const auto& gl = g.lights[static_cast<size_t>(li)];
+        ModelAsset::Node::LightDesc d;
+        if (gl.type == "directional") {
+            d.type = LightType::Directional;
+        } else if (gl.type == "spot") {
+            d.type = LightType::Spot;
+            if (std::isfinite(gl.spot.outerConeAngle) && gl.spot.outerConeAngle > 0.0) {
+                d.spotAngle = static_cast<float>(gl.spot.outerConeAngle) * 2.0f * Math::Rad2Deg;
+            }
+        } else if (gl.type == "point") {
+            d.type = LightType::Point;
+        } else {
+            Warn("node " + n.name + ": light of unknown type " + gl.type + "; left out");
+            return;
+        }
+        if (gl.color.size() == 3 && Finite(gl.color)) {
+            d.color = Color(static_cast<float>(gl.color[0]), static_cast<float>(gl.color[1]), static_cast<float>(gl.color[2]), 1.0f).Gamma();
+        }
+        if (std::isfinite(gl.intensity) && gl.intensity >= 0.0) {
+            d.intensity = static_cast<float>(gl.intensity);
+        }
+        if (std::isfinite(gl.range) && gl.range > 0.0) {
+            d.range = static_cast<float>(gl.range);
+        }
+        n.light = d;
+    }
+
+    // 6. Animations ----------------------------------------------------------
+
+    // Path of names from the model root (see ModelAsset::Instantiate).
+    std::string PathOf(int node) const
+    {
+        std::vector<const std::string*> names;
+        const bool singleRoot = model.roots.size() == 1;
+        for (int i = node; i >= 0; i = model.nodes[static_cast<size_t>(i)].parent) {
+            if (singleRoot && i == model.roots[0]) {
+                break;
+            }
+            names.push_back(&model.nodes[static_cast<size_t>(i)].name);
+        }
+        std::string path;
+        for (auto it = names.rbegin(); it != names.rend(); ++it) {
+            if (!path.empty()) {
+                path += '/';
+            }
+            path += **it;
+        }
+        return path;
+    }
+
+    bool ImportAnimations()
+    {
+        for (size_t ai = 0; ai < g.animations.size(); ++ai) {
+            const auto& ga = g.animations[ai];
+            auto clip = std::make_shared<AnimationClip>(ga.name.empty() ? "Animation" + std::to_string(ai) : ga.name);
+            for (size_t ci = 0; ci < ga.channels.size(); ++ci) {
+                const auto& ch = ga.channels[ci];
+                const std::string where = "animation " + clip->Name() + " channel " + std::to_string(ci);
+                if (ch.target_node < 0 || static_cast<size_t>(ch.target_node) >= model.nodes.size()) {
+                    Warn(where + ": target node " + std::to_string(ch.target_node) + " out of range; left out");
+                    continue;
+                }
+                AnimationClip::Curve curve;
+                int valueType = TINYGLTF_TYPE_VEC3;
+                if (ch.target_path == "translation") {
+                    curve.property = AnimationClip::Property::Translation;
+                } else if (ch.target_path == "rotation") {
+                    curve.property = AnimationClip::Property::Rotation;
+                    valueType = TINYGLTF_TYPE_VEC4;
+                } else if (ch.target_path == "scale") {
+                    curve.property = AnimationClip::Property::Scale;
+                } else {
+                    Warn(where + ": " + ch.target_path + " is not animated here; left out");
+                    continue;
+                }
+                if (ch.sampler < 0 || static_cast<size_t>(ch.sampler) >= ga.samplers.size()) {
+                    return Fail(where + ": sampler " + std::to_string(ch.sampler) + " out of range");
+                }
+                const auto& s = ga.samplers[static_cast<size_t>(ch.sampler)];
+                bool cubic = false;
+                if (s.interpolation == "STEP") {
+                    curve.interpolation = AnimationClip::Interpolation::Step;
+                } else if (s.interpolation == "CUBICSPLINE") {
+                    cubic = true; // played linearly through the key values
+                } else if (!s.interpolation.empty() && s.interpolation != "LINEAR") {
+                    return Fail(where + ": interpolation " + s.interpolation + " unknown");
+                }
+                View inView, outView;
+                std::vector<float> times, values;
+                if (!ReadFloats(s.input, { TINYGLTF_TYPE_SCALAR }, false, times, inView, "animation input")
+                    || !ReadFloats(s.output, { valueType }, curve.property == AnimationClip::Property::Rotation, values, outView, "animation output")) {
+                    return false;
+                }
+                const size_t keys = times.size();
+                if (keys == 0 || outView.count != (cubic ? keys * 3 : keys)) {
+                    return Fail(where + ": " + std::to_string(keys) + " key times for " + std::to_string(outView.count) + " values");
+                }
+                const size_t width = static_cast<size_t>(outView.components);
+                for (size_t k = 0; k < keys; ++k) {
+                    const size_t e = (cubic ? k * 3 + 1 : k) * width;
+                    if (curve.property == AnimationClip::Property::Rotation) {
+                        const Quat q = FlipRotation(values[e], values[e + 1], values[e + 2], values[e + 3]);
+                        curve.values.emplace_back(q.x, q.y, q.z, q.w);
+                    } else if (curve.property == AnimationClip::Property::Translation) {
+                        curve.values.emplace_back(values[e], values[e + 1], -values[e + 2], 0.0f);
+                    } else {
+                        curve.values.emplace_back(values[e], values[e + 1], values[e + 2], 0.0f);
+                    }
+                }
+                curve.times = std::move(times);
+                curve.path = PathOf(ch.target_node);
+                if (!clip->AddCurve(std::move(curve))) {
+                    Warn(where + ": key times do not ascend; left out");
+                }
+            }
+            model.animations.push_back(std::move(clip));
+        }
+        return true;
+    }
+
+    tinygltf::Model& g;
+    ModelAsset& model;
+    GltfImporter::Result& r;
+};
+
+}
+
+// 7. Entry points ----------------------------------------------------------------
+
+GltfImporter::Result GltfImporter::Import(std::span<const uint8_t> glb, const std::string& name)
+{
+    Result result;
+    if (glb.size() < 20 || glb.size() > static_cast<size_t>(UINT_MAX)) {
+        result.error = "[GltfImporter] " + name + ": not a glTF binary (" + std::to_string(glb.size()) + " bytes)";
+        return result;
+    }
+    tinygltf::TinyGLTF loader;
+    loader.SetFsCallbacks({ &NoFileExists, &NoExpand, &NoRead, &NoWrite, nullptr });
+    loader.SetImageLoader(&DecodeGltfImage, nullptr);
+    tinygltf::Model gltf;
+    std::string err, warn;
+    bool ok = false;
+    try {
+        ok = loader.LoadBinaryFromMemory(&gltf, &err, &warn, glb.data(), static_cast<unsigned int>(glb.size()), "");
+    } catch (const std::exception& e) {
+        err = e.what();
+    }
+    if (!ok) {
+        result.error = "[GltfImporter] " + name + ": cannot parse: " + (err.empty() ? std::string("unknown error") : err);
+        return result;
+    }
+    if (!warn.empty()) {
+        result.warnings.push_back("[GltfImporter] " + name + ": " + warn);
+    }
+    auto model = std::make_shared<ModelAsset>();
+    model->name = name;
+    Importer importer(gltf, *model, result);
+    if (importer.Run()) {
+        result.model = std::move(model);
+    }
+    return result;
+}
+
+std::shared_ptr<ModelAsset> GltfImporter::ImportGlb(std::span<const uint8_t> glb, const std::string& name, std::string& error)
+{
+    auto result = Import(glb, name);
+    for (auto& w : result.warnings) {
+        Log::Warning(w);
+    }
+    if (!result.model) {
+        Log::Error(result.error);
+        error = result.error;
+    }
+    return result.model;
+}
+
+std::shared_ptr<ModelAsset> GltfImporter::ImportGlbFile(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    std::string error;
+    if (ec || size > (512ull << 20)) {
+        Log::Error("[GltfImporter] Cannot read " + path.string() + (ec ? ": " + ec.message() : ": too large"));
+        return nullptr;
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    std::ifstream in(path, std::ios::binary);
+    if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+        Log::Error("[GltfImporter] Cannot read " + path.string());
+        return nullptr;
+    }
+    return ImportGlb(bytes, path.stem().string(), error);
+}
+
+}
