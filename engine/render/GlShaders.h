@@ -1,0 +1,25 @@
+#pragma once
+
+namespace engine::glsl {
+
+// GLSL 330 sources of the built-in shaders. Lighting is linear; lit
+// shaders tone-map and gamma-encode at the end, unlit and UI ones write
+// authored (gamma) colours as they are, so flat colours stay exact.
+// Fragment sources that use Common start without a #version line: they
+// compile as Version, Common, then the body.
+extern const char* const Version;
+extern const char* const Common;
+extern const char* const LitVertex;
+extern const char* const LitFragment;
+extern const char* const UnlitVertex;
+extern const char* const UnlitFragment;
+extern const char* const UiVertex;
+extern const char* const UiFragment;
+extern const char* const SkyVertex;
+extern const char* const SkyFragment;
+extern const char* const DepthVertex;
+extern const char* const DepthFragment;
+extern const char* const OutlineVertex;
+extern const char* const OutlineFragment;
+
+}

@@ -1,0 +1,130 @@
+#include "engine/render/Renderer.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/render/RenderRegistry.h"
+#include "engine/render/RendererBackend.h"
+#include "engine/ui/UiScreen.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+
+Image Blank(int width, int height)
+{
+    Image img;
+    img.width = width;
+    img.height = height;
+    img.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+    return img;
+}
+
+// Draws nothing; pictures come back blank (transparent) at the right size.
+class NullBackend : public Renderer::Backend {
+public:
+    explicit NullBackend(RendererOptions o)
+        : width_(o.width)
+        , height_(o.height)
+    {
+    }
+    bool IsNull() const override { return true; }
+    const std::string& Version() const override { return version_; }
+    void Resize(int width, int height) override
+    {
+        width_ = width;
+        height_ = height;
+    }
+    int Draw(World&, const std::vector<UiDrawList>&) override { return 0; }
+    std::optional<Image> ReadScreen() override { return Blank(width_, height_); }
+    std::optional<Image> ReadTexture(const RenderTexture& t) override { return Blank(t.Width(), t.Height()); }
+
+private:
+    int width_;
+    int height_;
+    std::string version_ { "Null" };
+};
+
+}
+
+Renderer::Renderer(World& world, RendererOptions options, std::unique_ptr<Backend> backend)
+    : world_(world)
+    , options_(options)
+    , backend_(std::move(backend))
+{
+}
+
+Renderer::~Renderer() = default;
+
+Renderer* Renderer::Install(World& world, RendererOptions options)
+{
+    options.width = std::max(1, options.width);
+    options.height = std::max(1, options.height);
+    options.msaaSamples = std::max(1, options.msaaSamples);
+    std::unique_ptr<Backend> backend;
+    if (options.nullRenderer) {
+        backend = std::make_unique<NullBackend>(options);
+    } else {
+        backend = CreateGlBackend(options);
+        if (!backend) {
+            Log::Error("[Renderer] no OpenGL 3.3 context: nothing will be drawn");
+            return nullptr;
+        }
+    }
+    auto renderer = std::shared_ptr<Renderer>(new Renderer(world, options, std::move(backend)));
+    Renderer& r = world.SetService(renderer);
+    RenderRegistry::Of(world).screenSize = { static_cast<float>(options.width), static_cast<float>(options.height) };
+    ui::UiScreen::Of(world).size = { static_cast<float>(options.width), static_cast<float>(options.height) };
+    world.render = [&r] { r.RenderFrame(); };
+    Log::Info("[Renderer] " + r.DeviceVersion() + ", " + std::to_string(options.width) + "x" + std::to_string(options.height) + (options.headless ? " headless" : ""));
+    return &r;
+}
+
+Renderer* Renderer::Of(World& world) { return world.GetService<Renderer>(); }
+
+bool Renderer::IsNull() const { return backend_->IsNull(); }
+
+const std::string& Renderer::DeviceVersion() const { return backend_->Version(); }
+
+void Renderer::Resize(int width, int height)
+{
+    options_.width = std::max(1, width);
+    options_.height = std::max(1, height);
+    backend_->Resize(options_.width, options_.height);
+    RenderRegistry::Of(world_).screenSize = { static_cast<float>(options_.width), static_cast<float>(options_.height) };
+    ui::UiScreen::Of(world_).size = { static_cast<float>(options_.width), static_cast<float>(options_.height) };
+}
+
+void Renderer::SubmitUi(UiDrawList list) { uiLists_.push_back(std::move(list)); }
+
+void Renderer::RenderFrame()
+{
+    std::stable_sort(uiLists_.begin(), uiLists_.end(), [](const UiDrawList& a, const UiDrawList& b) { return a.sortingOrder < b.sortingOrder; });
+    lastDrawCalls_ = backend_->Draw(world_, uiLists_);
+    uiLists_.clear();
+    if (captures_.empty()) {
+        return;
+    }
+    // A callback may ask for the next capture; that one waits for the next frame.
+    auto pending = std::move(captures_);
+    captures_.clear();
+    auto image = backend_->ReadScreen();
+    Image picture = image ? std::move(*image) : Blank(options_.width, options_.height);
+    for (auto& callback : pending) {
+        callback(picture);
+    }
+}
+
+void Renderer::RequestScreenCapture(std::function<void(const Image&)> callback)
+{
+    if (callback) {
+        captures_.push_back(std::move(callback));
+    }
+}
+
+std::optional<Image> Renderer::CaptureScreen() { return backend_->ReadScreen(); }
+
+std::optional<Image> Renderer::ReadPixels(const RenderTexture& texture) { return backend_->ReadTexture(texture); }
+
+}

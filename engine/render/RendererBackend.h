@@ -1,0 +1,32 @@
+#pragma once
+
+#include "engine/media/Image.h"
+#include "engine/render/Renderer.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class RenderRegistry;
+class RenderSettings;
+
+// What draws a frame: GL, or nothing at all for the null renderer.
+class Renderer::Backend {
+public:
+    virtual ~Backend() = default;
+    virtual bool IsNull() const = 0;
+    virtual const std::string& Version() const = 0;
+    virtual void Resize(int width, int height) = 0;
+    // Returns the number of draw calls.
+    virtual int Draw(World& world, const std::vector<UiDrawList>& ui) = 0;
+    virtual std::optional<Image> ReadScreen() = 0;
+    virtual std::optional<Image> ReadTexture(const RenderTexture& texture) = 0;
+};
+
+// Makes the GL backend; null (after an error line) when GL cannot start.
+std::unique_ptr<Renderer::Backend> CreateGlBackend(const RendererOptions& options);
+
+}
