@@ -8,6 +8,9 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/World.h"
 #include "engine/media/AudioSystem.h"
+#include "engine/render/ImageCodec.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/UiQuery.h"
 #include "engine/platform/SdlWindow.h"
 
 #include <chrono>
@@ -45,9 +48,20 @@ private:
 };
 
 // The script's view of the UI and the screen.
-ScriptRunner::Hooks PlayerHooks(engine::World&)
+ScriptRunner::Hooks PlayerHooks(engine::World& world)
 {
-    return {};
+    ScriptRunner::Hooks hooks;
+    hooks.widgetCenter = [&world](const std::string& path) -> std::optional<engine::Vec2> {
+        auto* object = engine::ui::UiQuery::Find(world, path);
+        return object ? engine::ui::UiQuery::ScreenCenter(*object) : std::nullopt;
+    };
+    hooks.widgetText = [&world](const std::string& path) { return engine::ui::UiQuery::ReadText(world, path); };
+    hooks.screenshot = [&world](const std::filesystem::path& file) {
+        auto* renderer = engine::Renderer::Of(world);
+        auto image = renderer ? renderer->CaptureScreen() : std::nullopt;
+        return image && engine::ImageCodec::WritePng(*image, file);
+    };
+    return hooks;
 }
 
 }
@@ -88,6 +102,14 @@ int main(int argc, char** argv)
         world.SetService(std::make_shared<engine::AudioSystem>(false));
     }
 
+    engine::RendererOptions renderOptions;
+    renderOptions.headless = options->headless;
+    renderOptions.width = window ? window->Width() : options->width;
+    renderOptions.height = window ? window->Height() : options->height;
+    if (!engine::Renderer::Install(world, renderOptions)) {
+        std::fprintf(stderr, "vordi-showroom: no OpenGL 3.3 renderer; running without pictures\n");
+    }
+
     std::unique_ptr<ScriptRunner> script;
     if (!options->script.empty()) {
         std::ifstream in(options->script);
@@ -105,6 +127,7 @@ int main(int argc, char** argv)
         script = std::make_unique<ScriptRunner>(std::move(*commands), PlayerHooks(world), FramePacer(60).Delta());
     }
 
+    Scenes::ConfigurePlatform(world, { options->cameraPermission, options->deeplink, options->region, options->language });
     Scenes::RegisterAll(world);
     world.Scenes().LoadScene(0);
 

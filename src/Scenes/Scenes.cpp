@@ -1,12 +1,164 @@
 #include "Scenes/Scenes.h"
 
+#include "AppManagement/Analytics.h"
+#include "AppManagement/AppManager.h"
+#include "AppManagement/ProcessDeepLink.h"
+#include "AppManagement/SplashManager.h"
+#include "AppManagement/TranslateText.h"
+#include "BootOrganizer/TrunkData.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/platform/AppQuit.h"
+#include "engine/platform/AppSettingsPage.h"
+#include "engine/platform/Battery.h"
+#include "engine/platform/DeepLinks.h"
+#include "engine/platform/DeviceInfo.h"
+#include "engine/platform/DeviceLocale.h"
+#include "engine/platform/Permissions.h"
+#include "engine/platform/UrlOpener.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+#include <memory>
 
 namespace Scenes {
 
+namespace {
+
+using engine::ui::RectTransform;
+
+// The splash animation: an intro of one second, then "Wait", where the
+// showroom may take over.
+std::shared_ptr<engine::AnimatorController> SplashAnimation()
+{
+    auto controller = std::make_shared<engine::AnimatorController>();
+    auto& layer = controller->AddLayer("Base Layer");
+    layer.AddState("Intro");
+    layer.AddState("Wait", nullptr, true);
+    layer.defaultState = 0;
+    layer.AddTransition("Intro", "Wait");
+    return controller;
+}
+
+std::vector<TrunkUserObject> BuiltInLuggage()
+{
+    auto item = [](std::string name, std::string tag, int typeID, engine::Vec3 size, bool soft) {
+        TrunkUserObject o;
+        o.name = std::move(name);
+        o.translationTag = std::move(tag);
+        o.typeID = typeID;
+        o.dimensions = size;
+        o.isTemplate = true;
+        o.soft = soft;
+        o.accessible = true;
+        return o;
+    };
+    return {
+        item("Cabin suitcase", "[TRUNK_OBJECT_CABIN_SUITCASE]", 0, { 0.55f, 0.40f, 0.20f }, false),
+        item("Large suitcase", "[TRUNK_OBJECT_LARGE_SUITCASE]", 1, { 0.75f, 0.50f, 0.30f }, false),
+        item("Sports bag", "[TRUNK_OBJECT_SPORTS_BAG]", 2, { 0.60f, 0.30f, 0.30f }, true),
+    };
+}
+
+RectTransform& Stretched(engine::SceneObject& parent, std::string name, engine::Vec2 anchorMin, engine::Vec2 anchorMax)
+{
+    auto& rt = RectTransform::Create(parent, std::move(name));
+    rt.SetAnchors(anchorMin, anchorMax);
+    rt.SetOffsetMin({ 0.0f, 0.0f });
+    rt.SetOffsetMax({ 0.0f, 0.0f });
+    return rt;
+}
+
+engine::ui::Text& Label(engine::SceneObject& parent, std::string name, std::string key, engine::Vec2 anchorMin, engine::Vec2 anchorMax)
+{
+    auto& rt = Stretched(parent, std::move(name), anchorMin, anchorMax);
+    auto& text = rt.Owner().AddComponent<engine::ui::Text>();
+    text.text = key;
+    text.alignment = engine::ui::TextAnchor::MiddleCenter;
+    text.raycastTarget = false;
+    rt.Owner().AddComponent<TranslateText>().translationTag = std::move(key);
+    return text;
+}
+
+// The help panel shown when the camera permission is refused: a message and
+// the button that opens the app's settings page.
+engine::SceneObject& BuildHelpPanel(engine::SceneObject& canvas, engine::Ref<SplashManager> splash)
+{
+    auto& panel = Stretched(canvas, "HelpAuthorization", { 0.0f, 0.0f }, { 1.0f, 1.0f });
+    panel.Owner().AddComponent<engine::ui::Image>().color = engine::ui::Color { 0.05f, 0.05f, 0.08f, 0.92f };
+    Label(panel.Owner(), "Message", "[CAMERA_PERMISSION_HELP]", { 0.1f, 0.5f }, { 0.9f, 0.8f }).color = engine::ui::White;
+
+    auto& button = Stretched(panel.Owner(), "SettingsButton", { 0.2f, 0.3f }, { 0.8f, 0.4f });
+    button.Owner().AddComponent<engine::ui::Image>().color = engine::ui::Color { 1.0f, 1.0f, 1.0f, 1.0f };
+    auto& press = button.Owner().AddComponent<engine::ui::Button>();
+    Label(button.Owner(), "Label", "[CAMERA_PERMISSION_SETTINGS]", { 0.0f, 0.0f }, { 1.0f, 1.0f }).color = engine::ui::Color { 0.0f, 0.0f, 0.0f, 1.0f };
+    press.onClick.Add(&press, [splash] {
+        if (auto* s = splash.Get()) {
+            s->GoToMobileSettings();
+        }
+    });
+    return panel.Owner();
+}
+
+void BuildSplash(engine::Scene& scene)
+{
+    // The persistent managers first: the deep-link receiver stores ids in AppManager at once.
+    scene.Create("AppManager").AddComponent<AppManager>().isDevBuild = false;
+    scene.Create("Analytics").AddComponent<Analytics>();
+    scene.Create("TrunkData").AddComponent<TrunkData>().defaultTrunkUserObjects = BuiltInLuggage();
+    scene.Create("DeepLink").AddComponent<ProcessDeepLink>();
+    scene.Create("EventSystem").AddComponent<engine::ui::EventSystem>();
+
+    // Built inactive, so the splash starts with its references set.
+    auto& splashObject = scene.Create("Splash");
+    splashObject.SetActive(false);
+    auto& animator = splashObject.AddComponent<engine::Animator>();
+    animator.SetController(SplashAnimation());
+    auto& splash = splashObject.AddComponent<SplashManager>();
+    splash.animator = &animator;
+
+    auto& canvas = scene.Create("SplashCanvas");
+    canvas.AddComponent<engine::ui::Canvas>();
+    splash.helpAuthorization = &BuildHelpPanel(canvas, &splash);
+
+    splashObject.SetActive(true);
+}
+
+void BuildShowroom(engine::Scene& scene)
+{
+    // The showroom's controller, content root and cameras come with later subsystems.
+    scene.Create("Showroom");
+}
+
+}
+
+void ConfigurePlatform(engine::World& world, const LaunchOptions& options)
+{
+    auto answer = engine::DesktopPermissions::ParseAnswer(options.cameraPermission);
+    if (!answer) {
+        engine::Log::Error("[Platform] Unknown camera permission answer \"" + options.cameraPermission + "\", taken as denied");
+    }
+    world.SetService<engine::Permissions>(std::make_shared<engine::DesktopPermissions>(world, answer.value_or(engine::DesktopPermissions::Answer::Denied)));
+    world.SetService<engine::UrlOpener>(std::make_shared<engine::DesktopUrlOpener>());
+    world.SetService<engine::AppSettingsPage>(std::make_shared<engine::DesktopAppSettingsPage>());
+    world.SetService<engine::AppQuit>(std::make_shared<engine::DesktopAppQuit>(world));
+    world.SetService<engine::DeviceInfo>(std::make_shared<engine::DesktopDeviceInfo>());
+    world.SetService<engine::Battery>(std::make_shared<engine::DesktopBattery>());
+    world.SetService<engine::DeviceLocale>(std::make_shared<engine::DesktopDeviceLocale>(
+        engine::DesktopDeviceLocale::LocaleFromEnvironment(), options.region, options.language));
+    world.SetService<engine::DeepLinks>(std::make_shared<engine::DeepLinks>(options.deeplink));
+}
+
 void RegisterAll(engine::World& world)
 {
-    world.Scenes().Register(0, "Splash", [](engine::Scene& scene) { scene.Create("Splash"); });
+    world.Scenes().Register(0, "Splash", BuildSplash);
+    world.Scenes().Register(1, SplashManager::MainScene, BuildShowroom);
 }
 
 }

@@ -1,12 +1,29 @@
 #pragma once
 
+#include <string>
+
 namespace engine {
 class World;
 }
 
 namespace Scenes {
 
-// Registers every scene of the build: 0 is the splash scene.
+// What the launch says about the device, for the platform services.
+struct LaunchOptions {
+    // "granted", "denied" or "ask": the camera permission's answer.
+    std::string cameraPermission { "granted" };
+    // The link the app was opened with; empty for none.
+    std::string deeplink;
+    // Device region and system language in front of the locale environment; empty for none.
+    std::string region;
+    std::string language;
+};
+
+// Registers the desktop platform services (permissions, links, settings
+// page, quit, device, battery, locale, deep links) in the world.
+void ConfigurePlatform(engine::World& world, const LaunchOptions& options);
+
+// Registers every scene of the build: 0 is the splash scene "Splash", 1 the showroom "Showroom_AR".
 void RegisterAll(engine::World& world);
 
 }

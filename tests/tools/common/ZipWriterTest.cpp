@@ -13,13 +13,15 @@ TEST(ZipWriter, ArchiveReadsBackWithNamesAndBytes)
     zip.Add("Car_1.glb", big);
     zip.Add("paint.png", { 0x89, 'P', 'N', 'G' });
     zip.Add("empty.txt", {});
+    zip.Add("notes.txt", big);
     const auto bytes = zip.Finish();
     ASSERT_TRUE(bytes.has_value()) << "libzip writes the archive";
-    EXPECT_LT(bytes->size(), big.size()) << "the repetitive model entry is deflated";
+    EXPECT_GT(bytes->size(), big.size()) << "the model entry is stored as it is, so opening a car inflates nothing";
+    EXPECT_LT(bytes->size(), big.size() + big.size() / 2) << "other entries are deflated";
 
     const auto entries = ZipWriter::Read(*bytes);
     ASSERT_TRUE(entries.has_value()) << "the archive is a valid zip";
-    ASSERT_EQ(entries->size(), 3u) << "every entry is stored";
+    ASSERT_EQ(entries->size(), 4u) << "every entry is stored";
     EXPECT_EQ((*entries)[0].name, "Car_1.glb");
     EXPECT_EQ((*entries)[0].data, big) << "entry bytes survive the round trip";
     EXPECT_EQ((*entries)[1].data.size(), 4u) << "small entries keep their bytes";
