@@ -1,6 +1,7 @@
 #include "AppManagement/Utils/InputUtils.h"
 
 #include "engine/core/World.h"
+#include "engine/ui/EventSystem.h"
 
 namespace Utils {
 
@@ -53,6 +54,13 @@ bool Input::TryGetTouchData(int index, TouchData& data)
         ++seen;
     }
     return false;
+}
+
+bool Input::IsTouchOverUI(engine::Vec2 screenPosition)
+{
+    auto* world = engine::World::Current();
+    auto* events = world ? engine::ui::EventSystem::Current(*world) : nullptr;
+    return events && events->IsPointerOverUI(screenPosition);
 }
 
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/Camera.h"
 
 namespace Utils {
 
@@ -30,6 +31,13 @@ void LayersUtils::RemoveLayer(engine::SceneObject& object, int layer)
     engine::Log::Info("[LayersUtils] Remove layer : " + std::to_string(layer) + " of " + object.Name());
     if (layer >= 0 && layer < 32) {
         object.SetLayer(object.Layer() & ~(1 << layer));
+    }
+}
+
+void LayersUtils::RemoveLayerInCullingMask(engine::Camera& camera, int layer)
+{
+    if (layer >= 0 && layer < 32) {
+        camera.cullingMask &= ~(1u << layer);
     }
 }
 

@@ -1,6 +1,8 @@
 #include "AppManagement/Utils/Network.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/net/HttpClient.h"
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
@@ -39,6 +41,33 @@ std::optional<std::string> Network::GetLocalIPAddress()
         engine::Log::Error("No network adapters with an IPv4 address in the system!");
     }
     return found;
+}
+
+void Network::GetHtmlFromUri(const std::string& address, std::function<void(const std::string&)> done)
+{
+    auto* world = engine::World::Current();
+    auto* http = world ? world->GetService<engine::HttpClient>() : nullptr;
+    if (!http) {
+        done("");
+        return;
+    }
+    http->Get(address, {}, [done = std::move(done)](const engine::HttpRequest& request) {
+        long status = request.GetResponseCode();
+        if (!request.Succeeded() || status < 200 || status > 298) {
+            done("");
+            return;
+        }
+        std::string prefix = request.GetText().substr(0, PrefixLength);
+        prefix.resize(PrefixLength, '\0');
+        done(prefix);
+    });
+}
+
+void Network::CheckInternet(const std::string& probeAddress, std::function<void(bool)> done)
+{
+    GetHtmlFromUri(probeAddress, [done = std::move(done)](const std::string& html) {
+        done(!html.empty() && html.find("schema.org/WebPage") != std::string::npos);
+    });
 }
 
 }
