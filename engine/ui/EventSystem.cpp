@@ -1,0 +1,240 @@
+#include "engine/ui/EventSystem.h"
+
+#include "engine/core/World.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventInterfaces.h"
+#include "engine/ui/ExecuteEvents.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectMask2D.h"
+#include "engine/ui/RectTransform.h"
+
+#include <algorithm>
+
+namespace engine::ui {
+
+EventSystem* EventSystem::Current(World& world)
+{
+    auto& slot = world.SingletonSlot<EventSystem>();
+    auto* c = slot.Get();
+    return c ? static_cast<EventSystem*>(c) : nullptr;
+}
+
+void EventSystem::Awake()
+{
+    auto& slot = GetWorld().SingletonSlot<EventSystem>();
+    if (!slot.Get()) {
+        slot = Ref<Component>(this);
+    }
+}
+
+void EventSystem::OnDestroy()
+{
+    auto& slot = GetWorld().SingletonSlot<EventSystem>();
+    if (slot.Get() == this) {
+        slot.Reset();
+    }
+}
+
+void EventSystem::Update() { Process(); }
+
+namespace {
+void CollectGraphics(SceneObject& object, std::vector<Graphic*>& out)
+{
+    if (!object.ActiveSelf() || !object.GetComponent<RectTransform>()) {
+        return;
+    }
+    for (auto* g : object.GetComponents<Graphic>()) {
+        out.push_back(g);
+    }
+    for (auto* child : object.ChildrenSnapshot()) {
+        CollectGraphics(*child, out);
+    }
+}
+}
+
+std::vector<EventSystem::RaycastResult> EventSystem::RaycastAll(Vec2 screen) const
+{
+    std::vector<RaycastResult> results;
+    auto canvases = Canvas::RootCanvases(GetWorld());
+    // Higher sorting orders first; the sort is stable, so ties keep scene order reversed below.
+    std::reverse(canvases.begin(), canvases.end());
+    for (auto* canvas : canvases) {
+        std::vector<Graphic*> graphics;
+        CollectGraphics(canvas->Owner(), graphics);
+        // Painter's order reversed: what is drawn last is hit first.
+        for (auto it = graphics.rbegin(); it != graphics.rend(); ++it) {
+            Graphic* g = *it;
+            if (!g->IsEnabled() || !g->raycastTarget) {
+                continue;
+            }
+            SceneObject& o = g->Owner();
+            auto* rt = o.GetComponent<RectTransform>();
+            auto world = canvas->ScreenToPlane(screen, *rt);
+            if (!world || !g->HitLocal(rt->WorldToLocal(*world))) {
+                continue;
+            }
+            if (!CanvasGroup::BlocksRaycasts(o) || !RectMask2D::PassesMasks(o, screen)) {
+                continue;
+            }
+            results.push_back({ g, &o, *world, canvas->sortingOrder });
+        }
+    }
+    return results;
+}
+
+SceneObject* EventSystem::Raycast(Vec2 screen) const
+{
+    auto all = RaycastAll(screen);
+    return all.empty() ? nullptr : all.front().object;
+}
+
+bool EventSystem::IsPointerOverUI(int pointerId) const
+{
+    auto it = pointers_.find(pointerId);
+    return it != pointers_.end() && Raycast(it->second.position) != nullptr;
+}
+
+bool EventSystem::Click(SceneObject& object)
+{
+    PointerEventData data;
+    data.pointerId = 0;
+    data.pointerEnter = &object;
+    data.pointerPress = &object;
+    data.eligibleForClick = true;
+    auto* rt = object.GetComponent<RectTransform>();
+    if (rt) {
+        auto c = rt->LocalToWorld(rt->GetRect().Center());
+        data.position = data.pressPosition = { c.x, c.y };
+    }
+    return ExecuteEvents::ExecuteHierarchy<IPointerClickHandler>(&object, [&](IPointerClickHandler& h) { h.OnPointerClick(data); })
+        != nullptr;
+}
+
+void EventSystem::Press(PointerEventData& data)
+{
+    data.pressPosition = data.position;
+    data.delta = Vec2(0.0f);
+    data.eligibleForClick = true;
+    data.dragging = false;
+    data.used = false;
+    SceneObject* hit = Raycast(data.position);
+    data.pointerEnter = hit;
+    SceneObject* press = ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(hit, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
+    if (!press) {
+        press = ExecuteEvents::FindHandler<IPointerClickHandler>(hit);
+    }
+    data.pointerPress = press;
+    SceneObject* drag = ExecuteEvents::FindHandler<IDragHandler>(hit);
+    data.pointerDrag = drag;
+    ExecuteEvents::Execute<IInitializePotentialDragHandler>(drag, [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(data); });
+}
+
+void EventSystem::Move(PointerEventData& data, Vec2 position)
+{
+    data.delta = position - data.position;
+    data.position = position;
+    auto* drag = data.pointerDrag.Get();
+    if (!drag) {
+        return;
+    }
+    if (!data.dragging) {
+        if (glm::length(data.position - data.pressPosition) < pixelDragThreshold) {
+            return;
+        }
+        ExecuteEvents::Execute<IBeginDragHandler>(drag, [&](IBeginDragHandler& h) { h.OnBeginDrag(data); });
+        data.dragging = true;
+        // A press that turns into a drag of another object is no longer a press.
+        if (auto* press = data.pointerPress.Get(); press && press != drag) {
+            ExecuteEvents::Execute<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
+            data.pointerPress = nullptr;
+        }
+        data.eligibleForClick = false;
+    }
+    if (data.delta != Vec2(0.0f)) {
+        if (auto* d = data.pointerDrag.Get()) {
+            ExecuteEvents::Execute<IDragHandler>(d, [&](IDragHandler& h) { h.OnDrag(data); });
+        }
+    }
+}
+
+void EventSystem::Release(PointerEventData& data)
+{
+    auto* press = data.pointerPress.Get();
+    ExecuteEvents::Execute<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
+    SceneObject* over = ExecuteEvents::FindHandler<IPointerClickHandler>(Raycast(data.position));
+    if (press && data.eligibleForClick && over == press) {
+        ExecuteEvents::Execute<IPointerClickHandler>(press, [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
+    }
+    if (data.dragging) {
+        if (auto* d = data.pointerDrag.Get()) {
+            ExecuteEvents::Execute<IEndDragHandler>(d, [&](IEndDragHandler& h) { h.OnEndDrag(data); });
+        }
+    }
+    data.dragging = false;
+    data.pointerPress = nullptr;
+    data.pointerDrag = nullptr;
+}
+
+void EventSystem::Process()
+{
+    World& world = GetWorld();
+    // Rects must be current before they are hit.
+    for (auto* canvas : Canvas::RootCanvases(world)) {
+        canvas->UpdateLayout();
+    }
+    Input& input = world.GetInput();
+    backPressed_ = input.GetKeyDown(Key::Escape);
+    if (backPressed_) {
+        backPressed.Invoke();
+    }
+
+    std::vector<int> seen;
+    for (const Touch& t : input.Touches()) {
+        seen.push_back(t.fingerId);
+        auto& data = pointers_[t.fingerId];
+        switch (t.phase) {
+        case TouchPhase::Began:
+            data = PointerEventData {};
+            data.pointerId = t.fingerId;
+            data.position = t.position;
+            Press(data);
+            break;
+        case TouchPhase::Moved:
+        case TouchPhase::Stationary:
+            Move(data, t.position);
+            break;
+        case TouchPhase::Ended:
+        case TouchPhase::Canceled:
+            Move(data, t.position);
+            Release(data);
+            pointers_.erase(t.fingerId);
+            break;
+        case TouchPhase::None:
+            break;
+        }
+    }
+
+    // The mouse acts as pointer -1 while no finger is down.
+    if (seen.empty() || mouseDown_) {
+        Vec2 mouse = input.MousePosition();
+        if (input.GetMouseButtonDown(0) && !mouseDown_) {
+            mouseDown_ = true;
+            auto& data = pointers_[-1];
+            data = PointerEventData {};
+            data.pointerId = -1;
+            data.position = mouse;
+            Press(data);
+        } else if (mouseDown_) {
+            auto& data = pointers_[-1];
+            Move(data, mouse);
+            if (!input.GetMouseButton(0)) {
+                Release(data);
+                pointers_.erase(-1);
+                mouseDown_ = false;
+            }
+        }
+    }
+}
+
+}

@@ -1,0 +1,24 @@
+#include "engine/ui/UiTextSystem.h"
+
+#include "engine/core/World.h"
+
+namespace engine::ui {
+
+UiTextSystem& UiTextSystem::Of(World& world)
+{
+    if (auto* s = world.GetService<UiTextSystem>()) {
+        return *s;
+    }
+    return world.SetService(std::make_shared<UiTextSystem>());
+}
+
+UiTextSystem::UiTextSystem()
+{
+    if (!fonts_.LoadSystemFonts()) {
+        Log::Error("[UiTextSystem] no font could be loaded; texts stay empty");
+    }
+    shaper_ = std::make_unique<TextShaper>(fonts_);
+    atlas_ = std::make_unique<GlyphAtlas>(fonts_);
+}
+
+}

@@ -1,0 +1,79 @@
+#include "UiFixture.h"
+
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+
+using namespace uitest;
+
+namespace {
+
+struct UiQueryTest : UiFixture {
+    Button& MakeMenu()
+    {
+        auto& menu = Widget(Root(), "Menu", { 0, 1 }, { 1, 1 }, { 0, 0 }, { 0, 200 }, { 0.5f, 1 });
+        menu.Owner().AddComponent<ui::Image>();
+        auto& b = Box(menu.Owner(), "Download", { 20, 20 }, { 300, 80 });
+        b.Owner().AddComponent<ui::Image>();
+        auto& button = b.Owner().AddComponent<Button>();
+        auto& label = RectTransform::Create(b.Owner(), "Label");
+        label.StretchToParent();
+        auto& t = label.Owner().AddComponent<Text>();
+        t.text = "Download";
+        t.raycastTarget = false;
+        auto& hidden = Box(menu.Owner(), "Hidden", { 400, 20 }, { 100, 80 });
+        hidden.Owner().AddComponent<ui::Image>();
+        hidden.Owner().SetActive(false);
+        return button;
+    }
+};
+
+}
+
+TEST_F(UiQueryTest, FindsByPathAndInactiveOnlyWhenAsked)
+{
+    MakeMenu();
+    EXPECT_EQ(UiQuery::Find(d.world, "Canvas"), &Root()) << "the canvas root itself";
+    ASSERT_NE(UiQuery::Find(d.world, "Canvas/Menu/Download"), nullptr) << "a nested widget by its path";
+    EXPECT_EQ(UiQuery::Find(d.world, "Canvas/Menu/Hidden"), nullptr) << "an inactive widget is not found by default";
+    EXPECT_NE(UiQuery::Find(d.world, "Canvas/Menu/Hidden", true), nullptr) << "but is when asked";
+    EXPECT_EQ(UiQuery::Find(d.world, "Canvas/Nope"), nullptr) << "a wrong path finds nothing";
+    EXPECT_EQ(UiQuery::Find(d.world, "Other/Menu"), nullptr) << "the first name must be a canvas root";
+    EXPECT_EQ(UiQuery::ReadText(d.world, "Canvas/Menu/Download"), "Download") << "the text of a widget's label";
+    EXPECT_FALSE(UiQuery::Tap(d.world, "Canvas/Menu/Hidden", Stepper())) << "an inactive widget cannot be tapped";
+}
+
+TEST_F(UiQueryTest, TapGoesThroughHitTestingWhileClickDoesNot)
+{
+    auto& button = MakeMenu();
+    int clicks = 0;
+    button.onClick.Add([&] { ++clicks; });
+    ASSERT_TRUE(UiQuery::Tap(d.world, "Canvas/Menu/Download", Stepper()));
+    EXPECT_EQ(clicks, 1) << "a tap at the widget's centre clicks it";
+
+    // A cover over the button takes real taps; a direct click still arrives.
+    auto& cover = Box(Root(), "Cover", { 0, 0 }, { 1000, 800 });
+    cover.Owner().AddComponent<ui::Image>();
+    ASSERT_TRUE(UiQuery::Tap(d.world, "Canvas/Menu/Download", Stepper()));
+    EXPECT_EQ(clicks, 1) << "a covered button does not get the tap";
+    EXPECT_TRUE(UiQuery::Click(d.world, "Canvas/Menu/Download/Label")) << "a direct click finds the label's button";
+    EXPECT_EQ(clicks, 2) << "and runs its click list";
+}
+
+TEST_F(UiQueryTest, DumpIsStableText)
+{
+    MakeMenu();
+    auto& group = Root().AddComponent<CanvasGroup>();
+    group.alpha = 0.5f;
+    d.Step();
+    const std::string expected = "Canvas [Canvas,CanvasGroup] (0,0 1000x800) alpha=0.5\n"
+                                 "  Menu [Image] (0,600 1000x200)\n"
+                                 "    Download [Image,Button] (20,620 300x80)\n"
+                                 "      Label [Text] (20,620 300x80) \"Download\"\n"
+                                 "    Hidden [Image] inactive (400,620 100x80)\n";
+    EXPECT_EQ(UiQuery::Dump(d.world), expected) << "names, types, activity, screen rects and texts, depth-indented";
+    EXPECT_EQ(UiQuery::Dump(d.world, false).find("Hidden"), std::string::npos) << "inactive objects can be left out";
+}
