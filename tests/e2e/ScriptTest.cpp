@@ -1,0 +1,85 @@
+#include "PlayerProcess.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ScriptRun {
+    fs::path folder;
+    PlayerRun run;
+    std::string analytics;
+};
+
+ScriptRun RunScript(const std::string& name, const std::string& script, std::vector<std::string> extra = {})
+{
+    ScriptRun r;
+    r.folder = fs::temp_directory_path() / ("vordi-script-" + name + "-" + std::to_string(getpid()));
+    fs::remove_all(r.folder);
+    fs::create_directories(r.folder);
+    auto file = r.folder / "run.script";
+    std::ofstream(file) << script;
+    std::vector<std::string> args { "--headless", "--size", "480x320", "--data-dir", (r.folder / "data").string(), "--script", file.string() };
+    args.insert(args.end(), extra.begin(), extra.end());
+    r.run = RunPlayer(args);
+    std::ifstream in(r.folder / "data" / "analytics.jsonl");
+    std::stringstream text;
+    text << in.rdbuf();
+    r.analytics = text.str();
+    return r;
+}
+
+}
+
+TEST(Script, TapsTheSettingsButtonOfTheRefusedCameraHelp)
+{
+    auto r = RunScript("settings",
+        "# the help panel of a refused camera permission\n"
+        "frames 5\n"
+        "expect-text SplashCanvas/HelpAuthorization/Message [CAMERA_PERMISSION_HELP]\n"
+        "screenshot " + (fs::temp_directory_path() / ("vordi-script-help-" + std::to_string(getpid()) + ".png")).string() + "\n"
+        "tap SplashCanvas/HelpAuthorization/SettingsButton\n"
+        "frames 5\n",
+        { "--camera-permission", "denied" });
+    EXPECT_EQ(r.run.exitCode, 0) << r.run.output;
+    EXPECT_NE(r.run.output.find("[Script] expect-text SplashCanvas/HelpAuthorization/Message ok"), std::string::npos) << r.run.output;
+    EXPECT_NE(r.analytics.find("CameraPermissionGoToSettings"), std::string::npos) << "the tap went through hit testing to the button: " << r.analytics;
+    fs::remove_all(r.folder);
+}
+
+TEST(Script, AFailedExpectationExitsNonZeroWithTheReason)
+{
+    auto r = RunScript("fail", "frames 2\nexpect-text SplashCanvas/HelpAuthorization/Message Something else\n", { "--camera-permission", "denied" });
+    EXPECT_EQ(r.run.exitCode, 1) << r.run.output;
+    EXPECT_NE(r.run.output.find("expected \"Something else\", got \"[CAMERA_PERMISSION_HELP]\""), std::string::npos) << r.run.output;
+    fs::remove_all(r.folder);
+}
+
+TEST(Script, BadScriptsAreRefusedWithTheirLine)
+{
+    struct Case {
+        std::string script;
+        std::string printed;
+    };
+    std::vector<Case> cases {
+        { "frames 2\njump 3\n", "line 2: unknown command \"jump\"" },
+        { "tapxy 10\n", "line 1: tapxy X Y" },
+        { "key hyperspace\n", "line 1: key NAME" },
+        { "wait -1\n", "line 1: wait SECONDS" },
+    };
+    for (auto& c : cases) {
+        auto r = RunScript("bad", c.script);
+        EXPECT_EQ(r.run.exitCode, 2) << c.script;
+        EXPECT_NE(r.run.output.find(c.printed), std::string::npos) << r.run.output;
+        fs::remove_all(r.folder);
+    }
+    auto missing = RunScript("missing-widget", "tap SplashCanvas/Nowhere\n");
+    EXPECT_EQ(missing.run.exitCode, 1) << missing.run.output;
+    EXPECT_NE(missing.run.output.find("tap: no visible widget at SplashCanvas/Nowhere"), std::string::npos) << missing.run.output;
+    fs::remove_all(missing.folder);
+}
