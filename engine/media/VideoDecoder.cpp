@@ -1,4 +1,5 @@
 #include "engine/media/VideoDecoder.h"
+#include "engine/core/StringUtil.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h> // decoding
@@ -37,22 +38,7 @@ std::string AvError(int code)
     return text;
 }
 
-bool StartsWith(std::string_view s, std::string_view prefix)
-{
-    if (s.size() < prefix.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        char c = s[i];
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-        if (c != prefix[i]) {
-            return false;
-        }
-    }
-    return true;
-}
+bool StartsWith(std::string_view s, std::string_view prefix) { return StringUtil::StartsWithNoCase(s, prefix); }
 
 struct Deadline {
     std::chrono::steady_clock::time_point until;

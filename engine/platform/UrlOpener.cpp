@@ -1,4 +1,5 @@
 #include "engine/platform/UrlOpener.h"
+#include "engine/core/StringUtil.h"
 
 #include "engine/core/Log.h"
 
@@ -14,22 +15,7 @@ extern char** environ;
 namespace engine {
 
 namespace {
-bool StartsWithNoCase(std::string_view s, std::string_view prefix)
-{
-    if (s.size() < prefix.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        char c = s[i];
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-        if (c != prefix[i]) {
-            return false;
-        }
-    }
-    return true;
-}
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) { return StringUtil::StartsWithNoCase(s, prefix); }
 
 std::string Shown(std::string_view url)
 {

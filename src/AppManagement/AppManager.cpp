@@ -2,6 +2,7 @@
 // queries and the segment rule; content folders; settings; headset ids;
 // luggage objects; country and language; other operations.
 #include "AppManagement/AppManager.h"
+#include "engine/core/StringUtil.h"
 
 #include "AppManagement/Analytics.h"
 #include "AppManagement/CarId.h"
@@ -19,20 +20,7 @@
 
 namespace {
 
-std::vector<std::string> Split(const std::string& text, const std::string& separator)
-{
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (true) {
-        size_t at = text.find(separator, start);
-        if (at == std::string::npos) {
-            parts.push_back(text.substr(start));
-            return parts;
-        }
-        parts.push_back(text.substr(start, at - start));
-        start = at + separator.size();
-    }
-}
+std::vector<std::string> Split(const std::string& text, const std::string& separator) { return engine::StringUtil::Split(text, separator); }
 
 std::string Lower(std::string s)
 {

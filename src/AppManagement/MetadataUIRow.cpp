@@ -1,24 +1,15 @@
 #include "AppManagement/MetadataUIRow.h"
 
+#include "engine/core/StringUtil.h"
 #include "engine/core/World.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/ui/Text.h"
 
-#include <algorithm>
-#include <cctype>
 
 namespace Nimbe {
 
 namespace {
-bool StartsWithHttp(const std::string& text)
-{
-    if (text.size() < 4) {
-        return false;
-    }
-    std::string head = text.substr(0, 4);
-    std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return head == "HTTP";
-}
+bool StartsWithHttp(const std::string& text) { return engine::StringUtil::StartsWithNoCase(text, "http"); }
 }
 
 void MetadataUIRow::SetInfo(const std::string& name, const std::string& valueText)

@@ -1,4 +1,5 @@
 #include "AppManagement/ProcessDeepLink.h"
+#include "engine/core/StringUtil.h"
 
 #include "AppManagement/AppManager.h"
 
@@ -10,20 +11,7 @@
 
 namespace {
 
-std::vector<std::string> Split(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (true) {
-        size_t at = text.find(separator, start);
-        if (at == std::string::npos) {
-            parts.push_back(text.substr(start));
-            return parts;
-        }
-        parts.push_back(text.substr(start, at - start));
-        start = at + 1;
-    }
-}
+std::vector<std::string> Split(const std::string& text, char separator) { return engine::StringUtil::Split(text, std::string_view(&separator, 1)); }
 
 // A link comes from outside: control characters never reach the log.
 std::string Printable(const std::string& s)
