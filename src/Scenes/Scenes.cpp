@@ -6,10 +6,15 @@
 #include "AppManagement/SplashManager.h"
 #include "AppManagement/TranslateText.h"
 #include "BootOrganizer/TrunkData.h"
+#include "Vehicles/ColorsDictionnary.h"
+#include "Vehicles/Content/ContentServerSettings.h"
+#include "Vehicles/Content/SpriteManager.h"
+#include "Vehicles/Content/WebServer.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/net/HttpClient.h"
 #include "engine/platform/AppQuit.h"
 #include "engine/platform/AppSettingsPage.h"
 #include "engine/platform/Battery.h"
@@ -134,6 +139,17 @@ void BuildShowroom(engine::Scene& scene)
 {
     // The showroom's controller, content root and cameras come with later subsystems.
     scene.Create("Showroom");
+    // Persistent content managers: the download service starts the document chain when
+    // first enabled, the paint dictionary waits for the paints, the image loader for the service.
+    // Built inactive, so that the hosts are set before the service first starts.
+    auto& content = scene.Create("WebServer");
+    content.SetActive(false);
+    auto& server = content.AddComponent<WebServer>();
+    server.productionUrl = "http://127.0.0.1:8080";
+    server.developmentUrl = "http://127.0.0.1:8080";
+    scene.Create("SpriteManager").AddComponent<SpriteManager>();
+    scene.Create("ColorsDictionnary").AddComponent<ColorsDictionnary>();
+    content.SetActive(true);
 }
 
 }
@@ -153,6 +169,10 @@ void ConfigurePlatform(engine::World& world, const LaunchOptions& options)
     world.SetService<engine::DeviceLocale>(std::make_shared<engine::DesktopDeviceLocale>(
         engine::DesktopDeviceLocale::LocaleFromEnvironment(), options.region, options.language));
     world.SetService<engine::DeepLinks>(std::make_shared<engine::DeepLinks>(options.deeplink));
+    world.SetService<engine::HttpClient>(std::make_shared<engine::HttpClient>([&world](auto f) { world.Queue().Post(std::move(f)); }));
+    if (!options.server.empty()) {
+        world.SetService<ContentServerSettings>(std::make_shared<ContentServerSettings>(ContentServerSettings { options.server }));
+    }
 }
 
 void RegisterAll(engine::World& world)

@@ -17,10 +17,13 @@ struct LaunchOptions {
     // Device region and system language in front of the locale environment; empty for none.
     std::string region;
     std::string language;
+    // The content server's address ("http://127.0.0.1:8080"); empty for the scene's hosts.
+    std::string server;
 };
 
 // Registers the desktop platform services (permissions, links, settings
-// page, quit, device, battery, locale, deep links) in the world.
+// page, quit, device, battery, locale, deep links), the HTTP client and the
+// content server's address in the world.
 void ConfigurePlatform(engine::World& world, const LaunchOptions& options);
 
 // Registers every scene of the build: 0 is the splash scene "Splash", 1 the showroom "Showroom_AR".

@@ -1,0 +1,675 @@
+#include "Vehicles/Content/WebServer.h"
+
+#include "AppManagement/AppManager.h"
+#include "AppManagement/CarId.h"
+#include "AppManagement/SerializableDictionaryJson.h"
+#include "AppManagement/TranslationManager.h"
+#include "Vehicles/Content/ContentServerSettings.h"
+#include "Vehicles/Content/CountryArray.h"
+#include "Vehicles/Content/DownloaderInfo.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
+#include "engine/core/World.h"
+#include "engine/net/HttpClient.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+
+#include <nlohmann/json.hpp> // translations document check
+
+#include <cctype>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using engine::Log;
+
+enum StepId { TranslationsStep = 0, ColorsStep = 1, CountriesStep = 2 };
+
+bool Exists(const std::string& path)
+{
+    std::error_code ec;
+    return !path.empty() && fs::is_regular_file(path, ec);
+}
+
+void Remove(const fs::path& path)
+{
+    std::error_code ec;
+    fs::remove(path, ec);
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Replaces `local` with `temp` in one step, so a reader sees the old copy or the new one, never a part.
+bool Install(const fs::path& temp, const fs::path& local)
+{
+    std::error_code ec;
+    fs::rename(temp, local, ec);
+    if (ec) {
+        Log::Error("[WebServer] Can't replace " + local.string() + " : " + ec.message());
+        Remove(temp);
+        return false;
+    }
+    return true;
+}
+
+bool MakeFolder(const fs::path& folder)
+{
+    std::error_code ec;
+    if (fs::is_directory(folder, ec)) {
+        return true;
+    }
+    Log::Info("[WebServer] Create directory : " + folder.string());
+    fs::create_directories(folder, ec);
+    return !ec;
+}
+
+std::string Backslashed(std::string path)
+{
+    for (auto& c : path) {
+        if (c == '/') {
+            c = '\\';
+        }
+    }
+    return path;
+}
+
+std::string TempNameOf(const fs::path& local)
+{
+    return local.stem().string() + "_temp" + local.extension().string();
+}
+
+std::string DateText(std::optional<Freshness::TimePoint> date)
+{
+    if (!date) {
+        return "none";
+    }
+    return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(date->time_since_epoch()).count());
+}
+
+bool ParsesAsTranslations(const std::string& text) { return nlohmann::json::accept(text); }
+
+bool ParsesAsPaints(const std::string& text)
+{
+    std::string error;
+    return SerializableDictionaryJson::Read(text, error).has_value();
+}
+
+// NOTE: the wait captures a plain pointer (the request's owner stays in the routine's frame):
+// g++ 12 mishandles awaited temporaries whose lambda captures need destroying.
+engine::Until Done(const engine::HttpRequest* r)
+{
+    return engine::Until { [r] { return !r || r->IsDone(); } };
+}
+bool Ok(const std::shared_ptr<engine::HttpRequest>& r) { return r && r->Succeeded(); }
+std::string ErrorOf(const std::shared_ptr<engine::HttpRequest>& r) { return r ? r->GetError() : "no HTTP client"; }
+
+}
+
+// Start-up chain.
+
+void WebServer::OnEnable()
+{
+    if (willBeDestroyed || started_) {
+        return;
+    }
+    started_ = true;
+    auto* app = AppManager::instance();
+    url = app && app->isDevBuild ? developmentUrl : productionUrl;
+    if (auto* settings = GetWorld().GetService<ContentServerSettings>(); settings && !settings->url.empty()) {
+        url = settings->url;
+    }
+    while (!url.empty() && url.back() == '/') {
+        url.pop_back();
+    }
+    Log::Info("[WebServer] url : " + url);
+    GetTranslations();
+}
+
+void WebServer::GetTranslations() { StartDocumentStep(false); }
+void WebServer::GetColors() { StartDocumentStep(true); }
+
+void WebServer::StartDocumentStep(bool colors)
+{
+    const std::string& name = colors ? colorsFileName : translationFileName;
+    std::string& local = colors ? colorsFilePath : translationsFilePath;
+    std::string& temp = colors ? tmpColorsFilePath : tmpTranslationsFilePath;
+    local = (Root() / name).string();
+    temp = (Root() / TempNameOf(name)).string();
+    // A temporary file of an earlier run is no download of this one.
+    Remove(temp);
+    (colors ? colorsDownloaded_ : translationsDownloaded_) = false;
+    Log::Info(colors ? "[WebServer] Search colors" : "[WebServer] Search translations");
+    timeoutRoutine = {};
+    if (Exists(local)) {
+        timeoutRoutine = StartRoutine(TimeoutRoutine(colors ? ColorsStep : TranslationsStep));
+    }
+    (colors ? colorsRoutine : translationsRoutine) = StartRoutine(DocumentRoutine(colors));
+}
+
+engine::Routine WebServer::DocumentRoutine(bool colors)
+{
+    const std::string what = colors ? "colors" : "translations";
+    const std::string name = colors ? colorsFileName : translationFileName;
+    const std::string local = colors ? colorsFilePath : translationsFilePath;
+    const std::string temp = colors ? tmpColorsFilePath : tmpTranslationsFilePath;
+    auto finish = [this, colors](bool downloaded) {
+        StopRoutine(timeoutRoutine);
+        stepRequest_.reset();
+        (colors ? colorsDownloaded_ : translationsDownloaded_) = downloaded;
+        colors ? SetColors(false) : SetTranslations(false);
+    };
+
+    auto head = Head(url + "/" + engine::HttpClient::EscapeUrl(name));
+    stepRequest_ = head;
+    co_await Done(head.get());
+    auto localDate = Freshness::LocalDate(local);
+    if (!Freshness::NeedsDownload(Freshness::Kind::Document, HeadOf(head), localDate, GetWorld().GetClock().Now())) {
+        Log::Info("[WebServer] " + what + " is up to date ! " + local);
+        finish(false);
+        co_return;
+    }
+    Log::Info("[WebServer] " + what + (localDate ? " is too old : " : " doesn't exist : ") + local);
+    Log::Info("[WebServer] Search " + what + " over Internet : " + name);
+    auto get = GetToFile(url + "/" + engine::HttpClient::EscapeUrl(name), temp);
+    stepRequest_ = get;
+    co_await Done(get.get());
+    if (Ok(get)) {
+        Log::Info("[WebServer] Download saved to: " + Backslashed(temp) + "\r\n" + get->GetError());
+    } else {
+        Log::Info("[WebServer] Download " + what + " error  : " + ErrorOf(get));
+    }
+    finish(Ok(get));
+}
+
+engine::Routine WebServer::TimeoutRoutine(int step)
+{
+    static const char* const names[] = { "Translations", "Colors", "Countries" };
+    Log::Info("[WebServer] Timeout launched");
+    const float startTime = GetWorld().GetTime().realtimeSinceStartup();
+    while (GetWorld().GetTime().realtimeSinceStartup() - startTime < startupTimeoutSeconds) {
+        co_await engine::RealSeconds { 1.0f };
+    }
+    Log::Info(std::string("[WebServer] Timeout on get ") + names[step]);
+    StopRoutine(step == TranslationsStep ? translationsRoutine : step == ColorsStep ? colorsRoutine : getCountriesRoutine);
+    // The late reply must not leave a temporary file behind: aborting removes it.
+    if (auto request = std::exchange(stepRequest_, nullptr)) {
+        request->Abort();
+    }
+    timeoutRoutine = {};
+    if (step == TranslationsStep) {
+        SetTranslations(true);
+    } else if (step == ColorsStep) {
+        SetColors(true);
+    } else {
+        SetCountries(true);
+    }
+}
+
+std::string WebServer::TakeDocument(bool colors, bool timeout)
+{
+    const std::string local = colors ? colorsFilePath : translationsFilePath;
+    const std::string temp = colors ? tmpColorsFilePath : tmpTranslationsFilePath;
+    bool downloaded = std::exchange(colors ? colorsDownloaded_ : translationsDownloaded_, false);
+    if (!timeout && downloaded && Exists(temp)) {
+        std::string text = ReadAll(temp);
+        if (colors ? ParsesAsPaints(text) : ParsesAsTranslations(text)) {
+            Log::Info(colors ? "[WebServer] Use new colors file" : "[WebServer] Use new translation file");
+            Install(temp, local);
+            return text;
+        }
+        Log::Error(std::string("[WebServer] Downloaded ") + (colors ? "colors" : "translations")
+            + " file does not parse, the local copy stays : " + temp);
+        Remove(temp);
+    }
+    if (Exists(local)) {
+        Log::Info(colors ? "[WebServer] Read from exisiting color file" : "[WebServer] Read from exisiting translation file");
+        return ReadAll(local);
+    }
+    Log::Info(colors ? "[WebServer] No color file available" : "[WebServer] No translations file available");
+    return "";
+}
+
+void WebServer::SetTranslations(bool timeout)
+{
+    std::string text = TakeDocument(false, timeout);
+    if (auto* app = AppManager::instance()) {
+        app->SetTranslations(text);
+    }
+    translationsReceived(text.empty());
+    GetColors();
+}
+
+void WebServer::SetColors(bool timeout)
+{
+    std::string text = TakeDocument(true, timeout);
+    if (auto* app = AppManager::instance()) {
+        app->SetColors(text);
+    }
+    colorsReceived(text.empty());
+    GetCountries();
+}
+
+void WebServer::GetCountries()
+{
+    countriesFilePath = (Root() / "countries.json").string();
+    tmpCountriesFilePath = (Root() / "countries_temp.json").string();
+    Remove(tmpCountriesFilePath);
+    countriesDownloaded_ = false;
+    Log::Info("[WebServer] Search countries description");
+    timeoutRoutine = {};
+    if (Exists(countriesFilePath)) {
+        timeoutRoutine = StartRoutine(TimeoutRoutine(CountriesStep));
+    }
+    getCountriesRoutine = StartRoutine(CountriesRoutine());
+}
+
+engine::Routine WebServer::CountriesRoutine()
+{
+    auto* app = AppManager::instance();
+    const std::string name = app && app->isDevBuild ? catalogFileNameDev : catalogFileName;
+    Log::Info("[WebServer] Search countries description over Internet : " + name);
+    auto get = GetToFile(url + "/" + engine::HttpClient::EscapeUrl(name), tmpCountriesFilePath);
+    stepRequest_ = get;
+    co_await Done(get.get());
+    StopRoutine(timeoutRoutine);
+    stepRequest_.reset();
+    if (Ok(get)) {
+        Log::Info("[WebServer] Download saved to: " + Backslashed(tmpCountriesFilePath) + "\r\n" + get->GetError());
+    } else {
+        Log::Info("[WebServer] Download countries error  : " + ErrorOf(get));
+    }
+    countriesDownloaded_ = Ok(get);
+    SetCountries(false);
+}
+
+void WebServer::SetCountries(bool timeout)
+{
+    bool downloaded = std::exchange(countriesDownloaded_, false);
+    std::optional<CountryArray> catalogue;
+    if (!timeout && downloaded && Exists(tmpCountriesFilePath)) {
+        catalogue = CountryArray::Read(ReadAll(tmpCountriesFilePath));
+        if (catalogue) {
+            Install(tmpCountriesFilePath, countriesFilePath);
+        } else {
+            // The last good copy stays in force rather than leaving the run without a catalogue.
+            Log::Error("[WebServer] Downloaded catalogue does not parse, the local copy stays : " + tmpCountriesFilePath);
+            Remove(tmpCountriesFilePath);
+        }
+    }
+    if (!catalogue) {
+        if (!Exists(countriesFilePath)) {
+            countriesDescriptionReceived(true);
+            return;
+        }
+        catalogue = CountryArray::Read(ReadAll(countriesFilePath));
+        if (!catalogue) {
+            countriesDescriptionReceived(true);
+            return;
+        }
+    }
+    if (auto* app = AppManager::instance()) {
+        app->SetCountries(std::move(catalogue->countries));
+    }
+    countriesDescriptionReceived(false);
+}
+
+// Per-request routines.
+
+void WebServer::DownloadCar(const std::string& carId, bool /*configurable*/, engine::Ref<DownloaderInfo> downloadInfoUI, bool force)
+{
+    Log::Info("[CarSpawner] Download car : " + CarId::Printable(carId));
+    StartRoutine(CarRoutine(carId, downloadInfoUI, force));
+}
+
+void WebServer::DownloadCarTextures(const std::string& carId, engine::Ref<DownloaderInfo> downloaderInfo)
+{
+    Log::Info("[CarSpawner] Download car textures : " + CarId::Printable(carId));
+    StartRoutine(CarTexturesRoutine(carId, downloaderInfo));
+}
+
+void WebServer::DownloadCarConfiguration(const std::string& carId) { StartRoutine(CarConfigurationRoutine(carId)); }
+
+engine::Routine WebServer::CarRoutine(std::string carId, engine::Ref<DownloaderInfo> downloadInfoUI, bool force)
+{
+    auto path = CarId::Check(carId, "WebServer") ? engine::Paths::Join(Bundles(), { "cars", carId }) : std::nullopt;
+    if (!path || !MakeFolder(path->parent_path())) {
+        carReceived(carId, true);
+        co_return;
+    }
+    if (Exists(path->string()) && !force) {
+        carReceived(carId, false);
+        co_return;
+    }
+    const std::string requestUrl = url + "/" + bundlesFolderName + "/" + Platform() + "/cars/" + engine::HttpClient::EscapeUrl(carId);
+    const fs::path temp = path->parent_path() / (path->filename().string() + "_temp");
+    Remove(temp);
+    Log::Info("[WebServer] try to download it : " + requestUrl);
+    auto get = GetToFile(requestUrl, temp);
+    if (get) {
+        StartRoutine(ShowProgress(get, downloadInfoUI));
+    }
+    co_await Done(get.get());
+    if (!Ok(get) || !Install(temp, *path)) {
+        Log::Info("[WebServer] Download car error : " + ErrorOf(get));
+        carReceived(carId, true);
+        co_return;
+    }
+    Log::Info("[WebServer] Download saved to: " + Backslashed(path->string()) + "\r\n" + get->GetError());
+    if (auto* info = downloadInfoUI.Get()) {
+        info->Owner().SetActive(true);
+        if (auto* text = info->textUI.Get()) {
+            text->text = TranslationManager::Translate("[CAR_EXTRACTING]");
+        }
+        if (auto* slider = info->slider.Get()) {
+            slider->SetValueWithoutNotify(0.0f);
+        }
+    }
+    carReceived(carId, false);
+}
+
+engine::Routine WebServer::CarTexturesRoutine(std::string carId, engine::Ref<DownloaderInfo> downloaderInfo)
+{
+    if (auto* info = downloaderInfo.Get()) {
+        info->Owner().SetActive(true);
+    }
+    auto finish = [this, carId, downloaderInfo](bool error) {
+        carTexturesReceived(carId, error);
+        if (auto* info = downloaderInfo.Get()) {
+            info->Owner().SetActive(false);
+        }
+    };
+    auto path = CarId::Check(carId, "WebServer") ? engine::Paths::Join(Bundles(), { "cars", carId + "_textures" }) : std::nullopt;
+    if (!path || !MakeFolder(path->parent_path())) {
+        finish(true);
+        co_return;
+    }
+    const std::string requestUrl = url + "/" + bundlesFolderName + "/" + Platform() + "/cars/" + engine::HttpClient::EscapeUrl(carId) + "_textures";
+    auto head = Head(requestUrl);
+    co_await Done(head.get());
+    auto server = Freshness::ServerDate(Freshness::Kind::TextureBundle, HeadOf(head), GetWorld().GetClock().Now());
+    if (Ok(head)) {
+        Log::Info("[WebServer] Last modification of car textures bundle " + requestUrl + " :" + head->GetResponseHeader("Last-Modified").value_or(""));
+        Log::Info("[WebServer] server time : " + DateText(server));
+    }
+    auto localDate = Freshness::LocalDate(path->string());
+    Log::Info("[WebServer] local time : " + DateText(localDate));
+    bool error = false;
+    if (Freshness::NeedsDownload(Freshness::Kind::TextureBundle, HeadOf(head), localDate, GetWorld().GetClock().Now())) {
+        Log::Info("[WebServer] try to download it : " + requestUrl);
+        const fs::path temp = path->parent_path() / (path->filename().string() + "_temp");
+        Remove(temp);
+        auto get = GetToFile(requestUrl, temp);
+        if (get) {
+            StartRoutine(ShowProgress(get, downloaderInfo));
+        }
+        co_await Done(get.get());
+        error = !Ok(get) || !Install(temp, *path);
+        if (error) {
+            Log::Info("[WebServer] Download car textures error : " + ErrorOf(get));
+        } else {
+            Log::Info("[WebServer] Download saved to: " + Backslashed(path->string()) + "\r\n" + get->GetError());
+        }
+    }
+    finish(error);
+}
+
+engine::Routine WebServer::CarConfigurationRoutine(std::string carId)
+{
+    auto* app = AppManager::instance();
+    const std::string shortPath = app ? app->GetConfigFileShortPath(carId) : "";
+    const fs::path path = app ? app->GetConfigFilePath(carId) : fs::path();
+    if (shortPath.empty() || path.empty()) {
+        carConfigurationReceived(carId, true);
+        co_return;
+    }
+    std::string escaped;
+    for (size_t start = 0; start <= shortPath.size();) {
+        size_t slash = std::min(shortPath.find('/', start), shortPath.size());
+        escaped += (start ? "/" : "") + engine::HttpClient::EscapeUrl(std::string_view(shortPath).substr(start, slash - start));
+        start = slash + 1;
+    }
+    const std::string requestUrl = url + (app->isDevBuild && app->UseStageConfigs() ? "/cars_configs_stg/" : "/cars_configs/") + escaped;
+    auto localDate = Freshness::LocalDate(path.string());
+    if (localDate) {
+        auto head = Head(requestUrl);
+        co_await Done(head.get());
+        auto server = Freshness::ServerDate(Freshness::Kind::ConfigOffer, HeadOf(head), GetWorld().GetClock().Now());
+        if (Ok(head)) {
+            Log::Info("[CarIconUI] Last modification of car config " + requestUrl + " :" + head->GetResponseHeader("Last-Modified").value_or(""));
+            Log::Info("[CarIconUI] server time : " + DateText(server));
+        }
+        Log::Info("[CarIconUI] local time : " + DateText(localDate));
+        if (!Freshness::NeedsDownload(Freshness::Kind::ConfigOffer, HeadOf(head), localDate, GetWorld().GetClock().Now())) {
+            carConfigurationReceived(carId, false);
+            co_return;
+        }
+        Log::Info("[CarIconUI] CarConfig is too old : " + carId);
+    }
+    if (!MakeFolder(path.parent_path())) {
+        carConfigurationReceived(carId, true);
+        co_return;
+    }
+    const fs::path temp = path.parent_path() / TempNameOf(path);
+    Remove(temp);
+    Log::Info("[WebServer] try to download car config : " + requestUrl);
+    auto get = GetToFile(requestUrl, temp);
+    co_await Done(get.get());
+    bool ok = Ok(get) && nlohmann::json::accept(ReadAll(temp.string()));
+    if (ok) {
+        ok = Install(temp, path);
+    } else {
+        Remove(temp);
+    }
+    if (ok) {
+        Log::Info("[WebServer] Download saved to: " + Backslashed(path.string()) + "\r\n" + get->GetError());
+    } else {
+        Log::Info("[WebServer] Can't download config : " + (Ok(get) ? std::string("not a JSON document") : ErrorOf(get)));
+    }
+    carConfigurationReceived(carId, !ok);
+}
+
+engine::Routine WebServer::DownloadImage(std::string carId)
+{
+    // The caller runs this routine, so the service may go while it waits.
+    engine::Ref<WebServer> self(this);
+    const std::string& id = carId;
+    auto local = engine::Paths::Join(Images(), { id + ".png" });
+    auto temp = engine::Paths::Join(Images(), { id + "_temp.png" });
+    if (!local || !temp) {
+        Log::Error("[WebServer] Error while loading image : " + CarId::Printable(id) + " refused id");
+        imageDownloaded(id, true);
+        co_return;
+    }
+    const std::string requestUrl = url + "/images/" + engine::HttpClient::EscapeUrl(id) + ".png";
+    auto head = Head(requestUrl);
+    co_await Done(head.get());
+    if (!self) {
+        co_return;
+    }
+    auto localDate = Freshness::LocalDate(local->string());
+    if (!Freshness::NeedsDownload(Freshness::Kind::Image, HeadOf(head), localDate, GetWorld().GetClock().Now())) {
+        imageDownloaded(id, false);
+        co_return;
+    }
+    Log::Info("[WebServer] image " + std::string(localDate ? "is too old : " : "doesn't exist : ") + local->string());
+    MakeFolder(Images());
+    Log::Info("[WebServer] Download image : " + local->string());
+    Remove(*temp);
+    auto get = GetToFile(requestUrl, *temp);
+    co_await Done(get.get());
+    if (!self) {
+        co_return;
+    }
+    bool ok = Ok(get) && Install(*temp, *local);
+    if (!ok) {
+        Log::Error("[WebServer] Error while loading image : " + id + " " + ErrorOf(get));
+    }
+    imageDownloaded(id, !ok);
+}
+
+engine::Routine WebServer::DownloadFile(std::string fileUrl, engine::Ref<DownloaderInfo> downloadInfoUI)
+{
+    engine::Ref<WebServer> self(this);
+    if (auto* info = downloadInfoUI.Get()) {
+        info->Owner().SetActive(true);
+    }
+    const std::string name = FileNameOfUrl(fileUrl);
+    auto local = name.empty() ? std::nullopt : engine::Paths::Join(Root(), { name });
+    auto temp = name.empty() ? std::nullopt : engine::Paths::Join(Root(), { fs::path(name).stem().string() + "_temp" });
+    if (!local || !temp) {
+        Log::Error("[WebServer] Error while loading file : " + fileUrl);
+        fileDownloaded("", true);
+        co_return;
+    }
+    auto localDate = Freshness::LocalDate(local->string());
+    if (localDate) {
+        auto head = Head(fileUrl);
+        co_await Done(head.get());
+        if (!self) {
+            co_return;
+        }
+        if (!Freshness::NeedsDownload(Freshness::Kind::AnyFile, HeadOf(head), localDate, GetWorld().GetClock().Now())) {
+            fileDownloaded(local->string(), false);
+            co_return;
+        }
+        Log::Info("[WebServer] file is too old : " + local->string());
+    } else {
+        Log::Info("[WebServer] file doesn't exist : " + local->string());
+    }
+    MakeFolder(Root());
+    Log::Info("[WebServer] Download file : " + local->string());
+    Remove(*temp);
+    auto get = GetToFile(fileUrl, *temp);
+    if (get) {
+        StartRoutine(ShowProgress(get, downloadInfoUI));
+    }
+    co_await Done(get.get());
+    if (!self) {
+        co_return;
+    }
+    bool ok = Ok(get) && Install(*temp, *local);
+    if (!ok) {
+        Log::Info("[WebServer] Error while loading file : " + fileUrl);
+    }
+    fileDownloaded(local->string(), !ok);
+}
+
+engine::Routine WebServer::ShowProgress(std::shared_ptr<engine::HttpRequest> request, engine::Ref<DownloaderInfo> downloadInfoUI)
+{
+    if (auto* info = downloadInfoUI.Get()) {
+        info->Owner().SetActive(true);
+    }
+    while (!request->IsDone()) {
+        co_await engine::Seconds { 0.1f };
+        auto* info = downloadInfoUI.Get();
+        if (!info) {
+            continue;
+        }
+        float progress = request->GetDownloadProgress();
+        info->SetValue(progress);
+        info->Owner().SetActive(true);
+        if (auto* text = info->textUI.Get()) {
+            text->text = ProgressText(progress);
+        }
+    }
+    if (auto* info = downloadInfoUI.Get()) {
+        info->Owner().SetActive(false);
+    }
+}
+
+std::string WebServer::ProgressText(float progress)
+{
+    return TranslationManager::Translate("[CAR_DOWNLOADING]") + " " + std::to_string(static_cast<int>(std::nearbyint(progress * 100.0f))) + "%";
+}
+
+std::string WebServer::FileNameOfUrl(const std::string& fileUrl)
+{
+    std::string_view rest(fileUrl);
+    rest = rest.substr(0, std::min(rest.find('?'), rest.find('#')));
+    if (auto scheme = rest.find("://"); scheme != std::string_view::npos) {
+        rest.remove_prefix(scheme + 3);
+        auto pathStart = rest.find('/');
+        if (pathStart == std::string_view::npos) {
+            return "";
+        }
+        rest.remove_prefix(pathStart);
+    }
+    auto segment = rest.substr(rest.rfind('/') == std::string_view::npos ? 0 : rest.rfind('/') + 1);
+    std::string decoded;
+    for (size_t i = 0; i < segment.size(); ++i) {
+        auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+        if (segment[i] == '%' && i + 2 < segment.size() && hex(segment[i + 1]) && hex(segment[i + 2])) {
+            decoded += static_cast<char>(std::stoi(std::string(segment.substr(i + 1, 2)), nullptr, 16));
+            i += 2;
+        } else {
+            decoded += segment[i];
+        }
+    }
+    return decoded;
+}
+
+// Helpers.
+
+std::shared_ptr<engine::HttpRequest> WebServer::Head(const std::string& requestUrl)
+{
+    auto* client = GetWorld().GetService<engine::HttpClient>();
+    if (!client) {
+        Log::Error("[WebServer] No HTTP client");
+        return nullptr;
+    }
+    return client->Head(requestUrl);
+}
+
+std::shared_ptr<engine::HttpRequest> WebServer::GetToFile(const std::string& requestUrl, const fs::path& path)
+{
+    auto* client = GetWorld().GetService<engine::HttpClient>();
+    if (!client) {
+        Log::Error("[WebServer] No HTTP client");
+        return nullptr;
+    }
+    MakeFolder(path.parent_path());
+    return client->GetToFile(requestUrl, path);
+}
+
+Freshness::Head WebServer::HeadOf(const std::shared_ptr<engine::HttpRequest>& head)
+{
+    Freshness::Head result;
+    if (head && head->Succeeded()) {
+        result.succeeded = true;
+        result.lastModified = head->GetResponseHeader("Last-Modified");
+    }
+    return result;
+}
+
+// This is the phone and tablet build.
+std::string WebServer::Platform() const { return "Android"; }
+
+fs::path WebServer::Root() const
+{
+    auto* app = AppManager::instance();
+    return app ? app->RootFolder() : GetWorld().DataFolder();
+}
+
+fs::path WebServer::Bundles() const
+{
+    auto* app = AppManager::instance();
+    return app ? app->BundlesFolder() : GetWorld().DataFolder() / "bundles";
+}
+
+fs::path WebServer::Images() const
+{
+    auto* app = AppManager::instance();
+    return app ? app->ImagesFolder() : GetWorld().DataFolder() / "images";
+}
