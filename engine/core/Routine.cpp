@@ -79,7 +79,7 @@ Routine::WaitAwaiter Routine::promise_type::await_transform(RealSeconds s)
     return { *this };
 }
 
-Routine::WaitAwaiter Routine::promise_type::await_transform(Until u)
+Routine::WaitAwaiter Routine::promise_type::await_transform(Until& u)
 {
     entry->predicate = std::move(u.predicate);
     SchedulerOf(entry).SetWait(*entry, WaitKind::Until);

@@ -20,7 +20,8 @@ struct RoutineEntry;
 //   co_await EndOfFrame{};           after rendering, this frame (or the next when already there)
 //   co_await Seconds{0.3f};          scaled time
 //   co_await RealSeconds{0.3f};      unscaled time
-//   co_await Until{[&] { return ready; }};
+//   Until ready { [&] { return done; } };
+//   co_await ready;                  a named Until (see the warning below)
 //   co_await OtherRoutine();         starts it as a child and waits for its end
 //   co_await handle;                 waits for an already running routine
 // Every wait but EndOfFrame lasts at least until the next frame.
@@ -84,7 +85,12 @@ public:
         WaitAwaiter await_transform(EndOfFrame);
         WaitAwaiter await_transform(Seconds);
         WaitAwaiter await_transform(RealSeconds);
-        WaitAwaiter await_transform(Until);
+        // WARNING: g++ 12 destroys the temporaries of a co_await expression
+        // twice, so a lambda made inside `co_await Until{...}` would release
+        // what it captured twice. An Until must be a named object; the
+        // temporary form does not compile.
+        WaitAwaiter await_transform(Until& until);
+        WaitAwaiter await_transform(Until&& until) = delete;
         ChildAwaiter await_transform(Routine&& child);
         HandleAwaiter await_transform(const RoutineHandle& other);
     };

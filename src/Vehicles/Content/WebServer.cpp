@@ -106,8 +106,7 @@ bool ParsesAsPaints(const std::string& text)
     return SerializableDictionaryJson::Read(text, error).has_value();
 }
 
-// NOTE: the wait captures a plain pointer (the request's owner stays in the routine's frame):
-// g++ 12 mishandles awaited temporaries whose lambda captures need destroying.
+// The wait captures a plain pointer; the request's owner stays in the routine's frame.
 engine::Until Done(const engine::HttpRequest* r)
 {
     return engine::Until { [r] { return !r || r->IsDone(); } };
@@ -173,7 +172,8 @@ engine::Routine WebServer::DocumentRoutine(bool colors)
 
     auto head = Head(url + "/" + engine::HttpClient::EscapeUrl(name));
     stepRequest_ = head;
-    co_await Done(head.get());
+    auto headDone = Done(head.get());
+    co_await headDone;
     auto localDate = Freshness::LocalDate(local);
     if (!Freshness::NeedsDownload(Freshness::Kind::Document, HeadOf(head), localDate, GetWorld().GetClock().Now())) {
         Log::Info("[WebServer] " + what + " is up to date ! " + local);
@@ -184,7 +184,8 @@ engine::Routine WebServer::DocumentRoutine(bool colors)
     Log::Info("[WebServer] Search " + what + " over Internet : " + name);
     auto get = GetToFile(url + "/" + engine::HttpClient::EscapeUrl(name), temp);
     stepRequest_ = get;
-    co_await Done(get.get());
+    auto getDone = Done(get.get());
+    co_await getDone;
     if (Ok(get)) {
         Log::Info("[WebServer] Download saved to: " + Backslashed(temp) + "\r\n" + get->GetError());
     } else {
@@ -282,7 +283,8 @@ engine::Routine WebServer::CountriesRoutine()
     Log::Info("[WebServer] Search countries description over Internet : " + name);
     auto get = GetToFile(url + "/" + engine::HttpClient::EscapeUrl(name), tmpCountriesFilePath);
     stepRequest_ = get;
-    co_await Done(get.get());
+    auto getDone = Done(get.get());
+    co_await getDone;
     StopRoutine(timeoutRoutine);
     stepRequest_.reset();
     if (Ok(get)) {
@@ -360,7 +362,8 @@ engine::Routine WebServer::CarRoutine(std::string carId, engine::Ref<DownloaderI
     if (get) {
         StartRoutine(ShowProgress(get, downloadInfoUI));
     }
-    co_await Done(get.get());
+    auto getDone = Done(get.get());
+    co_await getDone;
     if (!Ok(get) || !Install(temp, *path)) {
         Log::Info("[WebServer] Download car error : " + ErrorOf(get));
         carReceived(carId, true);
@@ -397,7 +400,8 @@ engine::Routine WebServer::CarTexturesRoutine(std::string carId, engine::Ref<Dow
     }
     const std::string requestUrl = url + "/" + bundlesFolderName + "/" + Platform() + "/cars/" + engine::HttpClient::EscapeUrl(carId) + "_textures";
     auto head = Head(requestUrl);
-    co_await Done(head.get());
+    auto headDone = Done(head.get());
+    co_await headDone;
     auto server = Freshness::ServerDate(Freshness::Kind::TextureBundle, HeadOf(head), GetWorld().GetClock().Now());
     if (Ok(head)) {
         Log::Info("[WebServer] Last modification of car textures bundle " + requestUrl + " :" + head->GetResponseHeader("Last-Modified").value_or(""));
@@ -414,7 +418,8 @@ engine::Routine WebServer::CarTexturesRoutine(std::string carId, engine::Ref<Dow
         if (get) {
             StartRoutine(ShowProgress(get, downloaderInfo));
         }
-        co_await Done(get.get());
+        auto getDone = Done(get.get());
+        co_await getDone;
         error = !Ok(get) || !Install(temp, *path);
         if (error) {
             Log::Info("[WebServer] Download car textures error : " + ErrorOf(get));
@@ -444,7 +449,8 @@ engine::Routine WebServer::CarConfigurationRoutine(std::string carId)
     auto localDate = Freshness::LocalDate(path.string());
     if (localDate) {
         auto head = Head(requestUrl);
-        co_await Done(head.get());
+        auto headDone = Done(head.get());
+        co_await headDone;
         auto server = Freshness::ServerDate(Freshness::Kind::ConfigOffer, HeadOf(head), GetWorld().GetClock().Now());
         if (Ok(head)) {
             Log::Info("[CarIconUI] Last modification of car config " + requestUrl + " :" + head->GetResponseHeader("Last-Modified").value_or(""));
@@ -465,7 +471,8 @@ engine::Routine WebServer::CarConfigurationRoutine(std::string carId)
     Remove(temp);
     Log::Info("[WebServer] try to download car config : " + requestUrl);
     auto get = GetToFile(requestUrl, temp);
-    co_await Done(get.get());
+    auto getDone = Done(get.get());
+    co_await getDone;
     bool ok = Ok(get) && nlohmann::json::accept(ReadAll(temp.string()));
     if (ok) {
         ok = Install(temp, path);
@@ -494,7 +501,8 @@ engine::Routine WebServer::DownloadImage(std::string carId)
     }
     const std::string requestUrl = url + "/images/" + engine::HttpClient::EscapeUrl(id) + ".png";
     auto head = Head(requestUrl);
-    co_await Done(head.get());
+    auto headDone = Done(head.get());
+    co_await headDone;
     if (!self) {
         co_return;
     }
@@ -508,7 +516,8 @@ engine::Routine WebServer::DownloadImage(std::string carId)
     Log::Info("[WebServer] Download image : " + local->string());
     Remove(*temp);
     auto get = GetToFile(requestUrl, *temp);
-    co_await Done(get.get());
+    auto getDone = Done(get.get());
+    co_await getDone;
     if (!self) {
         co_return;
     }
@@ -536,7 +545,8 @@ engine::Routine WebServer::DownloadFile(std::string fileUrl, engine::Ref<Downloa
     auto localDate = Freshness::LocalDate(local->string());
     if (localDate) {
         auto head = Head(fileUrl);
-        co_await Done(head.get());
+        auto headDone = Done(head.get());
+        co_await headDone;
         if (!self) {
             co_return;
         }
@@ -555,7 +565,8 @@ engine::Routine WebServer::DownloadFile(std::string fileUrl, engine::Ref<Downloa
     if (get) {
         StartRoutine(ShowProgress(get, downloadInfoUI));
     }
-    co_await Done(get.get());
+    auto getDone = Done(get.get());
+    co_await getDone;
     if (!self) {
         co_return;
     }

@@ -38,7 +38,8 @@ Routine RealSecondsRoutine(Recorder& r, float s)
 Routine UntilRoutine(Recorder& r, bool& flag)
 {
     r.Mark("start");
-    co_await Until { [&] { return flag; } };
+    Until raised { [&] { return flag; } };
+    co_await raised;
     r.Mark("resumed");
 }
 
@@ -239,4 +240,29 @@ TEST(DelayedCalls, OneShotRepeatingAndCancel)
     f.driver.Step(20);
     EXPECT_EQ(repeated, 3) << "cancelled";
     EXPECT_FALSE(f.recorder.IsInvoking());
+}
+
+TEST(Routine, UntilPredicatesMayOwnWhatTheyWatch)
+{
+    Fixture f;
+    auto flag = std::make_shared<bool>(false);
+    int passes = 0;
+    auto waiter = [](Recorder& r, std::shared_ptr<bool> watched, int& count) -> Routine {
+        for (int i = 0; i < 3; ++i) {
+            Until ready { [watched] { return *watched; } };
+            co_await ready;
+            ++count;
+            *watched = false;
+        }
+        r.Mark("done");
+    };
+    f.recorder.StartRoutine(waiter(f.recorder, flag, passes));
+    for (int i = 0; i < 3; ++i) {
+        f.driver.Step(2);
+        *flag = true;
+        f.driver.Step(2);
+    }
+    EXPECT_EQ(passes, 3);
+    EXPECT_EQ(f.recorder.log.back().substr(0, 4), "done");
+    EXPECT_EQ(flag.use_count(), 1) << "the predicates' copies are gone with the routine";
 }
