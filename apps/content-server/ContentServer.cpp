@@ -107,6 +107,9 @@ bool ContentServer::Bind()
     });
     // Short, so that a stop is not held up by idle kept-alive connections.
     server_.set_keep_alive_timeout(1);
+    // Headers and body leave in separate writes; without this, Nagle's
+    // algorithm and the client's delayed acknowledgement add ~40 ms to every reply.
+    server_.set_tcp_nodelay(true);
 
     if (config_.port == 0) {
         port_ = server_.bind_to_any_port(config_.bindAddress);
