@@ -9,7 +9,7 @@
 
 #include <benchmark/benchmark.h>
 #include <tiny_gltf.h> // glTF parse, the reference
-#include <zip.h> // the bundle archive
+#include "../tests/engine/assets/TestArchives.h" // the bundle archive, made as the bundle tests make theirs
 
 #include <algorithm>
 #include <chrono>
@@ -52,28 +52,6 @@ std::vector<uint8_t> ReadAll(const fs::path& path)
 }
 
 // A one-model bundle, deflated as the bundle packer writes models, or stored.
-std::vector<uint8_t> ZipOf(const std::string& entry, const std::vector<uint8_t>& data, bool store)
-{
-    zip_error_t err;
-    zip_error_init(&err);
-    zip_source_t* src = zip_source_buffer_create(nullptr, 0, 0, &err);
-    zip_t* zip = zip_open_from_source(src, ZIP_TRUNCATE, &err);
-    zip_source_keep(src);
-    const zip_int64_t index = zip_file_add(zip, entry.c_str(), zip_source_buffer(zip, data.data(), data.size(), 0), ZIP_FL_ENC_UTF_8);
-    zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
-    zip_close(zip);
-    std::vector<uint8_t> out;
-    zip_source_open(src);
-    zip_source_seek(src, 0, SEEK_END);
-    out.resize(static_cast<size_t>(zip_source_tell(src)));
-    zip_source_seek(src, 0, SEEK_SET);
-    zip_source_read(src, out.data(), out.size());
-    zip_source_close(src);
-    zip_source_free(src);
-    zip_error_fini(&err);
-    return out;
-}
-
 struct Fixture {
     fs::path glb;
     std::string name;
@@ -194,8 +172,8 @@ int main(int argc, char** argv)
     }
     fixture.name = fixture.glb.stem().string();
     fixture.glbBytes = ReadAll(fixture.glb);
-    fixture.bundleBytes = ZipOf(fixture.name + ".glb", fixture.glbBytes, false);
-    fixture.storedBundleBytes = ZipOf(fixture.name + ".glb", fixture.glbBytes, true);
+    fixture.bundleBytes = engine::testing::MakeZip({ { fixture.name + ".glb", fixture.glbBytes, false } });
+    fixture.storedBundleBytes = engine::testing::MakeZip({ { fixture.name + ".glb", fixture.glbBytes, true } });
     fixture.world.MakeCurrent();
     fixture.world.GetLog().SetEchoToStderr(false);
     g_fixture = &fixture;
