@@ -29,6 +29,7 @@ constexpr KeyName KeyNames[] = {
     { "a", engine::Key::A },
     { "s", engine::Key::S },
     { "d", engine::Key::D },
+    { "t", engine::Key::T },
 };
 
 bool ReadFloat(std::istringstream& in, float& out)
@@ -103,12 +104,18 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
                 }
             }
             if (c.key == engine::Key::Unknown) {
-                return bad("key NAME (escape, back, return, space, backspace, tab, left, right, up, down, w, a, s, d)");
+                return bad("key NAME (escape, back, return, space, backspace, tab, left, right, up, down, w, a, s, d, t)");
             }
         } else if (word == "wait") {
             c.kind = ScriptCommand::Kind::Wait;
             if (!ReadFloat(in, c.seconds) || c.seconds < 0) {
                 return bad("wait SECONDS");
+            }
+        } else if (word == "wait-for") {
+            c.kind = ScriptCommand::Kind::WaitFor;
+            in >> c.path;
+            if (c.path.empty() || !ReadFloat(in, c.seconds) || c.seconds < 0) {
+                return bad("wait-for PATH SECONDS");
             }
         } else if (word == "frames") {
             c.kind = ScriptCommand::Kind::Frames;
@@ -242,6 +249,23 @@ bool ScriptRunner::BeforeFrame(engine::World& world)
             }
             Next();
             continue;
+        case ScriptCommand::Kind::WaitFor: {
+            // Content from the network arrives when it does: wait on what it brings, bounded.
+            if (hooks_.widgetCenter && hooks_.widgetCenter(c.path)) {
+                engine::Log::Info("[Script] wait-for " + c.path + " ok");
+                Next();
+                continue;
+            }
+            if (step_ == 0) {
+                stepsTotal_ = std::max(1, static_cast<int>(std::lround(c.seconds / frameDelta_)));
+            }
+            if (step_ >= stepsTotal_) {
+                Fail(c, "wait-for: no visible widget at " + c.path + " after " + std::to_string(c.seconds) + " s");
+                continue;
+            }
+            ++step_;
+            return true;
+        }
         case ScriptCommand::Kind::Wait:
         case ScriptCommand::Kind::Frames:
             if (step_ == 0) {

@@ -18,12 +18,13 @@ class World;
 //   drag X1 Y1 X2 Y2 SECONDS press, move in a straight line, release
 //   key NAME                 press and release a key (escape or back, return, space, ...)
 //   wait SECONDS             let time pass
+//   wait-for PATH SECONDS    let frames pass until the widget is visible; fail after SECONDS
 //   frames N                 let N frames pass
 //   screenshot FILE          write the last frame as PNG
 //   expect-text PATH TEXT    fail unless the widget's text is TEXT
 // Blank lines and lines starting with "#" are skipped.
 struct ScriptCommand {
-    enum class Kind { Tap, TapXY, Drag, Key, Wait, Frames, Screenshot, ExpectText };
+    enum class Kind { Tap, TapXY, Drag, Key, Wait, WaitFor, Frames, Screenshot, ExpectText };
     Kind kind { Kind::Frames };
     int line { 0 };
     std::string path;

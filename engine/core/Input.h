@@ -39,6 +39,7 @@ enum class Key {
     R,
     F,
     P,
+    T,
 };
 
 // The frame's input state. Platform layers (the SDL window, the test driver,

@@ -100,6 +100,8 @@ static Key MapKey(SDL_Keycode k)
         return Key::F;
     case SDLK_p:
         return Key::P;
+    case SDLK_t:
+        return Key::T;
     default:
         return Key::Unknown;
     }

@@ -1,15 +1,14 @@
 #include "Scenes/Scenes.h"
 
+#include "Scenes/ShowroomScene.h"
+#include "Scenes/UiKit.h"
+
 #include "AppManagement/Analytics.h"
 #include "AppManagement/AppManager.h"
 #include "AppManagement/ProcessDeepLink.h"
 #include "AppManagement/SplashManager.h"
-#include "AppManagement/TranslateText.h"
 #include "BootOrganizer/TrunkData.h"
-#include "Vehicles/ColorsDictionnary.h"
 #include "Vehicles/Content/ContentServerSettings.h"
-#include "Vehicles/Content/SpriteManager.h"
-#include "Vehicles/Content/WebServer.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
@@ -37,6 +36,8 @@ namespace Scenes {
 namespace {
 
 using engine::ui::RectTransform;
+using UiKit::Label;
+using UiKit::Stretched;
 
 // The splash animation: an intro of one second, then "Wait", where the
 // showroom may take over.
@@ -69,26 +70,6 @@ std::vector<TrunkUserObject> BuiltInLuggage()
         item("Large suitcase", "[TRUNK_OBJECT_LARGE_SUITCASE]", 1, { 0.75f, 0.50f, 0.30f }, false),
         item("Sports bag", "[TRUNK_OBJECT_SPORTS_BAG]", 2, { 0.60f, 0.30f, 0.30f }, true),
     };
-}
-
-RectTransform& Stretched(engine::SceneObject& parent, std::string name, engine::Vec2 anchorMin, engine::Vec2 anchorMax)
-{
-    auto& rt = RectTransform::Create(parent, std::move(name));
-    rt.SetAnchors(anchorMin, anchorMax);
-    rt.SetOffsetMin({ 0.0f, 0.0f });
-    rt.SetOffsetMax({ 0.0f, 0.0f });
-    return rt;
-}
-
-engine::ui::Text& Label(engine::SceneObject& parent, std::string name, std::string key, engine::Vec2 anchorMin, engine::Vec2 anchorMax)
-{
-    auto& rt = Stretched(parent, std::move(name), anchorMin, anchorMax);
-    auto& text = rt.Owner().AddComponent<engine::ui::Text>();
-    text.text = key;
-    text.alignment = engine::ui::TextAnchor::MiddleCenter;
-    text.raycastTarget = false;
-    rt.Owner().AddComponent<TranslateText>().translationTag = std::move(key);
-    return text;
 }
 
 // The help panel shown when the camera permission is refused: a message and
@@ -133,23 +114,6 @@ void BuildSplash(engine::Scene& scene)
     splash.helpAuthorization = &BuildHelpPanel(canvas, &splash);
 
     splashObject.SetActive(true);
-}
-
-void BuildShowroom(engine::Scene& scene)
-{
-    // The showroom's controller, content root and cameras come with later subsystems.
-    scene.Create("Showroom");
-    // Persistent content managers: the download service starts the document chain when
-    // first enabled, the paint dictionary waits for the paints, the image loader for the service.
-    // Built inactive, so that the hosts are set before the service first starts.
-    auto& content = scene.Create("WebServer");
-    content.SetActive(false);
-    auto& server = content.AddComponent<WebServer>();
-    server.productionUrl = "http://127.0.0.1:8080";
-    server.developmentUrl = "http://127.0.0.1:8080";
-    scene.Create("SpriteManager").AddComponent<SpriteManager>();
-    scene.Create("ColorsDictionnary").AddComponent<ColorsDictionnary>();
-    content.SetActive(true);
 }
 
 }

@@ -71,6 +71,7 @@ TEST(Script, BadScriptsAreRefusedWithTheirLine)
         { "tapxy 10\n", "line 1: tapxy X Y" },
         { "key hyperspace\n", "line 1: key NAME" },
         { "wait -1\n", "line 1: wait SECONDS" },
+        { "wait-for SplashCanvas/HelpAuthorization\n", "line 1: wait-for PATH SECONDS" },
     };
     for (auto& c : cases) {
         auto r = RunScript("bad", c.script);
@@ -82,4 +83,15 @@ TEST(Script, BadScriptsAreRefusedWithTheirLine)
     EXPECT_EQ(missing.run.exitCode, 1) << missing.run.output;
     EXPECT_NE(missing.run.output.find("tap: no visible widget at SplashCanvas/Nowhere"), std::string::npos) << missing.run.output;
     fs::remove_all(missing.folder);
+
+    // A widget that never shows fails the wait once its time is up; one that shows lets the script go on.
+    auto never = RunScript("never", "wait-for SplashCanvas/Nowhere 0.2\n");
+    EXPECT_EQ(never.run.exitCode, 1) << never.run.output;
+    EXPECT_NE(never.run.output.find("wait-for: no visible widget at SplashCanvas/Nowhere"), std::string::npos) << never.run.output;
+    fs::remove_all(never.folder);
+    auto shows = RunScript("shows", "wait-for SplashCanvas/HelpAuthorization/SettingsButton 5\ntap SplashCanvas/HelpAuthorization/SettingsButton\n",
+        { "--camera-permission", "denied" });
+    EXPECT_EQ(shows.run.exitCode, 0) << shows.run.output;
+    EXPECT_NE(shows.analytics.find("CameraPermissionGoToSettings"), std::string::npos) << shows.run.output;
+    fs::remove_all(shows.folder);
 }

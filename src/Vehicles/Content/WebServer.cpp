@@ -6,7 +6,7 @@
 #include "AppManagement/TranslationManager.h"
 #include "Vehicles/Content/ContentServerSettings.h"
 #include "Vehicles/Content/CountryArray.h"
-#include "Vehicles/Content/DownloaderInfo.h"
+#include "UI/DownloaderInfo.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"

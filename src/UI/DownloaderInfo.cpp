@@ -1,4 +1,4 @@
-#include "Vehicles/Content/DownloaderInfo.h"
+#include "UI/DownloaderInfo.h"
 
 #include "engine/core/World.h"
 #include "engine/ui/Slider.h"

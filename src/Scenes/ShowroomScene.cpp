@@ -1,0 +1,277 @@
+#include "Scenes/ShowroomScene.h"
+
+#include "AppManagement/AppUIManager.h"
+#include "AppManagement/TranslationManager.h"
+#include "Scenes/UiKit.h"
+#include "UI/DownloaderInfo.h"
+#include "UI/LanguageUI.h"
+#include "UI/LegalsUI.h"
+#include "UI/Selector.h"
+#include "UI/SelectorLine.h"
+#include "Vehicles/ColorsDictionnary.h"
+#include "Vehicles/Content/SpriteManager.h"
+#include "Vehicles/Content/WebServer.h"
+
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/render/Camera.h"
+#include "engine/render/StudioStage.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+
+namespace Scenes {
+
+namespace {
+
+using namespace UiKit;
+using engine::ui::Color;
+using engine::ui::RectTransform;
+
+constexpr Color Shade { 0.06f, 0.07f, 0.09f, 0.88f };
+constexpr Color Sheet { 0.10f, 0.11f, 0.14f, 0.97f };
+constexpr Color Row { 0.18f, 0.19f, 0.23f, 1.0f };
+constexpr Color Accent { 0.93f, 0.71f, 0.20f, 1.0f };
+constexpr Color Ink { 0.05f, 0.05f, 0.07f, 1.0f };
+constexpr Color Paper { 0.96f, 0.96f, 0.97f, 1.0f };
+
+// A button that runs one operation of a screen, while the screen exists.
+template<typename Screen>
+void Bind(engine::ui::Button& button, Screen& screen, void (Screen::*operation)())
+{
+    engine::Ref<Screen> target(&screen);
+    button.onClick.Add(&button, [target, operation] {
+        if (auto* s = target.Get()) {
+            (s->*operation)();
+        }
+    });
+}
+
+// One line of a selector: a row that takes the tap, its label and the mark
+// at its end. Lines are named by their place among the live lines, so a
+// script can tap "…/List/Line2".
+engine::SceneObject& SelectorLineRow(engine::SceneObject& parent)
+{
+    int live = 0;
+    for (auto* child : parent.ChildrenSnapshot()) {
+        live += child->ActiveSelf() ? 1 : 0;
+    }
+    auto& row = RectTransform::Create(parent, "Line" + std::to_string(live));
+    row.Owner().AddComponent<engine::ui::Image>().color = Row;
+    auto& button = row.Owner().AddComponent<engine::ui::Button>();
+
+    auto& labelRect = Stretched(row.Owner(), "Label", { 0.0f, 0.0f }, { 1.0f, 1.0f });
+    labelRect.SetOffsetMin({ 24.0f, 0.0f });
+    labelRect.SetOffsetMax({ -64.0f, 0.0f });
+    auto& label = labelRect.Owner().AddComponent<engine::ui::Text>();
+    label.fontSize = 30.0f;
+    label.color = Paper;
+    label.alignment = engine::ui::TextAnchor::MiddleLeft;
+    label.enableWordWrapping = false;
+    label.raycastTarget = false;
+
+    auto& markRect = RectTransform::Create(row.Owner(), "Mark");
+    markRect.SetAnchors({ 1.0f, 0.5f }, { 1.0f, 0.5f });
+    markRect.SetSizeDelta({ 20.0f, 20.0f });
+    markRect.SetAnchoredPosition({ -36.0f, 0.0f });
+    auto& mark = markRect.Owner().AddComponent<engine::ui::Image>();
+    mark.color = Accent;
+    mark.raycastTarget = false;
+    mark.SetEnabled(false);
+
+    auto& line = row.Owner().AddComponent<SelectorLine>();
+    line.textUI = &label;
+    line.endLineImageUI = &mark;
+    line.button = &button;
+    return row.Owner();
+}
+
+// A pick list over the whole screen, its lines in a grid of `columns`; closed
+// (inactive) until its row on the language screen opens it.
+Selector& BuildSelector(engine::SceneObject& parent, std::string name, std::string titleKey, int columns)
+{
+    auto& sheet = Panel(parent, std::move(name), { 0.0f, 0.0f }, { 1.0f, 1.0f }, Sheet);
+    Label(sheet.Owner(), "Title", std::move(titleKey), { 0.05f, 0.86f }, { 0.95f, 0.96f }).color = Paper;
+
+    auto& list = Stretched(sheet.Owner(), "List", { 0.04f, 0.04f }, { 0.96f, 0.84f });
+    auto& grid = list.Owner().AddComponent<engine::ui::GridLayoutGroup>();
+    grid.cellSize = { 560.0f, 76.0f };
+    grid.spacing = { 18.0f, 12.0f };
+    grid.constraint = engine::ui::GridLayoutGroup::Constraint::FixedColumnCount;
+    grid.constraintCount = columns;
+    grid.childAlignment = engine::ui::TextAnchor::UpperCenter;
+
+    auto& selector = sheet.Owner().AddComponent<Selector>();
+    selector.listParent = &list.Owner();
+    selector.lineTemplate = SelectorLineRow;
+    sheet.Owner().SetActive(false);
+    return selector;
+}
+
+// A caption and, beside it, the current value, whose tap opens `selector`.
+engine::ui::Text& ValueRow(engine::SceneObject& parent, std::string name, std::string captionKey, float bottom, LanguageUI& screen,
+    engine::Ref<Selector> LanguageUI::*selector)
+{
+    auto& row = Stretched(parent, std::move(name), { 0.2f, bottom }, { 0.8f, bottom + 0.1f });
+    Label(row.Owner(), "Caption", std::move(captionKey), { 0.0f, 0.0f }, { 0.35f, 1.0f }).color = Paper;
+    auto& value = Panel(row.Owner(), "Value", { 0.38f, 0.0f }, { 1.0f, 1.0f }, Row);
+    auto& button = value.Owner().AddComponent<engine::ui::Button>();
+    auto& text = Stretched(value.Owner(), "Text", { 0.0f, 0.0f }, { 1.0f, 1.0f }).Owner().AddComponent<engine::ui::Text>();
+    text.color = Accent;
+    text.fontSize = 36.0f;
+    text.alignment = engine::ui::TextAnchor::MiddleCenter;
+    text.raycastTarget = false;
+    // Read from the screen at the tap: the list is made later, above the rows.
+    engine::Ref<LanguageUI> owner(&screen);
+    button.onClick.Add(&button, [owner, selector] {
+        auto* s = owner.Get();
+        if (auto* list = s ? (s->*selector).Get() : nullptr) {
+            list->Owner().SetActive(true);
+        }
+    });
+    return text;
+}
+
+LegalsUI& BuildLegals(engine::SceneObject& canvas)
+{
+    auto& sheet = Panel(canvas, "LegalsUI", { 0.0f, 0.0f }, { 1.0f, 1.0f }, Sheet);
+    auto& legals = sheet.Owner().AddComponent<LegalsUI>();
+    Label(sheet.Owner(), "Title", "[LEGALS_TITLE]", { 0.1f, 0.78f }, { 0.9f, 0.9f }).color = Paper;
+    auto& text = Label(sheet.Owner(), "Text", "[LEGALS_TEXT]", { 0.2f, 0.35f }, { 0.8f, 0.75f });
+    text.color = Paper;
+    text.fontSize = 30.0f;
+    auto& validate = LabelledButton(sheet.Owner(), "Validate", "[BUTTON_VALIDATE]", { 0.38f, 0.1f }, { 0.62f, 0.2f }, Accent, Ink);
+    auto& close = LabelledButton(sheet.Owner(), "Close", "[BUTTON_CLOSE]", { 0.38f, 0.1f }, { 0.62f, 0.2f }, Paper, Ink);
+    Bind(validate, legals, &LegalsUI::Validate);
+    Bind(close, legals, &LegalsUI::Close);
+    legals.validateButton = &validate.Owner();
+    legals.closeButton = &close.Owner();
+    return legals;
+}
+
+LanguageUI& BuildLanguage(engine::SceneObject& canvas)
+{
+    auto& sheet = Panel(canvas, "LanguageUI", { 0.0f, 0.0f }, { 1.0f, 1.0f }, Shade);
+    auto& screen = sheet.Owner().AddComponent<LanguageUI>();
+    Label(sheet.Owner(), "Title", "[LANGUAGE_TITLE]", { 0.1f, 0.78f }, { 0.9f, 0.9f }).color = Paper;
+    screen.languageValueUI = &ValueRow(sheet.Owner(), "LanguageRow", "[LANGUAGE_LANGUAGE]", 0.55f, screen, &LanguageUI::languageSelector);
+    screen.countryValueUI = &ValueRow(sheet.Owner(), "CountryRow", "[LANGUAGE_COUNTRY]", 0.4f, screen, &LanguageUI::countrySelector);
+
+    auto& validate = LabelledButton(sheet.Owner(), "Validate", "[BUTTON_VALIDATE]", { 0.38f, 0.12f }, { 0.62f, 0.22f }, Accent, Ink);
+    auto& close = LabelledButton(sheet.Owner(), "Close", "[BUTTON_CLOSE]", { 0.38f, 0.12f }, { 0.62f, 0.22f }, Paper, Ink);
+    Bind(validate, screen, &LanguageUI::Validate);
+    Bind(close, screen, &LanguageUI::Close);
+    screen.validateButton = &validate.Owner();
+    screen.closeButton = &close.Owner();
+    // The lists come last, so an open one covers the rows and buttons.
+    screen.languageSelector = &BuildSelector(sheet.Owner(), "LanguageSelector", "[LANGUAGE_LANGUAGE]", 3);
+    screen.countrySelector = &BuildSelector(sheet.Owner(), "CountrySelector", "[LANGUAGE_COUNTRY]", 3);
+    for (int i = 0; i < TranslationManager::NbLanguage; ++i) {
+        screen.languages.push_back(static_cast<TranslationManager::Language>(i));
+    }
+    return screen;
+}
+
+// A waiting panel: what is awaited, over a bar that sweeps while it lasts.
+engine::SceneObject& Waiting(engine::SceneObject& canvas, std::string name, std::string key)
+{
+    auto& panel = Stretched(canvas, std::move(name), { 0.3f, 0.06f }, { 0.7f, 0.16f });
+    if (!key.empty()) {
+        auto& text = Label(panel.Owner(), "Text", std::move(key), { 0.0f, 0.4f }, { 1.0f, 1.0f });
+        text.color = Paper;
+        text.fontSize = 28.0f;
+    }
+    auto& track = Panel(panel.Owner(), "Bar", { 0.1f, 0.1f }, { 0.9f, 0.25f }, Row);
+    auto& fill = Panel(track.Owner(), "Fill", { 0.0f, 0.0f }, { 0.0f, 1.0f }, Accent);
+    fill.raycastTarget = false;
+    auto& slider = track.Owner().AddComponent<engine::ui::Slider>();
+    slider.fillRect = fill.Owner().GetComponent<RectTransform>();
+    slider.interactable = false;
+    auto& info = panel.Owner().AddComponent<DownloaderInfo>();
+    info.slider = &slider;
+    info.InfiniteLoopDisplay();
+    panel.Owner().SetActive(false);
+    return panel.Owner();
+}
+
+}
+
+void BuildShowroom(engine::Scene& scene)
+{
+    auto& world = scene.GetWorld();
+    scene.Create("TranslationManager").AddComponent<TranslationManager>();
+    scene.Create("EventSystem").AddComponent<engine::ui::EventSystem>();
+
+    // The studio: backdrop, lights and the camera, framed on a car at the 3D scale.
+    auto& root = scene.Create("Root");
+    constexpr float carScale = 0.25f;
+    engine::Bounds car;
+    car.center = { 0.0f, 0.75f * carScale, 0.0f };
+    car.extents = { 0.95f * carScale, 0.75f * carScale, 2.2f * carScale };
+    engine::StudioStage::Options studio;
+    auto& camera = engine::StudioStage::Build(world, car, studio);
+
+    // Built inactive, so that the controller starts with its references set.
+    auto& showroom = scene.Create("Showroom");
+    showroom.SetActive(false);
+    auto& ui = showroom.AddComponent<AppUIManager>();
+    ui.rootSceneObject = &root;
+    ui.view3DCamera = &camera;
+    ui.initScale3dMode = carScale;
+    if (auto* ground = world.FindObject("Ground", true)) {
+        ui.studioBackdropCanvas = ground;
+    }
+
+    auto& canvasObject = scene.Create("MainCanvas");
+    canvasObject.AddComponent<engine::ui::Canvas>();
+    auto& scaler = canvasObject.AddComponent<engine::ui::CanvasScaler>();
+    scaler.referenceResolution = { 1920.0f, 1080.0f };
+    scaler.matchWidthOrHeight = 0.5f;
+
+    auto& version = Stretched(canvasObject, "Version", { 0.85f, 0.0f }, { 0.99f, 0.05f }).Owner().AddComponent<engine::ui::Text>();
+    version.fontSize = 22.0f;
+    version.color = { 0.2f, 0.2f, 0.22f, 1.0f };
+    version.alignment = engine::ui::TextAnchor::MiddleRight;
+    version.raycastTarget = false;
+    ui.versionUI = &version;
+
+    auto& headset = Panel(canvasObject, "HeadsetIcon", { 0.93f, 0.9f }, { 0.98f, 0.98f }, Row);
+    auto& toggle = headset.Owner().AddComponent<engine::ui::Toggle>();
+    toggle.interactable = false;
+    ui.headsetIcon = &toggle;
+    // Shown once a headset id is known.
+    headset.Owner().SetActive(false);
+
+    ui.waitingTranslationsUI = &Waiting(canvasObject, "WaitingTranslations", "");
+    ui.waitingColorsUI = &Waiting(canvasObject, "WaitingColors", "[LOADING_COLORS]");
+    ui.waitingCatalogUI = &Waiting(canvasObject, "WaitingCatalog", "[LOADING_CATALOG]");
+
+    auto& language = BuildLanguage(canvasObject);
+    // The legal notice opens over the language screen.
+    auto& legals = BuildLegals(canvasObject);
+    language.legalsUI = &legals;
+    ui.languagesUI = &language;
+    ui.legalsUI = &legals;
+    showroom.SetActive(true);
+
+    // Persistent content managers: the download service starts the document chain when
+    // first enabled, the paint dictionary waits for the paints, the image loader for the service.
+    // Built inactive, so that the hosts are set before the service first starts.
+    auto& content = scene.Create("WebServer");
+    content.SetActive(false);
+    auto& server = content.AddComponent<WebServer>();
+    server.productionUrl = "http://127.0.0.1:8080";
+    server.developmentUrl = "http://127.0.0.1:8080";
+    scene.Create("SpriteManager").AddComponent<SpriteManager>();
+    scene.Create("ColorsDictionnary").AddComponent<ColorsDictionnary>();
+    content.SetActive(true);
+}
+
+}

@@ -1,0 +1,51 @@
+#include "Scenes/UiKit.h"
+
+#include "AppManagement/TranslateText.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+namespace Scenes::UiKit {
+
+using engine::ui::RectTransform;
+
+RectTransform& Stretched(engine::SceneObject& parent, std::string name, engine::Vec2 anchorMin, engine::Vec2 anchorMax)
+{
+    auto& rt = RectTransform::Create(parent, std::move(name));
+    rt.SetAnchors(anchorMin, anchorMax);
+    rt.SetOffsetMin({ 0.0f, 0.0f });
+    rt.SetOffsetMax({ 0.0f, 0.0f });
+    return rt;
+}
+
+engine::ui::Image& Panel(engine::SceneObject& parent, std::string name, engine::Vec2 anchorMin, engine::Vec2 anchorMax, engine::ui::Color color)
+{
+    auto& image = Stretched(parent, std::move(name), anchorMin, anchorMax).Owner().AddComponent<engine::ui::Image>();
+    image.color = color;
+    return image;
+}
+
+engine::ui::Text& Label(engine::SceneObject& parent, std::string name, std::string key, engine::Vec2 anchorMin, engine::Vec2 anchorMax)
+{
+    auto& rt = Stretched(parent, std::move(name), anchorMin, anchorMax);
+    auto& text = rt.Owner().AddComponent<engine::ui::Text>();
+    text.text = key;
+    text.alignment = engine::ui::TextAnchor::MiddleCenter;
+    text.raycastTarget = false;
+    rt.Owner().AddComponent<TranslateText>().translationTag = std::move(key);
+    return text;
+}
+
+engine::ui::Button& LabelledButton(engine::SceneObject& parent, std::string name, std::string key, engine::Vec2 anchorMin, engine::Vec2 anchorMax,
+    engine::ui::Color fill, engine::ui::Color ink)
+{
+    auto& image = Panel(parent, std::move(name), anchorMin, anchorMax, fill);
+    auto& button = image.Owner().AddComponent<engine::ui::Button>();
+    Label(image.Owner(), "Label", std::move(key), { 0.0f, 0.0f }, { 1.0f, 1.0f }).color = ink;
+    return button;
+}
+
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "engine/core/Math.h"
+#include "engine/ui/UiTypes.h"
+
+#include <string>
+
+namespace engine {
+class SceneObject;
+namespace ui {
+class Button;
+class Image;
+class RectTransform;
+class Text;
+}
+}
+
+// The few shapes the scene builders lay their screens out with.
+namespace Scenes::UiKit {
+
+// A rect that fills the given share of its parent (anchors, no offsets).
+engine::ui::RectTransform& Stretched(engine::SceneObject& parent, std::string name, engine::Vec2 anchorMin, engine::Vec2 anchorMax);
+// A filled rect over the given share of its parent.
+engine::ui::Image& Panel(engine::SceneObject& parent, std::string name, engine::Vec2 anchorMin, engine::Vec2 anchorMax, engine::ui::Color color);
+// A centred label showing `key` translated; it follows language changes.
+engine::ui::Text& Label(engine::SceneObject& parent, std::string name, std::string key, engine::Vec2 anchorMin, engine::Vec2 anchorMax);
+// A filled rect that takes taps, with a translated caption.
+engine::ui::Button& LabelledButton(engine::SceneObject& parent, std::string name, std::string key, engine::Vec2 anchorMin, engine::Vec2 anchorMax,
+    engine::ui::Color fill, engine::ui::Color ink);
+
+}

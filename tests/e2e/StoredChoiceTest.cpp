@@ -1,0 +1,79 @@
+#include "ContentServerProcess.h"
+#include "PlayerProcess.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <csignal>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+nlohmann::json ReadPrefs(const fs::path& data)
+{
+    std::ifstream in(data / "prefs.json");
+    auto doc = nlohmann::json::parse(in, nullptr, false);
+    return doc.is_discarded() ? nlohmann::json::object() : doc;
+}
+
+bool Has(const std::string& output, const std::string& fragment) { return output.find(fragment) != std::string::npos; }
+
+}
+
+// A user's first run: the language and country screen, the legal notice and a
+// headset link; the next run on the same data folder starts from what was stored.
+TEST(StoredChoice, TheSecondRunStartsWithTheFirstRunsLanguageCountryAndHeadsets)
+{
+    auto folder = fs::temp_directory_path() / ("vordi-e2e-choice-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    engine::testing::ContentServerProcess server;
+    auto started = server.Start(fs::path(VORDI_BINARY_DIR) / "content/sample", folder / "requests.log", {});
+    ASSERT_TRUE(started.empty()) << started;
+
+    auto data = folder / "data";
+    auto script = folder / "first.script";
+    // German is the fifth language offered, the United Kingdom the third country of the sample catalogue.
+    std::ofstream(script) << "wait-for MainCanvas/LanguageUI/Validate 60\n"
+                             "tap MainCanvas/LanguageUI/LanguageRow/Value\n"
+                             "tap MainCanvas/LanguageUI/LanguageSelector/List/Line4\n"
+                             "wait 0.3\n"
+                             "expect-text MainCanvas/LanguageUI/Validate/Label Bestätigen\n"
+                             "tap MainCanvas/LanguageUI/CountryRow/Value\n"
+                             "tap MainCanvas/LanguageUI/CountrySelector/List/Line2\n"
+                             "wait 0.3\n"
+                             "tap MainCanvas/LanguageUI/Validate\n"
+                             "wait-for MainCanvas/LegalsUI/Validate 5\n"
+                             "tap MainCanvas/LegalsUI/Validate\n"
+                             "wait 0.5\n";
+    auto first = RunPlayer({ "--headless", "--server", server.GetBaseUrl(), "--data-dir", data.string(), "--region", "FR", "--language", "fr",
+                               "--deeplink", "vordi://open?headsetID&h1;h2", "--script", script.string() },
+        180);
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_TRUE(Has(first.output, "[AppUIManager] App Mode switched : CarDisplay3D")) << "the showroom starts after the notice: " << first.output;
+
+    auto prefs = ReadPrefs(data);
+    EXPECT_EQ(prefs.value("LanguageChoosen", 0), 1);
+    EXPECT_EQ(prefs.value("Language", -1), 4) << "German";
+    EXPECT_EQ(prefs.value("Country", ""), "United-Kingdom") << "stored by its catalogue name";
+    EXPECT_EQ(prefs.value("HeadsetID", ""), "h1;h2;");
+
+    // The device now says France and French: the stored choice wins.
+    auto second = RunPlayer({ "--headless", "--frames", "400", "--server", server.GetBaseUrl(), "--data-dir", data.string(), "--region", "FR",
+                                "--language", "fr" },
+        180);
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_TRUE(Has(second.output, "[AppUIManager] Language choosen")) << "no language screen on the second run: " << second.output;
+    EXPECT_TRUE(Has(second.output, "[TranslationManager] Language set to German")) << second.output;
+    EXPECT_FALSE(Has(second.output, "[AppManager] Autoselect regional settings")) << "the device region is not asked again";
+    EXPECT_FALSE(Has(second.output, "[AppManager] Add Headset id")) << "no link this time";
+    auto after = ReadPrefs(data);
+    EXPECT_EQ(after.value("HeadsetID", ""), "h1;h2;") << "the first run's headsets are still known";
+    EXPECT_EQ(after.value("Country", ""), "United-Kingdom");
+    server.Stop(SIGTERM);
+    fs::remove_all(folder);
+}
