@@ -437,8 +437,7 @@ void AppManager::InitLanguage()
         AutoSelectRegionals();
         isLanguageChoosen = false;
     }
-    int stored = prefs.GetInt("Language", 0);
-    currentLanguage = (stored >= TranslationManager::NbLanguage || stored < 0) ? TranslationManager::English : static_cast<TranslationManager::Language>(stored);
+    currentLanguage = StoredLanguage(prefs);
     // Applied here too, so the stored language is in force whichever of the
     // catalogue and the showroom's start comes first.
     ApplyLanguageToTranslationManager();
@@ -494,6 +493,12 @@ void AppManager::AutoSelectRegionals()
     auto* locale = GetWorld().GetService<engine::DeviceLocale>();
     std::string region = locale ? locale->Region() : "";
     currentCountry = GetCountryId(CountryOfRegion(region));
+}
+
+TranslationManager::Language AppManager::StoredLanguage(const engine::Prefs& prefs)
+{
+    int stored = prefs.GetInt("Language", 0);
+    return (stored >= TranslationManager::NbLanguage || stored < 0) ? TranslationManager::English : static_cast<TranslationManager::Language>(stored);
 }
 
 void AppManager::AutoSelectLanguage()

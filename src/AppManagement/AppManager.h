@@ -18,6 +18,7 @@
 class CarAnimated;
 
 namespace engine {
+class Prefs;
 class SceneObject;
 }
 
@@ -129,6 +130,8 @@ public:
     // The catalogue country of a device region ("GB" gives "UNITED-KINGDOM"; unknown ones "FRANCE").
     static std::string CountryOfRegion(const std::string& region);
     static TranslationManager::Language LanguageOfSystemLanguage(engine::SystemLanguage language);
+    // The stored "Language": 0 (French) when absent, English for a value outside the table.
+    static TranslationManager::Language StoredLanguage(const engine::Prefs& prefs);
 
     // Other operations.
     void OpenURL(const std::string& url);

@@ -1,5 +1,6 @@
 #include "Scenes/Scenes.h"
 
+#include "Scenes/BuiltInAssets.h"
 #include "Scenes/ShowroomScene.h"
 #include "Scenes/UiKit.h"
 
@@ -7,6 +8,7 @@
 #include "AppManagement/AppManager.h"
 #include "AppManagement/ProcessDeepLink.h"
 #include "AppManagement/SplashManager.h"
+#include "AppManagement/TranslationManager.h"
 #include "BootOrganizer/TrunkData.h"
 #include "Vehicles/Content/ContentServerSettings.h"
 
@@ -101,6 +103,15 @@ void BuildSplash(engine::Scene& scene)
     scene.Create("DeepLink").AddComponent<ProcessDeepLink>();
     scene.Create("EventSystem").AddComponent<engine::ui::EventSystem>();
 
+    // The help panel reads in the user's language before any document arrives:
+    // the stored choice, or the system's language on a first run.
+    auto& world = scene.GetWorld();
+    auto* locale = world.GetService<engine::DeviceLocale>();
+    auto language = world.GetPrefs().GetInt("LanguageChoosen", 0) > 0
+        ? AppManager::StoredLanguage(world.GetPrefs())
+        : AppManager::LanguageOfSystemLanguage(locale ? locale->Language() : engine::SystemLanguage::Unknown);
+    scene.Create("TranslationManager").AddComponent<TranslationManager>().SetLanguage(language);
+
     // Built inactive, so the splash starts with its references set.
     auto& splashObject = scene.Create("Splash");
     splashObject.SetActive(false);
@@ -141,6 +152,7 @@ void ConfigurePlatform(engine::World& world, const LaunchOptions& options)
 
 void RegisterAll(engine::World& world)
 {
+    RegisterBuiltInAssets(world);
     world.Scenes().Register(0, "Splash", BuildSplash);
     world.Scenes().Register(1, SplashManager::MainScene, BuildShowroom);
 }

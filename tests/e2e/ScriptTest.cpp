@@ -41,11 +41,11 @@ TEST(Script, TapsTheSettingsButtonOfTheRefusedCameraHelp)
     auto r = RunScript("settings",
         "# the help panel of a refused camera permission\n"
         "frames 5\n"
-        "expect-text SplashCanvas/HelpAuthorization/Message [CAMERA_PERMISSION_HELP]\n"
+        "expect-text SplashCanvas/HelpAuthorization/Message The camera is needed to show the car in your room. You can allow it in the settings.\n"
         "screenshot " + (fs::temp_directory_path() / ("vordi-script-help-" + std::to_string(getpid()) + ".png")).string() + "\n"
         "tap SplashCanvas/HelpAuthorization/SettingsButton\n"
         "frames 5\n",
-        { "--camera-permission", "denied" });
+        { "--camera-permission", "denied", "--language", "en" });
     EXPECT_EQ(r.run.exitCode, 0) << r.run.output;
     EXPECT_NE(r.run.output.find("[Script] expect-text SplashCanvas/HelpAuthorization/Message ok"), std::string::npos) << r.run.output;
     EXPECT_NE(r.analytics.find("CameraPermissionGoToSettings"), std::string::npos) << "the tap went through hit testing to the button: " << r.analytics;
@@ -54,9 +54,11 @@ TEST(Script, TapsTheSettingsButtonOfTheRefusedCameraHelp)
 
 TEST(Script, AFailedExpectationExitsNonZeroWithTheReason)
 {
-    auto r = RunScript("fail", "frames 2\nexpect-text SplashCanvas/HelpAuthorization/Message Something else\n", { "--camera-permission", "denied" });
+    // A French system: the help reads in French from the app's own strings, before any download.
+    auto r = RunScript("fail", "frames 2\nexpect-text SplashCanvas/HelpAuthorization/Message Something else\n",
+        { "--camera-permission", "denied", "--language", "fr" });
     EXPECT_EQ(r.run.exitCode, 1) << r.run.output;
-    EXPECT_NE(r.run.output.find("expected \"Something else\", got \"[CAMERA_PERMISSION_HELP]\""), std::string::npos) << r.run.output;
+    EXPECT_NE(r.run.output.find("expected \"Something else\", got \"La caméra est nécessaire"), std::string::npos) << r.run.output;
     fs::remove_all(r.folder);
 }
 
