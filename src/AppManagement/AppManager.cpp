@@ -2,6 +2,8 @@
 // queries and the segment rule; content folders; settings; headset ids;
 // luggage objects; country and language; other operations.
 #include "AppManagement/AppManager.h"
+
+#include "UI/ScreenFade.h"
 #include "engine/core/StringUtil.h"
 
 #include "AppManagement/Analytics.h"
@@ -598,6 +600,15 @@ void AppManager::OpenURL(const std::string& url)
 
 void AppManager::GoToScene(const std::string& scene)
 {
-    // No screen fade is part of the scenes yet, so the scene loads at once.
+    // The routine takes its own copy of the name: the caller's string may not outlive the fade.
+    StartRoutine(GoToSceneRoutine(scene));
+}
+
+engine::Routine AppManager::GoToSceneRoutine(std::string scene)
+{
+    if (auto* fade = GetWorld().FindObjectOfType<ScreenFade>()) {
+        fade->FadeOut(0.0f);
+        co_await engine::RealSeconds { fade->fadeTime };
+    }
     GetWorld().Scenes().LoadSceneAsync(scene);
 }

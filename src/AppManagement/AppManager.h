@@ -8,6 +8,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
 #include "engine/platform/DeviceLocale.h"
 
 #include <filesystem>
@@ -167,6 +168,8 @@ protected:
     void Awake() override;
 
 private:
+    // Fades the view out when a screen fade exists, then loads the scene.
+    engine::Routine GoToSceneRoutine(std::string scene);
     // The current country, or null (logging why when the catalogue has countries).
     const CountryDescription* CurrentCountry() const;
     const CountryInfo* CurrentCountryInfo() const;

@@ -4,6 +4,7 @@
 #include "AppManagement/AppManager.h"
 #include "AppManagement/TranslationManager.h"
 #include "AppManagement/Utils/Application.h"
+#include "Interaction/CameraCollider.h"
 #include "UI/ARDisplayWindow.h"
 #include "UI/LanguageUI.h"
 #include "UI/LegalsUI.h"
@@ -268,6 +269,13 @@ void AppUIManager::ChangeMode(AppARMode newMode, bool force)
         }
         // Augmented reality needs a tracking session, which this platform has not:
         // the AR mode keeps the studio set-up without starting one.
+        if (auto* collider = cameraCollider.Get()) {
+            collider->forceHide = false;
+        }
+        if (car) {
+            car->ActivateDriving(false);
+            car->SetNight(false);
+        }
         if (auto* window = carDisplay.Get()) {
             window->Show();
         }
@@ -324,6 +332,10 @@ void AppUIManager::ChangeMode(AppARMode newMode, bool force)
             car->Owner().SetActive(false);
         } else {
             engine::Log::Error("[AppUIManager] Object scan without a current car");
+        }
+        if (auto* collider = cameraCollider.Get()) {
+            collider->Reset();
+            collider->forceHide = true;
         }
         if (auto* window = carDisplay.Get()) {
             window->Hide();

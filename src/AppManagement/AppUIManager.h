@@ -25,6 +25,7 @@ class Toggle;
 }
 
 class ARDisplayWindow;
+class CameraCollider;
 class CarAnimated;
 class LanguageUI;
 class LegalsUI;
@@ -84,6 +85,7 @@ public:
     engine::Ref<engine::Camera> view3DCamera;
     Pose initView3DCameraPose;
     engine::Ref<engine::SceneObject> studioBackdropCanvas;
+    engine::Ref<CameraCollider> cameraCollider;
     engine::Ref<engine::Camera> drivingCamera;
     engine::Ref<engine::Camera> arCamera;
     engine::Ref<engine::SceneObject> panelBGWithoutAR;

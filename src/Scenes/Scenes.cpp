@@ -10,6 +10,8 @@
 #include "AppManagement/SplashManager.h"
 #include "AppManagement/TranslationManager.h"
 #include "BootOrganizer/TrunkData.h"
+#include "Vehicles/CarAnimated.h"
+#include "Vehicles/SetCarColor.h"
 #include "Vehicles/Content/ContentServerSettings.h"
 
 #include "engine/anim/Animator.h"
@@ -153,6 +155,9 @@ void ConfigurePlatform(engine::World& world, const LaunchOptions& options)
 void RegisterAll(engine::World& world)
 {
     RegisterBuiltInAssets(world);
+    // The components that car models bring in their node extras.
+    CarAnimated::Register(world);
+    SetCarColor::Register(world);
     world.Scenes().Register(0, "Splash", BuildSplash);
     world.Scenes().Register(1, SplashManager::MainScene, BuildShowroom);
 }

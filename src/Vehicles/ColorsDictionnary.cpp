@@ -5,6 +5,7 @@
 #include "Vehicles/Content/SpriteManager.h"
 
 #include "engine/core/Log.h"
+#include "engine/render/Material.h"
 
 #include <nlohmann/json.hpp> // paint records
 
@@ -117,6 +118,28 @@ std::string ColorsDictionnary::CarColorDefinition::ToJson() const
     record["fresnelFlakes"] = fresnelFlakes;
     record["flakesBumpStrenght"] = flakesBumpStrenght;
     return record.dump();
+}
+
+void ColorsDictionnary::CarColorDefinition::ApplyToMaterial(engine::Material& material, engine::Vec2 flakesTiling) const
+{
+    material.SetMainColor(baseColor);
+    material.SetColor("_BaseColor", baseColor);
+    material.SetColor("_FresnelColor", colorFresnel);
+    material.SetColor("_FresnelColor2", colorFresnel2);
+    material.SetFloat("_Fresnel_Power", fresnelPower);
+    material.SetFloat("_Fresnel_Power2", fresnelPower2);
+    material.SetFloat("_Metallic", metallic);
+    // The paint shader's fresnel metalness follows the body metalness; the
+    // authored fresnelMetallic is kept in the record only.
+    material.SetFloat("_Fresnel_Metallic", metallic);
+    material.SetFloat("_Glossiness", glossiness);
+    material.SetFloat("_Smoothness", glossiness);
+    material.SetFloat("_Coat_Value", clearCoat);
+    material.SetFloat("_Dust", dust);
+    material.SetVector("_Tiling_Flakes", engine::Vec4(flakesTiling.x, flakesTiling.y, 0.0f, 0.0f));
+    material.SetFloat("_Fresnel_Flakes", fresnelFlakes);
+    material.SetColor("_FlakesColor", colorFlakes);
+    material.SetFloat("_FlakesBumpStrength", flakesBumpStrenght);
 }
 
 void ColorsDictionnary::OnEnable()

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+namespace engine {
+class Material;
+}
+
 // Every body paint the showroom can apply, keyed by paint key (letter case
 // counts). The scene brings a built-in set; at start the dictionary merges
 // the paint document that AppManager received, then fetches one swatch per
@@ -41,6 +45,10 @@ public:
         // values. Nothing when the text is not an object or a known key has the wrong type.
         static std::optional<CarColorDefinition> FromJson(const std::string& text, std::string& error);
         std::string ToJson() const;
+
+        // Writes this paint into a body material under the paint shader's property names;
+        // the flakes tiling is passed in because a component may force its own.
+        void ApplyToMaterial(engine::Material& material, engine::Vec2 flakesTiling) const;
     };
     using CarColorsDico = SerializableDictionary<std::string, CarColorDefinition>;
 

@@ -5,6 +5,7 @@
 #include "engine/platform/UrlOpener.h"
 #include "AppManagement/Utils/Application.h"
 #include "BootOrganizer/TrunkData.h"
+#include "UI/ScreenFade.h"
 #include "Vehicles/CarAnimated.h"
 
 #include <chrono>
@@ -357,4 +358,26 @@ TEST_F(AppManagerFixture, OpenURLLogsTheEventAndHandsHttpLinksToThePlatform)
     ASSERT_GE(analytics->events.size(), 1u);
     EXPECT_EQ(analytics->events[0].name, "OpenUrl");
     EXPECT_EQ(analytics->events[0].params.at(0).value, (std::variant<std::string, int64_t> { std::string() })) << "no car: an empty car name";
+}
+
+TEST(AppManagerSceneChange, FadesOutFirstWhenTheSceneHasAScreenFade)
+{
+    for (bool withFade : { false, true }) {
+        SCOPED_TRACE(withFade ? "with a screen fade" : "without");
+        engine::TestDriver d;
+        bool loaded = false;
+        d.world.Scenes().Register(3, "Other", [&](engine::Scene&) { loaded = true; });
+        auto& app = d.world.CreateObject("AppManager").AddComponent<AppManager>();
+        if (withFade) {
+            auto& fade = d.world.CreateObject("Fade").AddComponent<ScreenFade>();
+            fade.fadeOnStart = false;
+            fade.fadeTime = 0.5f;
+        }
+        d.Step();
+        app.GoToScene("Other");
+        d.Step(2);
+        EXPECT_EQ(loaded, !withFade) << "without a fade the scene loads at once";
+        d.StepSeconds(0.6f);
+        EXPECT_TRUE(loaded) << "with one, once the view has faded out";
+    }
 }

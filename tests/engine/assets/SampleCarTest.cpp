@@ -9,6 +9,8 @@
 #include "TestArchives.h"
 #include "WaitFor.h"
 
+#include "engine/testing/SampleModels.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,24 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The generated sample cars, wherever the generator left them.
-std::vector<fs::path> SampleModels()
-{
-    std::vector<fs::path> found;
-    for (const fs::path& dir : { fs::path(VORDI_BINARY_DIR) / "content/sample/models", fs::path(VORDI_SOURCE_DIR) / "build-gen/content/sample/models" }) {
-        std::error_code ec;
-        for (const auto& e : fs::directory_iterator(dir, ec)) {
-            if (e.path().extension() == ".glb") {
-                found.push_back(e.path());
-            }
-        }
-        if (!found.empty()) {
-            break;
-        }
-    }
-    std::sort(found.begin(), found.end());
-    return found;
-}
+std::vector<fs::path> SampleModels() { return engine::testing::SampleModels(VORDI_BINARY_DIR); }
 
 // Stands in for the showroom's car component, which this layer cannot see.
 class DummyCar : public Component {

@@ -1,0 +1,284 @@
+#include "Vehicles/CarAnimated.h"
+
+#include "AppManagement/AppManager.h"
+
+#include "engine/assets/AssetBundle.h"
+#include "engine/assets/ComponentData.h"
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/ModelAsset.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Texture2D.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+
+namespace {
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+engine::Ref<engine::SceneObject> RefTo(const engine::ComponentData& fields, std::string_view field)
+{
+    return fields.HasRef(field) ? engine::Ref<engine::SceneObject>(fields.ResolveRef(field)) : engine::Ref<engine::SceneObject>();
+}
+
+std::vector<engine::Ref<engine::SceneObject>> RefsTo(const engine::ComponentData& fields, std::string_view field)
+{
+    std::vector<engine::Ref<engine::SceneObject>> out;
+    for (auto* object : fields.ResolveRefs(field)) {
+        out.emplace_back(object);
+    }
+    return out;
+}
+
+void SetActive(const engine::Ref<engine::SceneObject>& object, bool active)
+{
+    if (auto* o = object.Get()) {
+        o->SetActive(active);
+    }
+}
+
+}
+
+void CarAnimated::Register(engine::World& world)
+{
+    engine::ComponentRegistry::Of(world).Add("CarAnimated", &CarAnimated::FromData, &CarAnimated::Link);
+}
+
+engine::Component* CarAnimated::FromData(engine::SceneObject& object, const engine::ComponentData& fields)
+{
+    auto& car = object.AddComponent<CarAnimated>();
+    car.carId = fields.GetString("carId");
+    car.carName = fields.GetString("carName");
+    car.carDefinition = fields.GetString("carDefinition");
+    car.defaultColor = fields.GetString("defaultColor");
+    car.defaultColorSecondary = fields.GetString("defaultColorSecondary");
+
+    car.TakeOwnMaterials();
+    for (const auto& name : fields.GetArray("carBodyMaterials")) {
+        if (auto m = car.OwnMaterial(name.AsString())) {
+            car.carBodyMaterials.push_back(std::move(m));
+        }
+    }
+    for (const auto& name : fields.GetArray("carBodyMaterialsSecondary")) {
+        if (auto m = car.OwnMaterial(name.AsString())) {
+            car.carBodyMaterialsSecondary.push_back(std::move(m));
+        }
+    }
+    if (fields.Has("glassMaterial")) {
+        car.glassMaterial = car.OwnMaterial(fields.GetString("glassMaterial"));
+    }
+
+    car.carBody = RefTo(fields, "carBody");
+    car.shadow = RefTo(fields, "shadow");
+    car.driverView = RefTo(fields, "driverView");
+    car.trunkView = RefTo(fields, "trunkView");
+    car.chaseCamPos = RefTo(fields, "chaseCamPos");
+    car.engineSound = RefTo(fields, "engineSound");
+    car.headlamps = RefTo(fields, "headlamps");
+    car.headlampsLight = RefTo(fields, "headlampsLight");
+    car.rearLights = RefTo(fields, "rearLights");
+    car.stopLights = RefsTo(fields, "stopLights");
+    car.interiorMeshes = RefsTo(fields, "interiorMeshes");
+    if (auto* brake = fields.HasRef("brakeLight") ? fields.ResolveRef("brakeLight") : nullptr) {
+        car.brakeLight = brake->GetComponent<engine::Light>();
+        if (!car.brakeLight) {
+            engine::Log::Warning("[CarAnimated] " + car.carId + ": brakeLight " + brake->Path() + " has no light");
+        }
+    }
+
+    // Seat poses are records; a model may instead name eye nodes, whose
+    // poses relative to the root become the records.
+    for (const auto& record : fields.GetArray("seatPoses")) {
+        car.seatPoses.push_back({ record.GetString("name"), record.GetVec3("localPosition"), record.GetVec3("localEuler") });
+    }
+    if (car.seatPoses.empty()) {
+        const auto& rootT = object.GetTransform();
+        for (auto* eye : fields.ResolveRefs("seatPoses")) {
+            const auto& t = eye->GetTransform();
+            const engine::Quat local = glm::inverse(rootT.Rotation()) * t.Rotation();
+            car.seatPoses.push_back({ eye->Name(), rootT.InverseTransformPoint(t.Position()), engine::Math::ToEuler(local) });
+        }
+    }
+
+    if (const auto* model = fields.Model()) {
+        for (const auto& texture : model->textures) {
+            if (texture && !texture->name.empty()) {
+                car.defaultTextures.Set(Lower(texture->name), texture);
+            }
+        }
+    }
+    return &car;
+}
+
+void CarAnimated::Link(engine::Component& component, const engine::ComponentData& fields)
+{
+    // The animator is a component of its own record, made in the same pass
+    // as this one, so it is only found once every record has been made.
+    auto& car = static_cast<CarAnimated&>(component);
+    if (auto* node = fields.HasRef("bodyAnimator") ? fields.ResolveRef("bodyAnimator") : nullptr) {
+        car.bodyAnimator = node->GetComponent<engine::Animator>();
+        if (!car.bodyAnimator) {
+            engine::Log::Warning("[CarAnimated] " + car.carId + ": bodyAnimator " + node->Path() + " has no animator");
+        }
+    }
+}
+
+void CarAnimated::TakeOwnMaterials()
+{
+    std::map<const engine::Material*, std::shared_ptr<engine::Material>> copies;
+    for (auto* renderer : Owner().GetComponentsInChildren<engine::MeshRenderer>(true)) {
+        auto shared = renderer->SharedMaterials();
+        for (auto& m : shared) {
+            if (!m) {
+                continue;
+            }
+            auto& copy = copies[m.get()];
+            if (!copy) {
+                copy = std::make_shared<engine::Material>(*m);
+            }
+            m = copy;
+            RendererList* list = materials.Find(copy);
+            if (!list) {
+                materials.Set(copy, {});
+                list = materials.Find(copy);
+            }
+            if (std::none_of(list->rends.begin(), list->rends.end(), [&](const auto& r) { return r.Get() == renderer; })) {
+                list->rends.emplace_back(renderer);
+            }
+        }
+        renderer->SetSharedMaterials(std::move(shared));
+    }
+}
+
+std::shared_ptr<engine::Material> CarAnimated::OwnMaterial(const std::string& materialName) const
+{
+    for (const auto& [material, renderers] : materials) {
+        if (material->name == materialName) {
+            return material;
+        }
+    }
+    engine::Log::Warning("[CarAnimated] " + carId + ": no renderer of the model draws with material " + materialName);
+    return nullptr;
+}
+
+void CarAnimated::Awake()
+{
+    ActivateDriving(false);
+}
+
+void CarAnimated::Start()
+{
+    Car::Start();
+    for (const auto& lamp : stopLights) {
+        SetActive(lamp, false);
+    }
+}
+
+void CarAnimated::Update()
+{
+    SetActive(headlamps, true);
+    SetActive(rearLights, true);
+    SetActive(headlampsLight, nightMode);
+    if (auto* light = brakeLight.Get()) {
+        // The brake intensity follows the driving input, which this build
+        // does not have yet: it keeps its last value.
+        light->Owner().SetActive(nightMode);
+    }
+}
+
+void CarAnimated::OnDestroy()
+{
+    if (glassMaterial) {
+        glassMaterial->SetFloat("_Surface", 1.0f);
+        glassMaterial->SetFloat("_Blend", 0.0f);
+    }
+}
+
+std::string CarAnimated::GetDefaultColor() const
+{
+    auto* app = AppManager::instance();
+    if (!app) {
+        return {};
+    }
+    std::string result;
+    for (const auto& entry : app->GetCarColorsDescription(carId)) {
+        if (!entry.empty()) {
+            result = entry.substr(0, entry.find('/'));
+        }
+    }
+    return result;
+}
+
+std::string CarAnimated::GetDefaultSecondaryColor() const
+{
+    auto* app = AppManager::instance();
+    if (!app) {
+        return {};
+    }
+    std::string result;
+    for (const auto& entry : app->GetCarColorsDescription(carId)) {
+        if (auto slash = entry.find('/'); slash != std::string::npos) {
+            result = entry.substr(slash + 1);
+        }
+    }
+    return result;
+}
+
+void CarAnimated::SetDefaultColor()
+{
+    SetColor(GetDefaultColor(), GetDefaultSecondaryColor());
+}
+
+int CarAnimated::SeatCount() const
+{
+    if (!seatPoses.empty()) {
+        return static_cast<int>(seatPoses.size());
+    }
+    return driverView ? 1 : 0;
+}
+
+CarAnimated::Pose CarAnimated::GetSeatWorldPose(int index) const
+{
+    const auto& root = GetTransform();
+    if (!seatPoses.empty()) {
+        const auto& seat = seatPoses[static_cast<size_t>(std::clamp(index, 0, static_cast<int>(seatPoses.size()) - 1))];
+        return { root.TransformPoint(seat.localPosition), root.Rotation() * engine::Math::Euler(seat.localEuler) };
+    }
+    const auto& t = driverView ? driverView->GetTransform() : root;
+    return { t.Position(), t.Rotation() };
+}
+
+void CarAnimated::ActivateDriving(bool activate)
+{
+    isDriving = activate;
+    engine::Log::Info(std::string("[CarAnimated] Activate Driving = ") + (activate ? "True" : "False"));
+    SetActive(engineSound, activate);
+    SetActive(shadow, !activate);
+    for (const auto& mesh : interiorMeshes) {
+        SetActive(mesh, !activate);
+    }
+    if (glassMaterial) {
+        glassMaterial->SetFloat("_Surface", activate ? 0.0f : 1.0f);
+        glassMaterial->SetFloat("_Blend", 0.0f);
+    }
+}
+
+void CarAnimated::SetNight(bool night)
+{
+    nightMode = night;
+}
+
+void CarAnimated::LaunchAnimation(const std::string& trigger)
+{
+    if (auto* animator = bodyAnimator.Get()) {
+        animator->SetTrigger(trigger);
+    }
+}
