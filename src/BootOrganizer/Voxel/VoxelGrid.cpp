@@ -1,0 +1,455 @@
+#include "BootOrganizer/Voxel/VoxelGrid.h"
+
+#include "BootOrganizer/Voxel/LogFormat.h"
+#include "BootOrganizer/Voxel/VoxelStamp.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace Packing::Voxel {
+
+namespace {
+
+    // Rounded half to even, kept inside int range before the cast.
+    int RoundToInt(float v)
+    {
+        float r = std::nearbyint(v);
+        if (!(r == r)) {
+            return 0;
+        }
+        return static_cast<int>(std::clamp(r, -1.0e9f, 1.0e9f));
+    }
+
+    int FloorToInt(float v)
+    {
+        float r = std::floor(v);
+        if (!(r == r)) {
+            return -1;
+        }
+        return static_cast<int>(std::clamp(r, -1.0e9f, 1.0e9f));
+    }
+
+    using LogFormat::Fixed;
+    using LogFormat::Text;
+
+}
+
+VoxelGrid::VoxelGrid(const Polyhedron& trunk, float voxelSize_)
+    : voxelSize(voxelSize_)
+{
+    // Bounds of every point of every face, whatever its point count.
+    engine::Vec3 lo { 0.0f }, hi { 0.0f };
+    bool any = false;
+    if (trunk.Faces) {
+        for (const Polygon& face : *trunk.Faces) {
+            for (const engine::Vec3& p : face.Points()) {
+                lo = any ? glm::min(lo, p) : p;
+                hi = any ? glm::max(hi, p) : p;
+                any = true;
+            }
+        }
+    }
+    origin = lo;
+    nx = VoxelStamp::CellCount(hi.x - lo.x, voxelSize);
+    ny = VoxelStamp::CellCount(hi.y - lo.y, voxelSize);
+    nz = VoxelStamp::CellCount(hi.z - lo.z, voxelSize);
+    const size_t cells = static_cast<size_t>(nx) * static_cast<size_t>(ny) * static_cast<size_t>(nz);
+    inside.assign(cells, 0);
+    occupied.assign(cells, 0);
+    surfaceTop.assign(static_cast<size_t>(nx) * static_cast<size_t>(nz), ny);
+    columnHasInterior.assign(static_cast<size_t>(nx) * static_cast<size_t>(nz), 0);
+    BuildInsideMask(trunk);
+    InitSurface();
+    nextBlocked_.assign(cells, ny);
+    for (int z = 0; z < nz; ++z) {
+        for (int x = 0; x < nx; ++x) {
+            RebuildColumn(x, z);
+        }
+    }
+}
+
+void VoxelGrid::RebuildColumn(int x, int z)
+{
+    const size_t base = static_cast<size_t>(ny) * static_cast<size_t>(x + nx * z);
+    int next = ny;
+    for (int y = ny - 1; y >= 0; --y) {
+        const size_t cell = static_cast<size_t>(Index(x, y, z));
+        if (inside[cell] == 0 || occupied[cell] != 0) {
+            next = y;
+        }
+        nextBlocked_[base + static_cast<size_t>(y)] = next;
+    }
+}
+
+int VoxelGrid::FirstBlockedAt(const VoxelStamp& stamp, int oi, int oj, int ok, int& skipTo) const
+{
+    // Offsets are in range here. A run whose first blocking cell is Y also
+    // blocks every level up to Y - y0, so the search may resume above that.
+    for (const VoxelStamp::ColumnRun& r : stamp.FilledRuns()) {
+        const size_t base = static_cast<size_t>(ny) * static_cast<size_t>((oi + r.x) + nx * (ok + r.z));
+        const int blocked = nextBlocked_[base + static_cast<size_t>(oj + r.y0)];
+        if (blocked <= oj + r.y1) {
+            skipTo = blocked - r.y0 + 1;
+            return blocked;
+        }
+    }
+    skipTo = oj;
+    return -1;
+}
+
+bool VoxelGrid::ColumnCrossesTriangle(float px, float pz, engine::Vec3 a, engine::Vec3 b, engine::Vec3 c, float& y)
+{
+    float det = (b.z - c.z) * (a.x - c.x) + (c.x - b.x) * (a.z - c.z);
+    if (std::fabs(det) < 1e-9f) {
+        return false;
+    }
+    float w1 = ((b.z - c.z) * (px - c.x) + (c.x - b.x) * (pz - c.z)) / det;
+    if (w1 < 0.0f) {
+        return false;
+    }
+    float w2 = ((c.z - a.z) * (px - c.x) + (a.x - c.x) * (pz - c.z)) / det;
+    if (w2 < 0.0f || 1.0f - w1 - w2 < 0.0f) {
+        return false;
+    }
+    y = w1 * a.y + w2 * b.y + (1.0f - w1 - w2) * c.y;
+    return true;
+}
+
+void VoxelGrid::BuildInsideMask(const Polyhedron& trunk)
+{
+    // Pass 1: fan-triangulate every face that has an area to offer.
+    std::vector<std::array<engine::Vec3, 3>> triangles;
+    if (trunk.Faces) {
+        for (const Polygon& face : *trunk.Faces) {
+            const auto& p = face.Points();
+            for (size_t k = 1; p.size() >= 3 && k + 1 < p.size(); ++k) {
+                triangles.push_back({ p[0], p[k], p[k + 1] });
+            }
+        }
+    }
+
+    // Pass 2: a vertical line through each column centre enters and leaves
+    // the trunk at its crossings; cells between a pair are inside.
+    std::vector<float> heights;
+    for (int i = 0; i < nx; ++i) {
+        for (int j = 0; j < nz; ++j) {
+            float px = origin.x + (static_cast<float>(i) + 0.5f) * voxelSize;
+            float pz = origin.z + (static_cast<float>(j) + 0.5f) * voxelSize;
+            heights.clear();
+            for (const auto& t : triangles) {
+                float y = 0.0f;
+                if (ColumnCrossesTriangle(px, pz, t[0], t[1], t[2], y)) {
+                    heights.push_back(y);
+                }
+            }
+            if (heights.size() < 2) {
+                continue;
+            }
+            std::sort(heights.begin(), heights.end());
+            for (size_t h = 0; h + 1 < heights.size(); h += 2) {
+                int k0 = RoundToInt((heights[h] - origin.y) / voxelSize);
+                int k1 = RoundToInt((heights[h + 1] - origin.y) / voxelSize);
+                k0 = std::clamp(k0, 0, ny - 1);
+                int kLast = std::clamp(k1 - 1, 0, ny - 1);
+                for (int k = k0; k <= kLast; ++k) {
+                    inside[static_cast<size_t>(Index(i, k, j))] = 1;
+                }
+            }
+        }
+    }
+}
+
+void VoxelGrid::InitSurface()
+{
+    for (int z = 0; z < nz; ++z) {
+        for (int x = 0; x < nx; ++x) {
+            int level = ny;
+            for (int y = 0; y < ny; ++y) {
+                if (inside[static_cast<size_t>(Index(x, y, z))] != 0) {
+                    level = y;
+                    break;
+                }
+            }
+            surfaceTop[static_cast<size_t>(x + nx * z)] = level;
+            columnHasInterior[static_cast<size_t>(x + nx * z)] = level < ny ? 1 : 0;
+        }
+    }
+}
+
+bool VoxelGrid::IsInside(int x, int y, int z) const
+{
+    if (x < 0 || y < 0 || z < 0 || x >= nx || y >= ny || z >= nz) {
+        return false;
+    }
+    return inside[static_cast<size_t>(Index(x, y, z))] != 0;
+}
+
+bool VoxelGrid::IsInsideWorld(engine::Vec3 p) const
+{
+    return IsInside(FloorToInt((p.x - origin.x) / voxelSize), FloorToInt((p.y - origin.y) / voxelSize),
+        FloorToInt((p.z - origin.z) / voxelSize));
+}
+
+bool VoxelGrid::IsOccupied(int x, int y, int z) const
+{
+    if (x < 0 || y < 0 || z < 0 || x >= nx || y >= ny || z >= nz) {
+        return true;
+    }
+    return occupied[static_cast<size_t>(Index(x, y, z))] != 0;
+}
+
+engine::Vec3 VoxelGrid::CellMin(int x, int y, int z) const
+{
+    return origin + engine::Vec3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)) * voxelSize;
+}
+
+int VoxelGrid::CountInside() const { return static_cast<int>(std::count(inside.begin(), inside.end(), uint8_t { 1 })); }
+
+int VoxelGrid::CountOccupied() const
+{
+    return static_cast<int>(std::count(occupied.begin(), occupied.end(), uint8_t { 1 }));
+}
+
+bool VoxelGrid::CanPlace(const VoxelStamp& stamp, int oi, int oj, int ok) const
+{
+    if (oi < 0 || oj < 0 || ok < 0 || oi + stamp.nx > nx || oj + stamp.ny > ny || ok + stamp.nz > nz) {
+        return false;
+    }
+    int skipTo = 0;
+    return FirstBlockedAt(stamp, oi, oj, ok, skipTo) < 0;
+}
+
+int VoxelGrid::Drop(const VoxelStamp& stamp, int oi, int ok, int& baseJ) const
+{
+    baseJ = 0;
+    if (oi < 0 || ok < 0 || oi + stamp.nx > nx || ok + stamp.nz > nz) {
+        return -1;
+    }
+    const auto& bottom = stamp.BottomMap();
+    for (int z = 0; z < stamp.nz; ++z) {
+        for (int x = 0; x < stamp.nx; ++x) {
+            int b = bottom[static_cast<size_t>(x + stamp.nx * z)];
+            if (b >= 0) {
+                baseJ = std::max(baseJ, SurfaceTop(oi + x, ok + z) - b);
+            }
+        }
+    }
+    // The first level from baseJ up where CanPlace holds, skipping the
+    // levels a blocking cell already rules out.
+    int oj = baseJ;
+    while (oj + stamp.ny <= ny) {
+        int skipTo = oj;
+        if (FirstBlockedAt(stamp, oi, oj, ok, skipTo) < 0) {
+            return oj;
+        }
+        oj = skipTo;
+    }
+    return -1;
+}
+
+int VoxelGrid::Drop(const VoxelStamp& stamp, int oi, int ok) const
+{
+    int baseJ = 0;
+    return Drop(stamp, oi, ok, baseJ);
+}
+
+void VoxelGrid::Commit(const VoxelStamp& stamp, int oi, int oj, int ok)
+{
+    const auto& cells = stamp.Cells();
+    for (int z = 0; z < stamp.nz; ++z) {
+        for (int y = 0; y < stamp.ny; ++y) {
+            for (int x = 0; x < stamp.nx; ++x) {
+                int gx = oi + x, gy = oj + y, gz = ok + z;
+                if (cells[static_cast<size_t>(stamp.Index(x, y, z))] != 0 && gx >= 0 && gy >= 0 && gz >= 0 && gx < nx
+                    && gy < ny && gz < nz) {
+                    occupied[static_cast<size_t>(Index(gx, gy, gz))] = 1;
+                }
+            }
+        }
+    }
+    const auto& top = stamp.TopMap();
+    for (int z = 0; z < stamp.nz; ++z) {
+        for (int x = 0; x < stamp.nx; ++x) {
+            int t = top[static_cast<size_t>(x + stamp.nx * z)];
+            if (t >= 0 && InColumns(oi + x, ok + z)) {
+                int& level = surfaceTop[static_cast<size_t>((oi + x) + nx * (ok + z))];
+                level = std::max(level, oj + t + 1);
+                RebuildColumn(oi + x, ok + z);
+            }
+        }
+    }
+}
+
+float VoxelGrid::UnsupportedFraction(const VoxelStamp& stamp, int oi, int oj, int ok, float maxGapMeters) const
+{
+    const int g = RoundToInt(maxGapMeters / voxelSize);
+    const int depth = std::max(g, 0) + 1;
+    const auto& bottom = stamp.BottomMap();
+    int counted = 0, supported = 0;
+    for (int z = 0; z < stamp.nz; ++z) {
+        for (int x = 0; x < stamp.nx; ++x) {
+            int b = bottom[static_cast<size_t>(x + stamp.nx * z)];
+            if (b < 0) {
+                continue;
+            }
+            ++counted;
+            const int gx = oi + x, gz = ok + z;
+            for (int step = 1; step <= depth; ++step) {
+                int y = oj + b - step;
+                if (y < 0 || IsOccupied(gx, y, gz) || !IsInside(gx, y, gz)) {
+                    ++supported;
+                    break;
+                }
+            }
+        }
+    }
+    if (counted == 0) {
+        return 1.0f;
+    }
+    return 1.0f - static_cast<float>(supported) / static_cast<float>(counted);
+}
+
+bool VoxelGrid::RestsOnOccupied(const VoxelStamp& stamp, int oi, int oj, int ok) const
+{
+    const auto& bottom = stamp.BottomMap();
+    for (int z = 0; z < stamp.nz; ++z) {
+        for (int x = 0; x < stamp.nx; ++x) {
+            int b = bottom[static_cast<size_t>(x + stamp.nx * z)];
+            if (b < 0) {
+                continue;
+            }
+            int y = oj + b - 1;
+            if (y >= 0 && IsOccupied(oi + x, y, ok + z)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool VoxelGrid::FootprintOutside(const VoxelStamp& stamp, int oi, int ok) const
+{
+    const auto& bottom = stamp.BottomMap();
+    for (int z = 0; z < stamp.nz; ++z) {
+        for (int x = 0; x < stamp.nx; ++x) {
+            if (bottom[static_cast<size_t>(x + stamp.nx * z)] < 0) {
+                continue;
+            }
+            int gx = oi + x, gz = ok + z;
+            if (!InColumns(gx, gz) || columnHasInterior[static_cast<size_t>(gx + nx * gz)] == 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+int VoxelGrid::SurfaceSpread(const VoxelStamp& stamp, int oi, int ok) const
+{
+    const auto& bottom = stamp.BottomMap();
+    bool any = false;
+    int lo = 0, hi = 0;
+    for (int z = 0; z < stamp.nz; ++z) {
+        for (int x = 0; x < stamp.nx; ++x) {
+            if (bottom[static_cast<size_t>(x + stamp.nx * z)] < 0 || !InColumns(oi + x, ok + z)) {
+                continue;
+            }
+            int level = SurfaceTop(oi + x, ok + z);
+            lo = any ? std::min(lo, level) : level;
+            hi = any ? std::max(hi, level) : level;
+            any = true;
+        }
+    }
+    return any ? hi - lo : 0;
+}
+
+bool VoxelGrid::NothingAbove(const VoxelStamp& stamp, int oi, int oj, int ok) const
+{
+    const auto& top = stamp.TopMap();
+    for (int z = 0; z < stamp.nz; ++z) {
+        for (int x = 0; x < stamp.nx; ++x) {
+            int t = top[static_cast<size_t>(x + stamp.nx * z)];
+            if (t < 0 || !InColumns(oi + x, ok + z)) {
+                continue;
+            }
+            for (int y = std::max(oj + t + 1, 0); y < ny; ++y) {
+                if (occupied[static_cast<size_t>(Index(oi + x, y, ok + z))] != 0) {
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+bool VoxelGrid::NothingInFront(const VoxelStamp& stamp, int oi, int oj, int ok) const
+{
+    for (int y = 0; y < stamp.ny; ++y) {
+        for (int x = 0; x < stamp.nx; ++x) {
+            bool rowFilled = false;
+            for (int z = 0; z < stamp.nz && !rowFilled; ++z) {
+                rowFilled = stamp.Cells()[static_cast<size_t>(stamp.Index(x, y, z))] != 0;
+            }
+            const int gx = oi + x, gy = oj + y;
+            if (!rowFilled || gx < 0 || gy < 0 || gx >= nx || gy >= ny) {
+                continue;
+            }
+            for (int z = std::max(ok + stamp.nz, 0); z < nz; ++z) {
+                if (occupied[static_cast<size_t>(Index(gx, gy, z))] != 0) {
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+std::string VoxelGrid::DebugStats() const
+{
+    int columns = 0, lo = 0, hi = 0;
+    long long sum = 0;
+    std::array<int, 8> histogram {};
+    for (int z = 0; z < nz; ++z) {
+        for (int x = 0; x < nx; ++x) {
+            if (columnHasInterior[static_cast<size_t>(x + nx * z)] == 0) {
+                continue;
+            }
+            int level = SurfaceTop(x, z);
+            lo = columns == 0 ? level : std::min(lo, level);
+            hi = columns == 0 ? level : std::max(hi, level);
+            sum += level;
+            ++columns;
+            int bin = std::clamp(level * 8 / std::max(ny, 1), 0, 7);
+            ++histogram[static_cast<size_t>(bin)];
+        }
+    }
+    int mean = columns == 0 ? -1 : static_cast<int>(sum / columns);
+    if (columns == 0) {
+        lo = hi = -1;
+    }
+    const int insideCells = CountInside();
+    const float cellLitres = voxelSize * voxelSize * voxelSize * 1000.0f;
+    const float insideLitres = static_cast<float>(insideCells) * cellLitres;
+    const float gridLitres = static_cast<float>(inside.size()) * cellLitres;
+    const float percent = gridLitres > 0.0f ? insideLitres * 100.0f / gridLitres : 0.0f;
+
+    std::string s = "grille=(" + std::to_string(nx) + "," + std::to_string(ny) + "," + std::to_string(nz)
+        + ") vs=" + Text(voxelSize) + " | ";
+    s += "colonnes avec intérieur=" + std::to_string(columns) + "/" + std::to_string(nx * nz) + " | ";
+    s += "surfaceTop min=" + std::to_string(lo) + " max=" + std::to_string(hi) + " ";
+    s += "moy=" + std::to_string(mean) + " (sur ny=" + std::to_string(ny) + ") | ";
+    s += "histo surfaceTop [bas→haut] : ";
+    for (int count : histogram) {
+        s += std::to_string(count) + " ";
+    }
+    s += "| ";
+    s += "intérieur=" + std::to_string(insideCells) + " voxels (" + Fixed(insideLitres, 1) + " L) vs pavé englobant "
+        + Fixed(gridLitres, 1) + " L ";
+    s += "(" + Fixed(percent, 0) + "%)";
+    return s;
+}
+
+}
