@@ -17,10 +17,6 @@ inline Packing::Polygon Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d) { return Packing::P
 
 // The faces of an axis-aligned box from `lo` to `hi`. Floor and ceiling
 // come as `zStrips` quads side by side along z.
-// NOTE: a quad is split along its diagonal, and a column exactly on that
-// diagonal crosses both halves. Over a footprint of nx x nz cells the
-// diagonal meets column centres unless nx and nz hold different powers of
-// two (a square footprint always does), so square trunks pass zStrips = 2.
 inline std::vector<Packing::Polygon> BoxFaces(Vec3 lo, Vec3 hi, int zStrips = 1)
 {
     std::vector<Packing::Polygon> faces;

@@ -100,21 +100,55 @@ int VoxelGrid::FirstBlockedAt(const VoxelStamp& stamp, int oi, int oj, int ok, i
     return -1;
 }
 
+namespace {
+
+// Which side of the edge p -> q the point (rx, rz) lies on in the xz plane
+// (positive: left), and whether a point exactly on the edge belongs to the
+// triangle on its left. The value is computed from the endpoints in one fixed
+// order, so the two triangles that share an edge get exactly opposite values
+// and exactly one of them takes a point on it.
+struct EdgeSide {
+    double value;
+    bool ownsTies;
+};
+
+EdgeSide Side(engine::Vec3 p, engine::Vec3 q, double rx, double rz)
+{
+    const bool swapped = q.x < p.x || (q.x == p.x && q.z < p.z);
+    const engine::Vec3 s = swapped ? q : p;
+    const engine::Vec3 e = swapped ? p : q;
+    const double v = (static_cast<double>(e.x) - s.x) * (rz - s.z) - (static_cast<double>(e.z) - s.z) * (rx - s.x);
+    return { swapped ? -v : v, !swapped };
+}
+
+bool Covers(const EdgeSide& side) { return side.value > 0.0 || (side.value == 0.0 && side.ownsTies); }
+
+}
+
 bool VoxelGrid::ColumnCrossesTriangle(float px, float pz, engine::Vec3 a, engine::Vec3 b, engine::Vec3 c, float& y)
 {
     float det = (b.z - c.z) * (a.x - c.x) + (c.x - b.x) * (a.z - c.z);
     if (std::fabs(det) < 1e-9f) {
         return false;
     }
-    float w1 = ((b.z - c.z) * (px - c.x) + (c.x - b.x) * (pz - c.z)) / det;
-    if (w1 < 0.0f) {
+    // A vertical line through an edge that two triangles share crosses the
+    // surface once: counting it for both would flip the parity and lose the
+    // whole column (the diagonal of every quad floor of a square trunk).
+    // Edges are owned by one side only, the usual fill rule.
+    if (Side(a, b, c.x, c.z).value < 0.0) {
+        std::swap(b, c);
+    }
+    const double area = Side(a, b, c.x, c.z).value;
+    if (area <= 0.0) {
         return false;
     }
-    float w2 = ((c.z - a.z) * (px - c.x) + (a.x - c.x) * (pz - c.z)) / det;
-    if (w2 < 0.0f || 1.0f - w1 - w2 < 0.0f) {
+    const EdgeSide ab = Side(a, b, px, pz), bc = Side(b, c, px, pz), ca = Side(c, a, px, pz);
+    if (!Covers(ab) || !Covers(bc) || !Covers(ca)) {
         return false;
     }
-    y = w1 * a.y + w2 * b.y + (1.0f - w1 - w2) * c.y;
+    const float wa = static_cast<float>(bc.value / area);
+    const float wb = static_cast<float>(ca.value / area);
+    y = wa * a.y + wb * b.y + (1.0f - wa - wb) * c.y;
     return true;
 }
 

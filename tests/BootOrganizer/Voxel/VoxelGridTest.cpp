@@ -70,17 +70,31 @@ TEST(VoxelGrid, StepFloorGivesEachColumnItsOwnRestingLevel)
         << "a two-cell gap reaches the low floor";
 }
 
-TEST(VoxelGrid, ColumnOnASharedDiagonalCrossesBothHalves)
+TEST(VoxelGrid, AColumnOnASharedDiagonalCrossesTheSurfaceOnce)
 {
     // One quad per face over a 2 x 2 footprint: columns (0, 0) and (1, 1)
     // lie exactly on the floor's and the ceiling's diagonal.
     VoxelGrid grid(BoxTrunk({ 0.04f, 0.06f, 0.04f }), 0.02f);
-    EXPECT_TRUE(grid.IsInside(1, 0, 0) && grid.IsInside(1, 1, 0) && grid.IsInside(1, 2, 0))
-        << "an off-diagonal column is inside from floor to ceiling";
-    EXPECT_TRUE(grid.IsInside(0, 0, 0)) << "the floor's double crossing still marks its own cell";
-    EXPECT_FALSE(grid.IsInside(0, 1, 0)) << "between the two double crossings the parity says outside";
-    EXPECT_TRUE(grid.IsInside(0, 2, 0)) << "the ceiling's double crossing marks the top cell";
-    EXPECT_EQ(grid.CountInside(), 2 * 3 + 2 * 2) << "two full columns and two with their end cells only";
+    for (int x = 0; x < 2; ++x) {
+        for (int z = 0; z < 2; ++z) {
+            for (int y = 0; y < 3; ++y) {
+                EXPECT_TRUE(grid.IsInside(x, y, z)) << "(" << x << "," << y << "," << z << ") lies inside the box";
+            }
+        }
+    }
+    EXPECT_EQ(grid.CountInside(), 2 * 2 * 3) << "the whole box, diagonal columns included";
+
+    // Points on the edge two triangles share, vertices included: exactly one of them takes each.
+    const Vec3 p0 { 0, 0, 0 }, p1 { 1, 0, 0 }, p2 { 1, 0, 1 }, p3 { 0, 0, 1 };
+    for (float t : { 0.0f, 0.25f, 0.5f, 0.75f, 1.0f }) {
+        float y = 0.0f;
+        int taken = (VoxelGrid::ColumnCrossesTriangle(t, t, p0, p1, p2, y) ? 1 : 0) + (VoxelGrid::ColumnCrossesTriangle(t, t, p0, p2, p3, y) ? 1 : 0);
+        if (t > 0.0f && t < 1.0f) {
+            EXPECT_EQ(taken, 1) << "a point of the shared diagonal at " << t << " is counted once";
+        } else {
+            EXPECT_LE(taken, 1) << "a shared corner at " << t << " is never counted twice";
+        }
+    }
 }
 
 TEST(VoxelGrid, OutsideTheGridIsOccupiedAndNotInside)
@@ -98,7 +112,7 @@ TEST(VoxelGrid, OutsideTheGridIsOccupiedAndNotInside)
     EXPECT_FALSE(grid.IsInsideWorld({ -0.001f, 0.01f, 0.01f })) << "a point just below the origin is outside";
 }
 
-TEST(VoxelGrid, ColumnCrossingCountsEdgesAndSkipsVerticalTriangles)
+TEST(VoxelGrid, ColumnCrossingGivesTheHeightAndSkipsVerticalTriangles)
 {
     const Vec3 a { 0, 1, 0 }, b { 1, 2, 0 }, c { 0, 3, 1 };
     struct Case {
@@ -109,8 +123,7 @@ TEST(VoxelGrid, ColumnCrossingCountsEdgesAndSkipsVerticalTriangles)
     };
     const Case cases[] = {
         { 0.25f, 0.25f, true, 1.75f, "inside: weights 0.5, 0.25, 0.25" },
-        { 0.0f, 0.0f, true, 1.0f, "on a corner counts" },
-        { 0.5f, 0.0f, true, 1.5f, "on an edge counts" },
+        { 0.1f, 0.1f, true, 1.3f, "near a corner" },
         { 0.8f, 0.8f, false, 0.0f, "outside the triangle" },
         { -0.1f, 0.5f, false, 0.0f, "just outside an edge" },
     };

@@ -84,8 +84,8 @@ TEST(VoxelPacker, UnitItemsFillATwoCellCubeFloorFirstThenZThenX)
         items.push_back(Item(i, { 0.02f, 0.02f, 0.02f }));
     }
     VoxelPacker packer(VoxelPacker::Settings::Default);
-    auto result = PackSync(BoxTrunk({ 0.04f, 0.04f, 0.04f }, 2), items, &packer);
-    ASSERT_EQ(result->PackedLuggage->size(), 8u) << "eight unit cells fit in a 2 x 2 x 2 trunk";
+    auto result = PackSync(BoxTrunk({ 0.04f, 0.04f, 0.04f }), items, &packer);
+    ASSERT_EQ(result->PackedLuggage->size(), 8u) << "eight unit cells fit in a 2 x 2 x 2 trunk of one quad per face";
     EXPECT_EQ(Ids(*result->PackedLuggage), (std::vector<int> { 0, 1, 2, 3, 4, 5, 6, 7 }))
         << "identical items keep their input order";
     const Vec3 expected[] = { { 0, 0, 0 }, { 1, 0, 0 }, { 0, 0, 1 }, { 1, 0, 1 }, { 0, 1, 0 }, { 1, 1, 0 }, { 0, 1, 1 },
