@@ -4,7 +4,9 @@
 #include "AppManagement/AppManager.h"
 #include "AppManagement/TranslationManager.h"
 #include "AppManagement/Utils/Application.h"
+#include "Interaction/ARViewPositionningManager.h"
 #include "Interaction/CameraCollider.h"
+#include "Interaction/ViewPositionningManager.h"
 #include "UI/ARDisplayWindow.h"
 #include "UI/LanguageUI.h"
 #include "UI/LegalsUI.h"
@@ -281,9 +283,17 @@ void AppUIManager::ChangeMode(AppARMode newMode, bool force)
         }
         UpdateHeadsetIcon();
         SetObjectActive(drivingCamera, false);
-        if (mode == CarDriving && car) {
-            car->GetTransform().SetLocalPosition(carPoseBeforeDrive.position);
-            car->GetTransform().SetLocalRotation(carPoseBeforeDrive.rotation);
+        if (mode == CarDriving) {
+            if (car) {
+                car->GetTransform().SetLocalPosition(carPoseBeforeDrive.position);
+                car->GetTransform().SetLocalRotation(carPoseBeforeDrive.rotation);
+            }
+            // The root state is the AR view's; the manager routes by the current mode,
+            // which still says driving here, so the AR view restores it directly.
+            auto* views = ViewPositionningManager::instance();
+            if (auto* ar = views ? views->arViewPositionningManager.Get() : nullptr) {
+                ar->RestoreRootState();
+            }
         }
         if (app) {
             auto* camera = newMode == CarDisplayAR ? ObjectOf(arCamera) : ObjectOf(view3DCamera);

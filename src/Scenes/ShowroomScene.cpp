@@ -2,6 +2,9 @@
 
 #include "AppManagement/AppUIManager.h"
 #include "AppManagement/TranslationManager.h"
+#include "Interaction/ARViewPositionningManager.h"
+#include "Interaction/CameraViewPositionningManager.h"
+#include "Interaction/ViewPositionningManager.h"
 #include "Scenes/UiKit.h"
 #include "UI/DownloaderInfo.h"
 #include "UI/LanguageUI.h"
@@ -217,6 +220,15 @@ void BuildShowroom(engine::Scene& scene)
     car.extents = { 0.95f * carScale, 0.75f * carScale, 2.2f * carScale };
     engine::StudioStage::Options studio;
     auto& camera = engine::StudioStage::Build(world, car, studio);
+
+    // The view moves: the studio camera in the 3D studio, the content root otherwise.
+    auto& views = scene.Create("ViewPositionning");
+    auto& studioViews = views.AddComponent<CameraViewPositionningManager>();
+    studioViews.cameraObj = &camera.Owner();
+    auto& arViews = views.AddComponent<ARViewPositionningManager>();
+    auto& viewManager = views.AddComponent<ViewPositionningManager>();
+    viewManager.cameraViewPositionningManager = &studioViews;
+    viewManager.arViewPositionningManager = &arViews;
 
     // Built inactive, so that the controller starts with its references set.
     auto& showroom = scene.Create("Showroom");

@@ -4,6 +4,8 @@
 #include "AppManagement/AppUIManager.h"
 #include "Vehicles/CarAnimated.h"
 #include "AppManagement/Utils/Application.h"
+#include "Interaction/ARViewPositionningManager.h"
+#include "Interaction/ViewPositionningManager.h"
 #include "Vehicles/ColorsDictionnary.h"
 
 #include "engine/render/Camera.h"
@@ -166,6 +168,17 @@ TEST_F(ShowroomControllerFixture, LeavingTheDriveGivesTheCarBackItsPose)
 
     ui->ChangeMode(Mode::CarDisplay3D, false);
     EXPECT_EQ(carObject.GetTransform().LocalPosition(), engine::Vec3(1.0f, 0.0f, 2.0f)) << "the pose from before the drive";
+
+    // Into AR from the drive: the content root gets back the state the AR view saved.
+    auto& views = d.world.CreateObject("Views");
+    auto& ar = views.AddComponent<ARViewPositionningManager>();
+    views.AddComponent<ViewPositionningManager>().arViewPositionningManager = &ar;
+    root->GetTransform().SetLocalScale(engine::Vec3(0.5f));
+    ar.SaveRootState();
+    ui->ChangeMode(Mode::CarDriving, false);
+    root->GetTransform().SetLocalScale(engine::Vec3(3.0f));
+    ui->ChangeMode(Mode::CarDisplayAR, false);
+    EXPECT_FLOAT_EQ(root->GetTransform().LocalScale().x, 0.5f) << "the root state from before the drive";
 }
 
 TEST_F(ShowroomControllerFixture, RelayModeDropsTheLocalCarAndShowsTheResetButton)
