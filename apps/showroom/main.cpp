@@ -3,6 +3,7 @@
 #include "PlayerOptions.h"
 #include "ScriptRunner.h"
 
+#include "AppManagement/SoundBankManager.h"
 #include "Scenes/Scenes.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Runtime.h"
@@ -129,6 +130,7 @@ int main(int argc, char** argv)
 
     Scenes::ConfigurePlatform(world, { options->cameraPermission, options->deeplink, options->region, options->language, options->server });
     Scenes::RegisterAll(world);
+    BrickmoorArena::SoundBankManager::InitializePool();
     world.Scenes().LoadScene(0);
 
     FramePacer pacer(world.GetTime().targetFrameRate);

@@ -26,6 +26,7 @@ class Toggle;
 
 class ARDisplayWindow;
 class CameraCollider;
+class CarsSpawner;
 class CarAnimated;
 class LanguageUI;
 class LegalsUI;
@@ -82,6 +83,7 @@ public:
     engine::Event<> onCarDisplayed;
 
     int carLayer { 0 };
+    engine::Ref<CarsSpawner> carSpawner;
     engine::Ref<engine::Camera> view3DCamera;
     Pose initView3DCameraPose;
     engine::Ref<engine::SceneObject> studioBackdropCanvas;

@@ -11,6 +11,7 @@
 #include "UI/LegalsUI.h"
 #include "UI/Selector.h"
 #include "UI/SelectorLine.h"
+#include "Vehicles/CarsSpawner.h"
 #include "Vehicles/ColorsDictionnary.h"
 #include "Vehicles/Content/SpriteManager.h"
 #include "Vehicles/Content/WebServer.h"
@@ -230,11 +231,16 @@ void BuildShowroom(engine::Scene& scene)
     viewManager.cameraViewPositionningManager = &studioViews;
     viewManager.arViewPositionningManager = &arViews;
 
+    // Loads the chosen car's bundle under the content root.
+    auto& spawner = scene.Create("CarsSpawner").AddComponent<CarsSpawner>();
+    spawner.parent = &root;
+
     // Built inactive, so that the controller starts with its references set.
     auto& showroom = scene.Create("Showroom");
     showroom.SetActive(false);
     auto& ui = showroom.AddComponent<AppUIManager>();
     ui.rootSceneObject = &root;
+    ui.carSpawner = &spawner;
     ui.view3DCamera = &camera;
     ui.initScale3dMode = carScale;
     if (auto* ground = world.FindObject("Ground", true)) {

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+class World;
+}
+
+namespace Orvalis {
+
+// The portal's renderer: it makes the cyclop that follows the viewer's head
+// and a left and right eye camera per channel under it. For now it holds
+// only the state its eye cameras read; building the cameras comes with the
+// rest of the renderer.
+class HalvexPortalPlugin : public engine::Component {
+public:
+    // Values every plugin of a world shares (class-wide in the portal's
+    // design); kept per world so two worlds in one process stay apart.
+    struct Shared {
+        // (0, 0, display rotation in degrees); zero before set-up.
+        engine::Vec3 defaultCyclopRotationOffset { 0.0f };
+        int portalCameraStartDisplay { 0 };
+    };
+    static Shared& SharedOf(engine::World& world);
+
+    // Rotation offset, in degrees, that the eye cameras take out of the view.
+    engine::Vec3 cyclopObjectRotationOffset { 0.0f };
+    // Freezes the cyclop; the eye cameras then use the camera's own matrices.
+    bool dontUpdateCyclop { false };
+    bool isSideBySide { false };
+    bool isAnaglyph { false };
+    bool isHeadset { false };
+};
+
+}

@@ -1,0 +1,348 @@
+#include "Vehicles/CarsSpawner.h"
+
+#include "AppManagement/AppManager.h"
+#include "AppManagement/CarId.h"
+#include "UI/CarOptimizationUI.h"
+#include "Vehicles/CarAnimated.h"
+#include "Vehicles/Content/WebServer.h"
+#include "Vehicles/Crypto.h"
+
+#include "engine/assets/AssetBundle.h"
+#include "engine/assets/ModelAsset.h"
+#include "engine/core/Log.h"
+#include "engine/core/Math.h"
+#include "engine/core/Paths.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/render/Bounds.h"
+#include "engine/render/MeshRenderer.h"
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+using engine::Log;
+
+namespace {
+
+fs::path BundlesRoot(engine::World& world)
+{
+    auto* app = AppManager::instance();
+    return app ? app->BundlesFolder() : world.DataFolder() / "bundles";
+}
+
+// bundles / relative, through the checked join; empty (logged) for a refused car id.
+std::optional<fs::path> BundleFile(engine::World& world, const std::string& relative)
+{
+    return engine::Paths::JoinRelative(BundlesRoot(world), relative);
+}
+
+void RemoveFile(const std::optional<fs::path>& path)
+{
+    if (!path) {
+        return;
+    }
+    std::error_code ec;
+    if (fs::remove(*path, ec)) {
+        Log::Info("[CarSpawner] Bundle file deleted : " + path->string());
+    }
+}
+
+// An object counts for the bounds only when it and its ancestors up to the model are shown.
+bool ShownWithin(const engine::SceneObject& object, const engine::SceneObject& model)
+{
+    for (const engine::SceneObject* o = &object; o; o = o->Parent()) {
+        if (!o->ActiveSelf()) {
+            return false;
+        }
+        if (o == &model) {
+            return true;
+        }
+    }
+    return true;
+}
+
+}
+
+// Requests.
+
+void CarsSpawner::LoadCar(const std::string& carID)
+{
+    if (isLoading) {
+        return;
+    }
+    if (auto* car = currentCar.Get()) {
+        GetWorld().Destroy(car->Owner());
+    }
+    Log::Info("[CarSpawner] Try to instantiate car " + CarId::Printable(carID));
+    LoadBundle(carID, "cars/");
+}
+
+void CarsSpawner::LoadCarTest() { LoadCar(carToLoad); }
+
+void CarsSpawner::CarTexturesDownloaded(const std::string& carId, bool /*error*/)
+{
+    // The event is shared by every request: an answer for another car is not ours.
+    if (carId != awaitedTexturesCarId_) {
+        return;
+    }
+    texturesConnection_.Disconnect();
+    awaitedTexturesCarId_.clear();
+    waitingDownloadTextures = false;
+}
+
+void CarsSpawner::Update()
+{
+    if (load) {
+        load = false;
+        LoadCarTest();
+    }
+}
+
+// Loading.
+
+void CarsSpawner::LoadBundle(const std::string& assetName, const std::string& path)
+{
+    if (loadingRoutine) {
+        StopRoutine(loadingRoutine);
+    }
+    for (auto& [name, bundle] : loadedAssetBundles) {
+        if (bundle) {
+            bundle->Unload(true);
+        }
+    }
+    loadedAssetBundles.clear();
+    // A stopped load no longer waits for its textures.
+    texturesConnection_.Disconnect();
+    awaitedTexturesCarId_.clear();
+    waitingDownloadTextures = false;
+    loadingRoutine = StartRoutine(InstantiateBundleRoutine(assetName, path));
+}
+
+engine::Routine CarsSpawner::InstantiateBundleRoutine(std::string assetName, std::string path)
+{
+    co_await engine::Seconds { 0.1f };
+    ReleaseUnusedAssets();
+    isLoading = true;
+    const std::string filePath = path + assetName;
+    const std::string texturePath = path + assetName + "_textures";
+    const std::string textureName = assetName + "_textures";
+
+    // Model archive.
+    std::shared_ptr<engine::AssetBundle> bundle = engine::AssetBundle::GetLoadedAssetBundle(assetName);
+    if (bundle) {
+        Log::Info("[CarSpawner] Bundle already available " + assetName);
+    } else {
+        isLoadingBundle = true;
+        StartRoutine(LoadAssetBundle(assetName, filePath, true));
+        engine::Until bundleLoaded { [this] { return !isLoadingBundle; } };
+        co_await bundleLoaded;
+        if (auto it = loadedAssetBundles.find(assetName); it != loadedAssetBundles.end()) {
+            bundle = it->second;
+            Log::Info("[CarSpawner] Bundle has been loaded locally : " + assetName);
+        }
+    }
+
+    // Model.
+    CarAnimated* car = nullptr;
+    if (bundle) {
+        std::string contents = "Bundle contains : ";
+        for (const auto& name : bundle->GetAllAssetNames()) {
+            contents += "\n" + name;
+        }
+        Log::Info(contents);
+        auto request = bundle->LoadAssetAsync(assetName, engine::AssetType::Model);
+        engine::Until assetLoaded { [request] { return !request || request->isDone; } };
+        co_await assetLoaded;
+        if (request && request->asset.model) {
+            car = InstantiateCar(*request->asset.model, assetName);
+        }
+    }
+    if (!car) {
+        if (bundle) {
+            bundle->Unload(true);
+            loadedAssetBundles.erase(assetName);
+        }
+        Log::Error("[CarSpawner] Object not loaded!");
+        RemoveFile(BundleFile(GetWorld(), filePath));
+        isLoading = false;
+        carSpawned(nullptr);
+        co_return;
+    }
+    isLoading = false;
+    carSpawned(car);
+
+    // The instance keeps what it uses; the archive is no longer needed.
+    bundle->Unload(false);
+    loadedAssetBundles.erase(assetName);
+    co_await engine::EndOfFrame {};
+
+    // Texture archive.
+    if (auto textures = engine::AssetBundle::GetLoadedAssetBundle(textureName)) {
+        Log::Info("[CarSpawner] Bundle textures already available " + textureName);
+        AttachTextures(textures);
+    } else {
+        if (auto* web = WebServer::instance()) {
+            // Waiting is set before the request, whose answer may come at once.
+            awaitedTexturesCarId_ = assetName;
+            waitingDownloadTextures = true;
+            texturesConnection_ = web->carTexturesReceived.Add(this,
+                [this](std::string carId, bool error) { CarTexturesDownloaded(carId, error); });
+            auto* overlay = carOptimizationUI.Get();
+            web->DownloadCarTextures(assetName, overlay ? overlay->downloaderInfo : engine::Ref<DownloaderInfo>());
+            engine::Until texturesDownloaded { [this] { return !waitingDownloadTextures; } };
+            co_await texturesDownloaded;
+        }
+        isLoadingBundle = true;
+        StartRoutine(LoadAssetBundle(textureName, texturePath, false));
+        engine::Until texturesLoaded { [this] { return !isLoadingBundle; } };
+        co_await texturesLoaded;
+        if (auto it = loadedAssetBundles.find(textureName); it != loadedAssetBundles.end()) {
+            AttachTextures(it->second);
+            Log::Info("[CarSpawner] Bundle has been loaded locally : " + textureName);
+        }
+    }
+
+    co_await engine::Seconds { 0.1f };
+    ReleaseUnusedAssets();
+}
+
+CarAnimated* CarsSpawner::InstantiateCar(const engine::ModelAsset& model, const std::string& assetName)
+{
+    engine::SceneObject& instance = model.Instantiate(parent.Get());
+    auto* car = instance.GetComponent<CarAnimated>();
+    if (!car) {
+        // A model without the car component at its root is no car.
+        Log::Error("[CarSpawner] Model has no CarAnimated at its root : " + instance.Name());
+        GetWorld().Destroy(instance);
+        return nullptr;
+    }
+    Log::Info("[CarSpawner] Object instantiated : " + instance.Name());
+    auto& transform = instance.GetTransform();
+    transform.SetLocalPosition(engine::Vec3 { 0.0f });
+    transform.SetLocalEulerAngles(engine::Vec3 { 0.0f, 180.0f, 0.0f });
+    auto* app = AppManager::instance();
+    if (!app || !app->isMR()) {
+        CenterModelXZOnRoot(&instance);
+    }
+    currentCar = car;
+    instance.SetActive(false);
+    car->carId = assetName;
+    return car;
+}
+
+void CarsSpawner::AttachTextures(const std::shared_ptr<engine::AssetBundle>& textures)
+{
+    CarAnimated* car = currentCar.Get();
+    if (!car) {
+        car = GetWorld().FindObjectOfType<CarAnimated>(true);
+    }
+    if (car) {
+        car->texsBundle = textures;
+    }
+}
+
+engine::Routine CarsSpawner::LoadAssetBundle(std::string assetName, std::string filePath, bool encrypted)
+{
+    const auto fullPath = BundleFile(GetWorld(), filePath);
+    std::shared_ptr<engine::AssetBundle> result;
+    if (fullPath && encrypted) {
+        Log::Info("[CarSpawner] start bundle loading");
+        std::ifstream file(*fullPath, std::ios::binary);
+        std::vector<std::uint8_t> buffer;
+        Log::Info("[CarSpawner] read memory stream");
+        bool readable = static_cast<bool>(file);
+        while (readable) {
+            const size_t before = buffer.size();
+            buffer.resize(before + ReadChunkSize);
+            file.read(reinterpret_cast<char*>(buffer.data() + before), static_cast<std::streamsize>(ReadChunkSize));
+            const auto got = static_cast<size_t>(file.gcount());
+            buffer.resize(before + got);
+            if (file.bad()) {
+                Log::Error("[CarSpawner] Cannot read bundle : " + fullPath->string());
+                readable = false;
+                break;
+            }
+            if (got == 0) {
+                break;
+            }
+            if (buffer.size() > engine::AssetBundle::MaxArchiveSize) {
+                Log::Error("[CarSpawner] Bundle too large : " + fullPath->string());
+                readable = false;
+                break;
+            }
+            co_await engine::EndOfFrame {};
+        }
+        file.close();
+        if (readable) {
+            HalvexPortal::Crypto::EncryptBasicInPlace(buffer);
+            Log::Info("[CarSpawner] Load bundle");
+            auto request = engine::AssetBundle::LoadFromMemoryAsync(std::move(buffer), assetName);
+            if (!request) {
+                Log::Error("[CarSpawner] bundle is null!");
+                isLoadingBundle = false;
+                co_return;
+            }
+            engine::Until opened { [request] { return request->isDone; } };
+            co_await opened;
+            result = request->bundle;
+        }
+    } else if (fullPath) {
+        Log::Info("Load asset from : file://" + fullPath->string());
+        auto request = engine::AssetBundle::LoadFromFileAsync(*fullPath);
+        if (request) {
+            engine::Until opened { [request] { return request->isDone; } };
+            co_await opened;
+            result = request->bundle;
+        }
+    }
+    if (!result) {
+        Log::Error("[CarSpawner] not loaded!");
+        RemoveFile(fullPath);
+    } else {
+        Log::Info("[CarSpawner] bundle loaded : " + assetName);
+        loadedAssetBundles[assetName] = result;
+    }
+    isLoadingBundle = false;
+}
+
+// Centring.
+
+void CarsSpawner::CenterModelXZOnRoot(engine::SceneObject* model)
+{
+    if (!model || !model->Parent()) {
+        return;
+    }
+    std::optional<engine::Bounds> bounds;
+    for (auto* renderer : model->GetComponentsInChildren<engine::MeshRenderer>(true)) {
+        if (!ShownWithin(renderer->Owner(), *model)) {
+            continue;
+        }
+        if (auto b = renderer->WorldBounds()) {
+            if (bounds) {
+                bounds->Encapsulate(*b);
+            } else {
+                bounds = *b;
+            }
+        }
+    }
+    if (!bounds) {
+        return;
+    }
+    const engine::Vec3 centre = model->Parent()->GetTransform().InverseTransformPoint(bounds->center);
+    auto& transform = model->GetTransform();
+    engine::Vec3 position = transform.LocalPosition();
+    position.x -= centre.x;
+    position.z -= centre.z;
+    transform.SetLocalPosition(position);
+}
+
+void CarsSpawner::ReleaseUnusedAssets()
+{
+    // Nothing here has a garbage collector; releasing the cached assets nothing holds is the whole clean-up.
+    engine::AssetBundle::UnloadUnusedAssets();
+}
