@@ -113,8 +113,13 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
             }
         } else if (word == "wait-for") {
             c.kind = ScriptCommand::Kind::WaitFor;
-            in >> c.path;
-            if (c.path.empty() || !ReadFloat(in, c.seconds) || c.seconds < 0) {
+            // Object names may hold blanks: the seconds are the line's last word.
+            std::string rest = RestOfLine(in);
+            rest.erase(rest.find_last_not_of(" \t\r") + 1);
+            auto cut = rest.find_last_of(' ');
+            std::istringstream seconds(cut == std::string::npos ? std::string() : rest.substr(cut + 1));
+            c.path = cut == std::string::npos ? std::string() : rest.substr(0, rest.find_last_not_of(' ', cut) + 1);
+            if (c.path.empty() || !ReadFloat(seconds, c.seconds) || c.seconds < 0) {
                 return bad("wait-for PATH SECONDS");
             }
         } else if (word == "frames") {

@@ -1,20 +1,40 @@
+// Sections of this file:
+//   Start: creation step, first frame, the start-up waiting routine, LanguageValidated.
+//   Modes: ChangeMode and its helpers, the app reset, headset icons, menus, click sound.
+//   Frame and destroy steps.
+//   Loading and display: LoadCar, the downloads of a car chosen on the linked device,
+//     InitCar, EnableVisualization, CarIsDisplayed, CloseVisualization, paint, doors.
+//   Driver view.
+//   Driving: the glide to the chase point, the end of a recorded drive.
+//   Trunk organiser.
+//   Relay with a headset.
+
 #include "AppManagement/AppUIManager.h"
 
 #include "AppManagement/Analytics.h"
 #include "AppManagement/AppManager.h"
+#include "AppManagement/CarId.h"
 #include "AppManagement/TranslationManager.h"
 #include "AppManagement/Utils/Application.h"
+#include "AppManagement/Utils/LayersUtils.h"
 #include "Interaction/ARViewPositionningManager.h"
 #include "Interaction/CameraCollider.h"
 #include "Interaction/ViewPositionningManager.h"
 #include "UI/ARDisplayWindow.h"
+#include "UI/ChooseCarUI.h"
+#include "UI/ChooseVersionUI.h"
+#include "UI/CarIconUI.h"
 #include "UI/LanguageUI.h"
 #include "UI/LegalsUI.h"
 #include "UI/MenuBase.h"
 #include "Vehicles/CarAnimated.h"
+#include "Vehicles/CarsSpawner.h"
 #include "Vehicles/ColorsDictionnary.h"
+#include "Vehicles/Content/WebServer.h"
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/StringUtil.h"
 #include "engine/core/Transform.h"
@@ -28,10 +48,25 @@
 
 #include <array>
 #include <cmath>
+#include <filesystem>
 
 namespace {
 
 constexpr std::array<const char*, 5> ModeNames { "CarDisplay3D", "CarDisplayAR", "CarDriving", "RelayMR", "ScanObject" };
+
+// Layers 1 to 5 of a car's body animator: the four doors, then the trunk.
+struct DoorLayer {
+    int layer;
+    const char* openTrigger;
+    const char* closeTrigger;
+};
+constexpr std::array<DoorLayer, 5> DoorLayers { {
+    { 1, "OpenFLDoor", "CloseFLDoor" },
+    { 2, "OpenFRDoor", "CloseFRDoor" },
+    { 3, "OpenRLDoor", "CloseRLDoor" },
+    { 4, "OpenRRDoor", "CloseRRDoor" },
+    { 5, "OpenTrunk", "CloseTrunk" },
+} };
 
 void SetActive(const engine::Ref<engine::SceneObject>& object, bool active)
 {
@@ -97,12 +132,17 @@ void AppUIManager::Awake()
     SetActive(newUIInfo, false);
     SetObjectActive(desactivateUSPsButton, false);
 
+    if (auto* spawner = carSpawner.Get()) {
+        spawnerConnection = spawner->carSpawned.Add(this, [this](CarAnimated* car) { InitCar(car); });
+    }
+
     SetObjectActive(drivingCamera, false);
     SetActive(settingsUI, false);
     SetObjectActive(legalsUI, false);
     SetActive(arWarning, false);
 
     ShowLateralButtons(false);
+    HideCatalogue();
     if (auto* menu = mainMenu.Get()) {
         menu->DisplayInstantaneous(false);
     }
@@ -221,6 +261,9 @@ void AppUIManager::LanguageValidated()
         if (app) {
             SetActive(app->root, true);
         }
+        if (auto* catalogue = chooseCarUI.Get()) {
+            catalogue->Show(true);
+        }
         if (auto* window = carDisplay.Get()) {
             window->Hide();
         }
@@ -233,10 +276,8 @@ void AppUIManager::LanguageValidated()
     }
     placed->GetTransform().SetLocalPosition(engine::Vec3 { 0.0f });
     placed->GetTransform().SetLocalRotation(glm::angleAxis(static_cast<float>(M_PI), engine::Vec3 { 0.0f, 1.0f, 0.0f }));
-    currentCar = placed;
-    if (app) {
-        app->currentCar = placed;
-    }
+    InitCar(placed);
+    HideCatalogue();
     if (auto* window = carDisplay.Get()) {
         window->Show();
     }
@@ -284,6 +325,8 @@ void AppUIManager::ChangeMode(AppARMode newMode, bool force)
         UpdateHeadsetIcon();
         SetObjectActive(drivingCamera, false);
         if (mode == CarDriving) {
+            // A drive left during the glide must not start once the studio or AR is back.
+            StopRoutine(drivingRoutine);
             if (car) {
                 car->GetTransform().SetLocalPosition(carPoseBeforeDrive.position);
                 car->GetTransform().SetLocalRotation(carPoseBeforeDrive.rotation);
@@ -300,8 +343,9 @@ void AppUIManager::ChangeMode(AppARMode newMode, bool force)
             app->userCam = camera;
         }
         isDriverView = false;
+        // Without notifying: the switch's own handler would leave the driver view a second time.
         if (auto* sw = viewSwitch.Get()) {
-            sw->SetIsOn(false, false);
+            sw->SetIsOnWithoutNotify(false);
         }
         break;
     case CarDriving:
@@ -313,6 +357,7 @@ void AppUIManager::ChangeMode(AppARMode newMode, bool force)
             app->userCam = ObjectOf(drivingCamera);
         }
         oldDisplayMode = mode;
+        drivingRoutine = StartRoutine(GoToDrivingRoutine());
         break;
     case RelayMR:
         if (app) {
@@ -446,18 +491,585 @@ void AppUIManager::Update()
     if (!input.GetKeyDown(engine::Key::T)) {
         return;
     }
-    // A keyboard's T: close the open main menu, or leave the car view.
+    // A keyboard's T: close the open main menu, or go back to the catalogue.
     if (auto* menu = mainMenu.Get(); menu && menu->IsOpen()) {
         menu->Close();
         return;
+    }
+    if (auto* catalogue = chooseCarUI.Get()) {
+        catalogue->Show(false);
     }
     if (auto* window = carDisplay.Get()) {
         window->Hide();
     }
 }
 
+void AppUIManager::HideCatalogue()
+{
+    if (auto* catalogue = chooseCarUI.Get()) {
+        catalogue->Hide();
+    }
+    if (auto* chooser = chooseVersionUI.Get()) {
+        chooser->Hide();
+    }
+}
+
 void AppUIManager::OnDestroy()
 {
+    spawnerConnection.Disconnect();
+    carReceivedConnection.Disconnect();
+    carConfigurationConnection.Disconnect();
     headsetConnection.Disconnect();
     Singleton::OnDestroy();
+}
+
+// Loading and display.
+
+void AppUIManager::LoadCar(CarIconUI* iconUI)
+{
+    isLoadCarFromExterior = false;
+    PlayUIDefaultClick();
+    currentIconUI = iconUI;
+    if (!iconUI) {
+        return;
+    }
+    LoadCarInternal(iconUI->carId);
+}
+
+void AppUIManager::LoadCar(const std::string& carID)
+{
+    currentIconUI.Reset();
+    LoadCarInternal(carID);
+}
+
+void AppUIManager::LoadCarInternal(const std::string& carID)
+{
+    auto* car = currentCar.Get();
+    if (!car || car->carId != carID) {
+        if (auto* spawner = carSpawner.Get()) {
+            spawner->LoadCar(carID);
+        } else {
+            engine::Log::Error("[AppUIManager] No car spawner to load " + CarId::Printable(carID));
+        }
+        return;
+    }
+    // The car is already current: show it again without reloading it.
+    HideCatalogue();
+    auto* app = AppManager::instance();
+    if (auto* card = currentIconUI.Get()) {
+        card->CarLoaded();
+    }
+    if (!app || !app->IsCarConfigurable(carID)) {
+        CarIsDisplayed();
+    }
+    if (isLoadCarFromExterior) {
+        isLoadCarFromExterior = false;
+        CarIsDisplayed();
+    }
+}
+
+bool AppUIManager::CarBundleExists(const std::string& carID) const
+{
+    auto* app = AppManager::instance();
+    if (!app) {
+        return false;
+    }
+    auto path = engine::Paths::Join(app->BundlesFolder(), { "cars", carID });
+    std::error_code ec;
+    return path && std::filesystem::is_regular_file(*path, ec);
+}
+
+void AppUIManager::LoadCarFromExterior(const std::string& carID)
+{
+    // The id comes from the peer and becomes file names and addresses.
+    if (!CarId::Check(carID, "AppUIManager")) {
+        return;
+    }
+    auto* car = currentCar.Get();
+    if (car && car->carId == carID) {
+        if (auto* window = carDisplay.Get()) {
+            window->Show();
+        }
+        return;
+    }
+    isLoadCarFromExterior = true;
+    auto* app = AppManager::instance();
+    auto* web = WebServer::instance();
+    if (app && app->IsCarConfigurable(carID)) {
+        if (!web) {
+            engine::Log::Error("[AppUIManager] No download service for the configuration of " + CarId::Printable(carID));
+            return;
+        }
+        carConfigurationConnection.Disconnect();
+        carConfigurationConnection = web->carConfigurationReceived.Add(
+            this, [this](const std::string& id, bool error) { CarConfigurationReceived(id, error); });
+        web->DownloadCarConfiguration(carID);
+        return;
+    }
+    if (CarBundleExists(carID)) {
+        currentIconUI.Reset();
+        LoadCarInternal(carID);
+        return;
+    }
+    if (!web) {
+        engine::Log::Error("[AppUIManager] No download service for " + CarId::Printable(carID));
+        return;
+    }
+    carReceivedConnection.Disconnect();
+    carReceivedConnection = web->carReceived.Add(this, [this](const std::string& id, bool error) { CarReceived(id, error); });
+    web->DownloadCar(carID, false, nullptr, false);
+}
+
+void AppUIManager::CarReceived(const std::string& id, bool error)
+{
+    carReceivedConnection.Disconnect();
+    if (error) {
+        return;
+    }
+    currentIconUI.Reset();
+    LoadCarInternal(id);
+    HideCatalogue();
+    if (auto* window = carDisplay.Get()) {
+        window->Show();
+    }
+}
+
+void AppUIManager::CarConfigurationReceived(const std::string& id, bool error)
+{
+    carConfigurationConnection.Disconnect();
+    if (error) {
+        return;
+    }
+    if (CarBundleExists(id)) {
+        currentIconUI.Reset();
+        LoadCarInternal(id);
+        HideCatalogue();
+        if (auto* window = carDisplay.Get()) {
+            window->Show();
+        }
+        return;
+    }
+    auto* web = WebServer::instance();
+    if (!web) {
+        engine::Log::Error("[AppUIManager] No download service for " + CarId::Printable(id));
+        return;
+    }
+    carReceivedConnection.Disconnect();
+    carReceivedConnection = web->carReceived.Add(this, [this](const std::string& carId, bool failed) { CarReceived(carId, failed); });
+    web->DownloadCar(id, true, nullptr, false);
+}
+
+void AppUIManager::InitCar(CarAnimated* car)
+{
+    auto* app = AppManager::instance();
+    currentCar = car;
+    if (app) {
+        app->currentCar = car;
+    }
+    if (!car) {
+        // The spawner logged why; the catalogue is the way back.
+        if (auto* catalogue = chooseCarUI.Get()) {
+            catalogue->Show(false);
+        }
+        return;
+    }
+    if (auto* catalogue = chooseCarUI.Get()) {
+        catalogue->isFirstDisplay = false;
+    }
+    if (auto* card = currentIconUI.Get()) {
+        card->CarLoaded();
+        card->AskUpdateUI();
+    }
+    if (app) {
+        car->carName = app->GetCarName(car->carId);
+        // Cars carry no configurator in this build, so the catalogue gives the definition.
+        car->carDefinition = app->GetCarDefinition(car->carId);
+    }
+    ApplyShadowRule(*car);
+    if (auto* sw = viewSwitch.Get()) {
+        sw->interactable = car->driverView.Get() != nullptr;
+    }
+    if (auto* collider = cameraCollider.Get()) {
+        collider->Reset();
+    }
+    SetActive(popupTesselo, car->carId == "tesselo");
+    // Its popup belongs to the headset role, which this build never takes.
+    SetActive(popupQuillop, false);
+    if (auto* analytics = Analytics::instance()) {
+        analytics->AddCarEvent(car->carId, car->carDefinition);
+    }
+    if (auto* menu = mainMenu.Get()) {
+        menu->ReorganizeItems();
+    }
+    // No car has a driving control component yet, so none offers driving.
+    SetActive(drivingIcon, false);
+    if (auto* button = doorsButton.Get()) {
+        button->interactable = car->bodyAnimator.Get() != nullptr;
+    }
+    if (auto* body = car->carBody.Get()) {
+        int layer = Utils::LayersUtils::LayermaskToLayer(carLayer);
+        if (layer >= 0) {
+            Utils::LayersUtils::SetLayerRecursively(*body, layer);
+        }
+    }
+    if (mode == RelayMR) {
+        car->Owner().SetActive(true);
+        CarIsDisplayed();
+    }
+    if (isLoadCarFromExterior) {
+        isLoadCarFromExterior = false;
+        car->Owner().SetActive(true);
+        CarIsDisplayed();
+    }
+    EnableVisualization();
+    // A spawned car runs its own creation step when it is first shown, and that shows its shadow.
+    ApplyShadowRule(*car);
+    if (isDriverView) {
+        // The car was replaced while seated: sit in the new car once it stands.
+        NormalView();
+        delayedDriverViewRoutine = StartRoutine(DelayedDriverView());
+    }
+}
+
+void AppUIManager::ApplyShadowRule(CarAnimated& car)
+{
+    // Occlusion by the real floor replaces the shadow.
+    auto* app = AppManager::instance();
+    if (auto* shadow = car.shadow.Get()) {
+        shadow->SetActive(!(app && app->IsDepthActivated()));
+    }
+}
+
+engine::Routine AppUIManager::DelayedDriverView()
+{
+    co_await engine::Seconds { 0.05f };
+    DriverView(nullptr);
+}
+
+void AppUIManager::EnableVisualization()
+{
+    HideCatalogue();
+    if (auto* car = currentCar.Get()) {
+        car->Owner().SetActive(true);
+    }
+    CarIsDisplayed();
+    if (isFirstPositionning && mode != RelayMR) {
+        isFirstPositionning = false;
+    }
+}
+
+void AppUIManager::CarIsDisplayed()
+{
+    if (auto* window = carDisplay.Get()) {
+        window->Show();
+    }
+    if (auto* menu = mainMenu.Get()) {
+        menu->Close();
+        menu->Display(true);
+    }
+    ShowLateralButtons(true);
+    onCarDisplayed();
+}
+
+void AppUIManager::CloseVisualization()
+{
+    if (auto* menu = mainMenu.Get()) {
+        menu->Close();
+    }
+    StopRoutine(closeVisualizationRoutine);
+    closeVisualizationRoutine = StartRoutine(CloseVisualizationRoutine());
+}
+
+engine::Routine AppUIManager::CloseVisualizationRoutine()
+{
+    // The menu closes with an animation; it is hidden once that has ended.
+    for (;;) {
+        auto* menu = mainMenu.Get();
+        if (!menu || !menu->IsOpen()) {
+            break;
+        }
+        co_await engine::EndOfFrame {};
+    }
+    if (auto* menu = mainMenu.Get()) {
+        menu->DisplayInstantaneous(false);
+    }
+    if (auto* window = carDisplay.Get()) {
+        window->Hide();
+    }
+}
+
+void AppUIManager::SetColor(const std::string& code, const std::string& codeSecondary)
+{
+    auto* car = currentCar.Get();
+    if (!car) {
+        return;
+    }
+    PlayUIDefaultClick();
+    car->SetColor(code, codeSecondary);
+}
+
+bool AppUIManager::CheckDoorState(const std::string& state, int layer) const
+{
+    auto* car = currentCar.Get();
+    auto* animator = car ? car->bodyAnimator.Get() : nullptr;
+    return animator && animator->GetCurrentAnimatorStateInfo(layer).IsName(state);
+}
+
+void AppUIManager::SwitchAllDoors()
+{
+    auto* car = currentCar.Get();
+    if (!car || !car->bodyAnimator.Get()) {
+        return;
+    }
+    // A door in the middle of its move is in none of these states and is left alone.
+    for (const auto& door : DoorLayers) {
+        if (isAllDoorsOpened) {
+            if (CheckDoorState("Open", door.layer)) {
+                car->LaunchAnimation(door.closeTrigger);
+            }
+        } else if (CheckDoorState("Close", door.layer) || CheckDoorState("Wait", door.layer)) {
+            car->LaunchAnimation(door.openTrigger);
+        }
+    }
+    isAllDoorsOpened = !isAllDoorsOpened;
+}
+
+void AppUIManager::EndCarControlTuto() { CarIsDisplayed(); }
+
+void AppUIManager::EndARTuto() { }
+
+// Driver view.
+
+void AppUIManager::SwitchView()
+{
+    auto* sw = viewSwitch.Get();
+    if (!sw) {
+        return;
+    }
+    auto* analytics = Analytics::instance();
+    if (sw->IsOn()) {
+        if (analytics) {
+            analytics->AddDriverViewEvent();
+        }
+        DriverView(nullptr);
+    } else {
+        if (analytics) {
+            analytics->AddNormalViewEvent();
+        }
+        NormalView();
+    }
+}
+
+void AppUIManager::DriverView(engine::SceneObject* seat)
+{
+    isDriverView = true;
+    auto* car = currentCar.Get();
+    if (!seat && car) {
+        seat = car->driverView.Get();
+    }
+    activeDriverSeat = seat;
+    if (mode == RelayMR) {
+        // The headset shows the car; the switch only mirrors its view.
+        if (auto* sw = viewSwitch.Get()) {
+            sw->SetIsOnWithoutNotify(true);
+        }
+        return;
+    }
+    if (!car || !seat) {
+        return;
+    }
+    if (auto* views = ViewPositionningManager::instance()) {
+        views->ScaleOverride(1.0f, true);
+        views->SaveRootState();
+        views->SaveCameraPosition();
+        views->SetCameraPosition(seat->GetTransform(), true, true, true, engine::Vec3 { 0.0f }, nullptr);
+    }
+    wantToKeepDriverView = false;
+}
+
+void AppUIManager::NormalView()
+{
+    isDriverView = false;
+    if (mode == RelayMR) {
+        if (auto* sw = viewSwitch.Get()) {
+            sw->SetIsOnWithoutNotify(false);
+        }
+        return;
+    }
+    if (!currentCar.Get()) {
+        return;
+    }
+    if (auto* views = ViewPositionningManager::instance()) {
+        views->RestoreRootState();
+        views->RestoreCameraPosition();
+    }
+}
+
+void AppUIManager::SetDriverView(bool on, engine::SceneObject* seat)
+{
+    if (on == isDriverView) {
+        return;
+    }
+    auto* car = currentCar.Get();
+    if (!seat && car) {
+        seat = car->driverView.Get();
+    }
+    if (on && (!car || !seat)) {
+        return;
+    }
+    if (auto* sw = viewSwitch.Get()) {
+        sw->SetIsOnWithoutNotify(on);
+    }
+    if (on) {
+        DriverView(seat);
+    } else {
+        NormalView();
+    }
+}
+
+void AppUIManager::ExitDriverViewKeepCamera()
+{
+    if (!isDriverView) {
+        return;
+    }
+    wantToKeepDriverView = false;
+    isDriverView = false;
+    SetActive(quitDriverViewPopup, false);
+    if (auto* sw = viewSwitch.Get()) {
+        sw->SetIsOnWithoutNotify(false);
+    }
+}
+
+void AppUIManager::WantToKeepDriverView(bool want)
+{
+    wantToKeepDriverView = want;
+    if (!want) {
+        NormalView();
+    }
+    SetActive(quitDriverViewPopup, false);
+}
+
+void AppUIManager::CheckDriverView()
+{
+    auto* car = currentCar.Get();
+    if (!isDriverView || !car || wantToKeepDriverView) {
+        return;
+    }
+    auto* seat = activeDriverSeat.Get();
+    if (!seat) {
+        seat = car->driverView.Get();
+    }
+    auto* app = AppManager::instance();
+    auto* camera = app ? app->userCam.Get() : nullptr;
+    auto* popup = quitDriverViewPopup.Get();
+    if (!seat || !camera || !popup || popup->ActiveSelf()) {
+        return;
+    }
+    // The seat's box is 1 m on each side.
+    engine::Vec3 away = camera->GetTransform().Position() - seat->GetTransform().Position();
+    bool outside = std::abs(away.x) > 0.5f || std::abs(away.y) > 0.5f || std::abs(away.z) > 0.5f;
+    if (!outside) {
+        return;
+    }
+    const auto& eye = camera->GetTransform();
+    engine::Vec3 at = eye.Position() + eye.Forward() * 0.4f;
+    popup->SetActive(true);
+    // A panel is read from behind its forward axis, so it looks along the camera's line of sight.
+    popup->GetTransform().SetPositionAndRotation(at, engine::Math::LookRotation(at - eye.Position()));
+}
+
+// Driving.
+
+engine::Routine AppUIManager::GoToDrivingRoutine()
+{
+    auto* car = currentCar.Get();
+    if (!car) {
+        co_return;
+    }
+    if (!AppManager::instance()) {
+        co_await engine::Seconds { 2.0f };
+        if (auto* still = currentCar.Get()) {
+            still->ActivateDriving(true);
+        }
+        co_return;
+    }
+    auto* views = ViewPositionningManager::instance();
+    if (views) {
+        views->SaveRootState();
+    }
+    carPoseBeforeDrive.position = car->GetTransform().LocalPosition();
+    carPoseBeforeDrive.rotation = car->GetTransform().LocalRotation();
+    auto* chase = car->chaseCamPos.Get();
+    if (auto* camera = drivingCamera.Get(); camera && chase) {
+        if (views) {
+            views->SetCameraPosition(chase->GetTransform(), true, true, false, engine::Vec3 { 0.0f }, nullptr);
+        }
+        camera->GetTransform().SetPositionAndRotation(chase->GetTransform().Position(), chase->GetTransform().Rotation());
+    }
+
+    co_await engine::Seconds { 2.0f };
+
+    // The car may have gone during the glide (a new car, the relay link).
+    car = currentCar.Get();
+    if (!car) {
+        co_return;
+    }
+    car->ActivateDriving(true);
+    SetRealScale();
+    SetObjectActive(drivingCamera, true);
+    SetObjectActive(arCamera, false);
+    SetObjectActive(view3DCamera, false);
+    if (auto* controls = carControls.Get()) {
+        controls->Show();
+    }
+}
+
+void AppUIManager::EndOfDriveRecord() { ChangeMode(oldDisplayMode, true); }
+
+// Trunk organiser.
+
+void AppUIManager::InitTrunkOrganizer()
+{
+    auto* car = currentCar.Get();
+    auto* trunk = car ? car->trunkView.Get() : nullptr;
+    if (!trunk || mode == RelayMR) {
+        return;
+    }
+    SetObjectActive(headsetIcon, false);
+    ShowLateralButtons(false);
+    if (auto* views = ViewPositionningManager::instance()) {
+        views->SetCameraPosition(trunk->GetTransform(), true, engine::Vec3 { 0.0f }, false, nullptr);
+    }
+}
+
+void AppUIManager::CloseOrganizer()
+{
+    auto* car = currentCar.Get();
+    if (!car || !car->trunkView.Get()) {
+        return;
+    }
+    UpdateHeadsetIcon();
+    ShowLateralButtons(true);
+}
+
+// Relay with a headset.
+
+void AppUIManager::QuitRelayMode()
+{
+    if (auto* app = AppManager::instance()) {
+        app->isMRLinkActive = false;
+    }
+    // Left directly: the relay hands the showroom back to the studio without a switch.
+    mode = CarDisplay3D;
+    for (auto* icon : { headsetIcon.Get(), headsetIconMainUI.Get() }) {
+        if (icon) {
+            icon->interactable = true;
+            icon->SetIsOnWithoutNotify(false);
+        }
+    }
+    SetObjectActive(resetPosIcon, false);
+    if (arIsDisabled) {
+        // The AR was given up for the relay: the app's scenes start again.
+        StartRoutine(ResetAppRoutine());
+    }
 }

@@ -26,7 +26,10 @@ class Toggle;
 
 class ARDisplayWindow;
 class CameraCollider;
+class CarIconUI;
 class CarsSpawner;
+class ChooseCarUI;
+class ChooseVersionUI;
 class CarAnimated;
 class LanguageUI;
 class LegalsUI;
@@ -35,6 +38,12 @@ class MenuBase;
 // The controller of the showroom scene: it owns the showroom's mode and its
 // current car, waits for the start-up documents, then shows the language
 // screen (first run) or starts the showroom.
+//
+// The road of a car: a card or the version chooser calls LoadCar, the car
+// spawner loads the model and raises `carSpawned`, InitCar sets the car up,
+// and EnableVisualization or CarIsDisplayed shows it with its menus. The
+// driver view is a flag inside the 3D and AR modes; driving, the relay link
+// and the object scan are modes of their own.
 //
 // References the scene may leave empty are tested before use; the panels of
 // subsystems that do not exist yet (catalogue, version bar, AR session,
@@ -78,6 +87,55 @@ public:
     void LanguageValidated();
     bool IsDriverView() const { return isDriverView; }
 
+    // Loading and display.
+    // From a catalogue card: the card is told when the load ends (CarLoaded).
+    void LoadCar(CarIconUI* iconUI);
+    // From the version chooser, without a card.
+    void LoadCar(const std::string& carID);
+    // The common path: a new car id goes through the spawner, the current
+    // car's id shows the car again without reloading it.
+    void LoadCarInternal(const std::string& carID);
+    // A car chosen on the linked device; downloads what is missing first.
+    void LoadCarFromExterior(const std::string& carID);
+    // Download handlers, listening only while their download runs.
+    void CarReceived(const std::string& id, bool error);
+    void CarConfigurationReceived(const std::string& id, bool error);
+    // Listener of the spawner's `carSpawned`; null when the load failed.
+    void InitCar(CarAnimated* car);
+    void EnableVisualization();
+    // Shows the car's menus and raises `onCarDisplayed`.
+    void CarIsDisplayed();
+    void CloseVisualization();
+    void SetColor(const std::string& code, const std::string& codeSecondary);
+    // Opens all doors and the trunk, or closes them.
+    void SwitchAllDoors();
+    // Whether the body animator's current state on `layer` is named `state`.
+    bool CheckDoorState(const std::string& state, int layer) const;
+    void EndCarControlTuto();
+    void EndARTuto();
+
+    // Driver view.
+    void SwitchView();
+    // Without a seat, the current car's driver seat.
+    void DriverView(engine::SceneObject* seat);
+    void NormalView();
+    void SetDriverView(bool on, engine::SceneObject* seat);
+    // End of the cockpit look's smooth exit: the camera stays where it is.
+    void ExitDriverViewKeepCamera();
+    void WantToKeepDriverView(bool want);
+    // Offers to leave the driver view once the user camera is out of the car.
+    void CheckDriverView();
+
+    // Driving.
+    void EndOfDriveRecord();
+
+    // Trunk organiser.
+    void InitTrunkOrganizer();
+    void CloseOrganizer();
+
+    // Relay with a headset.
+    void QuitRelayMode();
+
     AppARMode mode { CarDisplay3D };
     engine::Event<AppARMode> onAppModeChanged;
     engine::Event<> onCarDisplayed;
@@ -100,6 +158,8 @@ public:
     engine::Ref<engine::SceneObject> waitingTranslationsUI;
     engine::Ref<engine::SceneObject> waitingColorsUI;
     engine::Ref<engine::SceneObject> loadingARUI;
+    engine::Ref<ChooseCarUI> chooseCarUI;
+    engine::Ref<ChooseVersionUI> chooseVersionUI;
     engine::Ref<LegalsUI> legalsUI;
     engine::Ref<engine::SceneObject> settingsUI;
     engine::Ref<LanguageUI> languagesUI;
@@ -130,6 +190,7 @@ public:
     bool isAllDoorsOpened { false };
     bool arIsDisabled { false };
     bool isLoadCarFromExterior { false };
+    engine::Ref<CarIconUI> currentIconUI;
     Pose carPoseBeforeDrive;
     AppARMode oldDisplayMode { CarDisplay3D };
 
@@ -140,8 +201,23 @@ protected:
     void OnDestroy() override;
 
 private:
+    // The car catalogue and the version chooser leave the screen.
+    void HideCatalogue();
     engine::Routine WaitDescriptionsRoutine();
     engine::Routine ResetAppRoutine();
+    engine::Routine GoToDrivingRoutine();
+    engine::Routine DelayedDriverView();
+    engine::Routine CloseVisualizationRoutine();
+    // The car's shadow shows exactly when the stored depth setting is off.
+    static void ApplyShadowRule(CarAnimated& car);
+    // Whether the local model bundle of that car is on the device; false for a refused id.
+    bool CarBundleExists(const std::string& carID) const;
 
     engine::Connection headsetConnection;
+    engine::Connection spawnerConnection;
+    engine::Connection carReceivedConnection;
+    engine::Connection carConfigurationConnection;
+    engine::RoutineHandle drivingRoutine;
+    engine::RoutineHandle delayedDriverViewRoutine;
+    engine::RoutineHandle closeVisualizationRoutine;
 };

@@ -5,7 +5,11 @@
 #include "Interaction/ARViewPositionningManager.h"
 #include "Interaction/CameraViewPositionningManager.h"
 #include "Interaction/ViewPositionningManager.h"
+#include "Scenes/CatalogueScreen.h"
 #include "Scenes/UiKit.h"
+#include "UI/ARDisplayWindow.h"
+#include "UI/ChooseCarUI.h"
+#include "UI/ChooseVersionUI.h"
 #include "UI/DownloaderInfo.h"
 #include "UI/LanguageUI.h"
 #include "UI/LegalsUI.h"
@@ -22,6 +26,7 @@
 #include "engine/render/StudioStage.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/GridLayoutGroup.h"
@@ -183,6 +188,32 @@ LanguageUI& BuildLanguage(engine::SceneObject& canvas)
     return screen;
 }
 
+// The car view's bar: back to the catalogue, and the doors.
+ARDisplayWindow& BuildCarView(engine::SceneObject& canvas, AppUIManager& ui, ChooseCarUI& catalogue)
+{
+    auto& bar = Stretched(canvas, "CarDisplay", { 0.0f, 0.0f }, { 1.0f, 0.12f });
+    bar.Owner().AddComponent<engine::ui::CanvasGroup>();
+    auto& window = bar.Owner().AddComponent<ARDisplayWindow>();
+    window.startDisplayStatus = ARDisplayWindow::Hidden;
+    window.fadeInTime = 0.3f;
+    window.fadeOutTime = 0.2f;
+    auto& back = LabelledButton(bar.Owner(), "Back", "[BUTTON_BACK]", { 0.02f, 0.15f }, { 0.18f, 0.85f }, Paper, Ink);
+    engine::Ref<AppUIManager> controller(&ui);
+    engine::Ref<ChooseCarUI> list(&catalogue);
+    back.onClick.Add(&back, [controller, list] {
+        if (auto* c = controller.Get()) {
+            c->CloseVisualization();
+        }
+        if (auto* l = list.Get()) {
+            l->Show(false);
+        }
+    });
+    auto& doors = LabelledButton(bar.Owner(), "Doors", "[BUTTON_DOORS]", { 0.82f, 0.15f }, { 0.98f, 0.85f }, Accent, Ink);
+    Bind(doors, ui, &AppUIManager::SwitchAllDoors);
+    ui.doorsButton = &doors;
+    return window;
+}
+
 // A waiting panel: what is awaited, over a bar that sweeps while it lasts.
 engine::SceneObject& Waiting(engine::SceneObject& canvas, std::string name, std::string key)
 {
@@ -220,6 +251,8 @@ void BuildShowroom(engine::Scene& scene)
     car.center = { 0.0f, 0.75f * carScale, 0.0f };
     car.extents = { 0.95f * carScale, 0.75f * carScale, 2.2f * carScale };
     engine::StudioStage::Options studio;
+    // The spawner turns each car half a turn, so its front faces -z.
+    studio.viewDirection = { -0.75f, 0.38f, -1.0f };
     auto& camera = engine::StudioStage::Build(world, car, studio);
 
     // The view moves: the studio camera in the 3D studio, the content root otherwise.
@@ -270,6 +303,15 @@ void BuildShowroom(engine::Scene& scene)
     ui.waitingTranslationsUI = &Waiting(canvasObject, "WaitingTranslations", "");
     ui.waitingColorsUI = &Waiting(canvasObject, "WaitingColors", "[LOADING_COLORS]");
     ui.waitingCatalogUI = &Waiting(canvasObject, "WaitingCatalog", "[LOADING_CATALOG]");
+
+    // The catalogue and the car view sit under the first-run screens.
+    auto& catalogueHost = Stretched(canvasObject, "Catalogue", { 0.0f, 0.0f }, { 1.0f, 1.0f }).Owner();
+    catalogueHost.SetActive(false);
+    auto& catalogue = BuildCatalogue(catalogueHost, ui.waitingCatalogUI.Get());
+    ui.chooseCarUI = &catalogue;
+    ui.chooseVersionUI = &BuildVersionChooser(catalogueHost, catalogue);
+    ui.carDisplay = &BuildCarView(canvasObject, ui, catalogue);
+    catalogueHost.SetActive(true);
 
     auto& language = BuildLanguage(canvasObject);
     // The legal notice opens over the language screen.

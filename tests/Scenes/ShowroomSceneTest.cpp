@@ -11,6 +11,7 @@
 #include "engine/platform/Permissions.h"
 #include "engine/testing/TestDriver.h"
 #include "engine/ui/UiQuery.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiScreen.h"
 
 #include <gtest/gtest.h>
@@ -108,4 +109,31 @@ TEST_F(ShowroomSceneFixture, AStoredChoiceSkipsTheLanguageScreenAndAppliesTheLan
     EXPECT_EQ(AppManager::instance()->currentCountry, 1) << "the stored country, found without regard to case";
     ASSERT_NE(TranslationManager::instance(), nullptr);
     EXPECT_EQ(TranslationManager::instance()->Translate("[BUTTON_VALIDATE]"), "Confirm") << "the stored language is in force";
+}
+
+TEST_F(ShowroomSceneFixture, TheNoticeOpensTheCatalogueOfTheCountrysCars)
+{
+    d.world.GetPrefs().SetInt("LanguageChoosen", 1);
+    d.world.GetPrefs().SetInt("Language", 1);
+    d.world.GetPrefs().SetString("Country", "France");
+    d.world.Scenes().LoadScene(0);
+    ASSERT_TRUE(d.StepUntil([&] { return d.world.FindObject("Showroom") != nullptr; }, 300));
+    auto* app = AppManager::instance();
+    app->SetTranslations(R"({"rows":{"rowsData":[{"key":"[BUTTON_DOWNLOAD]","translatedStrings":{"strings":["Télécharger","Download"]}}]}})");
+    app->SetColors(R"({"_keys":[],"_values":[]})");
+    ColorsDictionnary::instance()->colorsImported = true;
+    CarBundleDescription pico, aster;
+    pico.carId = "Vordi_Pico_2025";
+    pico.name = "en|Vordi Pico";
+    aster.carId = "Vordi_Aster_2025";
+    aster.name = "en|Vordi Aster";
+    app->SetCountries({ CountryDescription { "France", { pico, aster } } });
+    d.StepSeconds(3.0f);
+
+    const std::string cards = "MainCanvas/Catalogue/ChooseCarUI/MainUI/List/Cards/";
+    for (const char* name : { "Vordi Pico", "Vordi Aster" }) {
+        EXPECT_EQ(UiQuery::ReadText(d.world, cards + name + "/Panel/Name"), name) << "a card per car of the country:\n" << UiQuery::Dump(d.world);
+    }
+    EXPECT_EQ(UiQuery::Find(d.world, cards + "Vordi Aster/Panel/Area/Download"), nullptr)
+        << "a car without offer is downloaded from the version chooser, not from its catalogue card";
 }

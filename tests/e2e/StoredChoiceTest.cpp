@@ -22,18 +22,35 @@ nlohmann::json ReadPrefs(const fs::path& data)
 
 bool Has(const std::string& output, const std::string& fragment) { return output.find(fragment) != std::string::npos; }
 
+// A fresh folder and the content server serving the build's sample content; both go with it.
+struct SampleServer {
+    explicit SampleServer(const std::string& name)
+        : folder(fs::temp_directory_path() / ("vordi-e2e-" + name + "-" + std::to_string(getpid())))
+    {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        started = server.Start(fs::path(VORDI_BINARY_DIR) / "content/sample", folder / "requests.log", {});
+    }
+    ~SampleServer()
+    {
+        server.Stop(SIGTERM);
+        fs::remove_all(folder);
+    }
+    fs::path folder;
+    engine::testing::ContentServerProcess server;
+    std::string started;
+};
+
 }
 
 // A user's first run: the language and country screen, the legal notice and a
 // headset link; the next run on the same data folder starts from what was stored.
 TEST(StoredChoice, TheSecondRunStartsWithTheFirstRunsLanguageCountryAndHeadsets)
 {
-    auto folder = fs::temp_directory_path() / ("vordi-e2e-choice-" + std::to_string(getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    engine::testing::ContentServerProcess server;
-    auto started = server.Start(fs::path(VORDI_BINARY_DIR) / "content/sample", folder / "requests.log", {});
-    ASSERT_TRUE(started.empty()) << started;
+    SampleServer sample("choice");
+    ASSERT_TRUE(sample.started.empty()) << sample.started;
+    auto& folder = sample.folder;
+    auto& server = sample.server;
 
     auto data = folder / "data";
     auto script = folder / "first.script";
@@ -74,6 +91,40 @@ TEST(StoredChoice, TheSecondRunStartsWithTheFirstRunsLanguageCountryAndHeadsets)
     auto after = ReadPrefs(data);
     EXPECT_EQ(after.value("HeadsetID", ""), "h1;h2;") << "the first run's headsets are still known";
     EXPECT_EQ(after.value("Country", ""), "United-Kingdom");
-    server.Stop(SIGTERM);
-    fs::remove_all(folder);
+}
+
+// The catalogue road: the notice opens the catalogue; a card opens its version chooser, whose
+// card downloads the car; confirming loads it into the studio with its doors.
+TEST(Catalogue, ACarIsDownloadedFromItsVersionChooserAndShownInTheStudio)
+{
+    SampleServer sample("catalogue");
+    ASSERT_TRUE(sample.started.empty()) << sample.started;
+    auto& folder = sample.folder;
+    auto& server = sample.server;
+
+    auto data = folder / "data";
+    auto script = folder / "catalogue.script";
+    std::ofstream(script) << "wait-for MainCanvas/LanguageUI/Validate 60\n"
+                             "tap MainCanvas/LanguageUI/Validate\n"
+                             "wait-for MainCanvas/LegalsUI/Validate 5\n"
+                             "tap MainCanvas/LegalsUI/Validate\n"
+                             "wait-for MainCanvas/Catalogue/ChooseCarUI/MainUI/List/Cards/Vordi Aster 30\n"
+                             "wait 1.5\n"
+                             "tap MainCanvas/Catalogue/ChooseCarUI/MainUI/List/Cards/Vordi Aster\n"
+                             "wait-for MainCanvas/Catalogue/ChooseVersionUI/MainUI/Card/Card0/Panel/Area/Download 10\n"
+                             "wait 1\n"
+                             "tap MainCanvas/Catalogue/ChooseVersionUI/MainUI/Card/Card0\n"
+                             "wait 8\n"
+                             "tap MainCanvas/Catalogue/ChooseVersionUI/MainUI/Validate\n"
+                             "wait-for MainCanvas/CarDisplay/Doors 60\n"
+                             "wait 0.5\n"
+                             "tap MainCanvas/CarDisplay/Doors\n"
+                             "wait 1\n";
+    auto run = RunPlayer({ "--headless", "--server", server.GetBaseUrl(), "--data-dir", data.string(), "--region", "GB", "--language", "en",
+                             "--script", script.string() },
+        240);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(fs::exists(data / "bundles/cars/Vordi_Aster_2025")) << "the car's bundle is stored on the device";
+    EXPECT_TRUE(Has(run.output, "[CarSpawner] Object instantiated : Vordi_Aster_2025")) << run.output;
+    EXPECT_EQ(ReadPrefs(data).value("Vordi_Aster_2025_version", 0), 2) << "the downloaded version is remembered";
 }

@@ -1,0 +1,216 @@
+#include "UI/ChooseVersionUI.h"
+
+#include "AppManagement/AppManager.h"
+#include "AppManagement/AppUIManager.h"
+#include "AppManagement/Utils/Application.h"
+#include "UI/CarIconUI.h"
+#include "UI/ChooseCarUI.h"
+
+#include "engine/core/Input.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/StringUtil.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+
+#include <algorithm>
+
+namespace {
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), engine::StringUtil::LowerAscii);
+    return text;
+}
+
+}
+
+void ChooseVersionUI::Awake()
+{
+    Hide();
+}
+
+void ChooseVersionUI::Update()
+{
+    if (auto* button = validateButton.Get()) {
+        auto* icon = carIcon.Get();
+        button->interactable = configurable || (icon && icon->currentState == CarIconUI::DISPLAY);
+    }
+    // The device's back key arrives as the keyboard's escape key.
+    if (Utils::Application::platform != Utils::RuntimePlatform::Android || !mainUI || !mainUI->ActiveInHierarchy()) {
+        return;
+    }
+    if (GetWorld().GetInput().GetKeyDown(engine::Key::Escape)) {
+        if (auto* catalogue = chooseCarUI.Get()) {
+            catalogue->Show(false);
+        }
+        Hide();
+    }
+}
+
+void ChooseVersionUI::Show(const std::string& newCarId, const std::string& carName)
+{
+    versionID = 0;
+    if (auto* catalogue = chooseCarUI.Get()) {
+        catalogue->Hide();
+    }
+    carId = newCarId;
+
+    configurable = false;
+    versions.clear();
+    oldCarsDescriptions.clear();
+    if (auto* app = AppManager::instance()) {
+        for (const auto& car : app->GetCarsFromCurrentCountry()) {
+            // The stored multilingual name, compared whole: entries sharing it
+            // are the versions of one car.
+            if (car.name == carName) {
+                versions.push_back(car.definition);
+                oldCarsDescriptions.push_back(car);
+            }
+        }
+    }
+    versionID = static_cast<int>(versions.size()) - 1;
+
+    SetIconShown(true);
+    if (auto* image = carImage.Get()) {
+        image->Owner().SetActive(false);
+    }
+    if (auto* label = carNameUI.Get()) {
+        auto* app = AppManager::instance();
+        label->SetText(app ? app->GetCarName(carId) : carName);
+    }
+    if (auto* content = mainUI.Get()) {
+        content->SetActive(true);
+    }
+    UpdateUI();
+    Invoke("UpdateVersion", 0.5f, [this] { UpdateVersion(); });
+
+    if (auto* group = canvasGroup.Get()) {
+        group->alpha = 0.0f;
+    }
+    StartFadeIn();
+}
+
+void ChooseVersionUI::NextVersion()
+{
+    if (versions.empty()) {
+        return;
+    }
+    ++versionID;
+    if (versionID >= static_cast<int>(versions.size())) {
+        versionID = 0;
+    }
+    UpdateVersion();
+}
+
+void ChooseVersionUI::PreviousVersion()
+{
+    if (versions.empty()) {
+        return;
+    }
+    --versionID;
+    if (versionID < 0) {
+        versionID = static_cast<int>(versions.size()) - 1;
+    }
+    UpdateVersion();
+}
+
+void ChooseVersionUI::UpdateVersion()
+{
+    UpdateUI();
+}
+
+std::string ChooseVersionUI::FormatVersionName(const std::string& versionName)
+{
+    return "<font=VordiBlock-Bold SDF><mark=#B3CC23>" + versionName + "</mark></font>";
+}
+
+void ChooseVersionUI::UpdateUI()
+{
+    if (versions.empty() || versionID < 0 || versionID >= static_cast<int>(versions.size())) {
+        return;
+    }
+    if (auto* label = versionNameUI.Get()) {
+        label->SetText(FormatVersionName(versions[versionID]));
+    }
+    if (!configurable && versionID < static_cast<int>(oldCarsDescriptions.size())) {
+        if (auto* icon = carIcon.Get()) {
+            icon->AddDescription(oldCarsDescriptions[versionID]);
+        }
+    }
+}
+
+void ChooseVersionUI::Validate()
+{
+    if (!configurable) {
+        if (versionID >= 0 && versionID < static_cast<int>(oldCarsDescriptions.size())) {
+            if (auto* showroom = AppUIManager::instance()) {
+                showroom->LoadCar(oldCarsDescriptions[versionID].carId);
+            }
+        }
+    } else if (auto* showroom = AppUIManager::instance()) {
+        showroom->EnableVisualization();
+    }
+    Hide();
+}
+
+void ChooseVersionUI::SetVersionFromExterior(const std::string& version)
+{
+    if (versions.empty()) {
+        return;
+    }
+    const std::string wanted = Lower(version);
+    for (size_t i = 0; i < versions.size(); ++i) {
+        // The last match wins when names repeat.
+        if (Lower(versions[i]) == wanted) {
+            versionID = static_cast<int>(i);
+        }
+    }
+    UpdateUI();
+}
+
+void ChooseVersionUI::Hide()
+{
+    if (auto* content = mainUI.Get()) {
+        content->SetActive(false);
+    }
+    if (auto* group = canvasGroup.Get()) {
+        group->alpha = 0.0f;
+        group->blocksRaycasts = false;
+    }
+}
+
+void ChooseVersionUI::SetIconShown(bool shown)
+{
+    if (auto* icon = carIcon.Get()) {
+        icon->Owner().SetActive(shown);
+    }
+}
+
+void ChooseVersionUI::StartFadeIn()
+{
+    StopRoutine(fadeRoutine_);
+    fadeRoutine_ = StartRoutine(FadeIn());
+}
+
+engine::Routine ChooseVersionUI::FadeIn()
+{
+    if (!canvasGroup) {
+        co_return;
+    }
+    float t = 0.0f;
+    do {
+        t += GetWorld().GetTime().deltaTime() * 3.0f;
+        if (auto* group = canvasGroup.Get()) {
+            group->alpha = t;
+        }
+        co_await engine::EndOfFrame {};
+    } while (t < 1.0f);
+    if (auto* group = canvasGroup.Get()) {
+        group->alpha = 1.0f;
+        group->blocksRaycasts = true;
+    }
+}

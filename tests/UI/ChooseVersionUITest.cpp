@@ -1,0 +1,328 @@
+#include "UI/ChooseVersionUI.h"
+#include "UI/CarIconUI.h"
+#include "UI/ChooseCarUI.h"
+#include "CarCardBuilder.h"
+
+#include "AppManagement/Analytics.h"
+#include "AppManagement/AnalyticsRecorder.h"
+#include "AppManagement/AppManager.h"
+#include "AppManagement/AppUIManager.h"
+#include "Vehicles/Content/WebServer.h"
+
+#include "engine/core/Input.h"
+#include "engine/platform/DeviceLocale.h"
+#include "engine/testing/TestDriver.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace engine;
+using namespace uitest;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The stored multilingual name the three "Aster" entries share.
+const std::string asterName = "fr|Aster§en|Aster";
+
+CarBundleDescription Entry(const std::string& id, const std::string& name, const std::string& definition)
+{
+    CarBundleDescription car;
+    car.carId = id;
+    car.name = name;
+    car.definition = definition;
+    car.version = 1;
+    return car;
+}
+
+// The chooser as the showroom scene wires it, next to the catalogue screen
+// and the showroom controller (which has no car spawner, so a load request
+// shows as its log line). The current country's catalogue holds three
+// versions of "Aster" split by another car, a car whose name differs from
+// them only in its stored form, and a single-version car.
+class ChooseVersionUITest : public testing::Test {
+protected:
+    ChooseVersionUITest()
+    {
+        d.world.GetLog().SetCapture(true);
+        d.world.GetLog().SetEchoToStderr(false);
+        d.world.SetService<DeviceLocale>(std::make_shared<ScriptedDeviceLocale>());
+        d.world.SetService<AnalyticsSink>(analytics);
+        ui::UiScreen::Of(d.world).size = { 1000.0f, 800.0f };
+        app = &d.world.CreateObject("AppManager").AddComponent<AppManager>();
+        d.world.CreateObject("Analytics").AddComponent<Analytics>();
+        auto& webObject = d.world.CreateObject("WebServer");
+        webObject.SetActive(false);
+        webObject.AddComponent<WebServer>().startupTimeoutSeconds = 0.05f;
+        webObject.SetActive(true);
+        showroom = &d.world.CreateObject("Showroom").AddComponent<AppUIManager>();
+        auto& canvas = d.world.CreateObject("Canvas");
+        canvas.AddComponent<ui::Canvas>();
+        d.world.CreateObject("EventSystem").AddComponent<ui::EventSystem>();
+
+        auto& catalogueRect = ui::RectTransform::Create(canvas, "Catalogue");
+        catalogueRect.StretchToParent();
+        catalogue = &catalogueRect.Owner().AddComponent<ChooseCarUI>();
+        catalogue->mainUI = &ui::RectTransform::Create(catalogueRect.Owner(), "Main").Owner();
+
+        auto& chooserRect = ui::RectTransform::Create(canvas, "Versions");
+        chooserRect.StretchToParent();
+        auto& chooserObject = chooserRect.Owner();
+        // Built inactive so its references are set before its creation step.
+        chooserObject.SetActive(false);
+        group = &chooserObject.AddComponent<ui::CanvasGroup>();
+        chooser = &chooserObject.AddComponent<ChooseVersionUI>();
+        auto& main = ui::RectTransform::Create(chooserObject, "Main");
+        main.StretchToParent();
+        auto label = [&](const std::string& name) {
+            return &ui::RectTransform::Create(main.Owner(), name).Owner().AddComponent<ui::Text>();
+        };
+        chooser->mainUI = &main.Owner();
+        chooser->chooseCarUI = catalogue;
+        chooser->carNameUI = label("CarName");
+        chooser->versionNameUI = label("VersionName");
+        chooser->canvasGroup = group;
+        validate = &ui::RectTransform::Create(main.Owner(), "Validate").Owner().AddComponent<ui::Button>();
+        validate->onClick.Add(chooser, [this] { chooser->Validate(); });
+        chooser->validateButton = validate;
+        card = BuildCarCard(main.Owner()).GetComponent<CarIconUI>();
+        // The user downloads a missing version from the embedded card.
+        card->canDownloadNotConfigurableCar = true;
+        card->onCarIconChanged.Add(chooser, [this](const CarBundleDescription&) { ++cardDescriptions; });
+        chooser->carIcon = card;
+        image = &ui::RectTransform::Create(main.Owner(), "CarImage").Owner().AddComponent<ui::Image>();
+        chooser->carImage = image;
+        chooserObject.SetActive(true);
+
+        app->SetCountries({ { "FRANCE",
+            {
+                Entry("Aster_1", asterName, "Base"),
+                Entry("Brio", "fr|Brio§en|Brio", "Brio"),
+                Entry("Aster_2", asterName, "Sport"),
+                Entry("Aster_3", asterName, "Ultra"),
+                Entry("AsterBare", "Aster", "Bare"),
+            } } });
+        app->currentCountry = 0;
+        // The offline start-up chain ends before anything is shown.
+        d.StepSeconds(0.5f);
+    }
+
+    void PutBundle(const std::string& id)
+    {
+        const fs::path path = app->BundlesFolder() / "cars" / id;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path) << "bundle";
+        app->SetCarVersionStored(id, 1);
+    }
+
+    std::string ShownCar() const { return card->carDescriptionOnline.carId; }
+    bool LoadRequested(const std::string& id)
+    {
+        return d.world.GetLog().Contains("[AppUIManager] No car spawner to load " + id);
+    }
+
+    TestDriver d;
+    std::shared_ptr<AnalyticsRecorder> analytics { std::make_shared<AnalyticsRecorder>() };
+    AppManager* app { nullptr };
+    AppUIManager* showroom { nullptr };
+    ChooseCarUI* catalogue { nullptr };
+    ChooseVersionUI* chooser { nullptr };
+    ui::CanvasGroup* group { nullptr };
+    ui::Button* validate { nullptr };
+    CarIconUI* card { nullptr };
+    ui::Image* image { nullptr };
+    int cardDescriptions { 0 };
+};
+
+TEST_F(ChooseVersionUITest, HiddenFromCreation)
+{
+    EXPECT_FALSE(chooser->mainUI->ActiveSelf()) << "the chooser's content is hidden until a Show";
+    EXPECT_EQ(group->alpha, 0.0f) << "a hidden chooser is transparent";
+    EXPECT_FALSE(group->blocksRaycasts) << "a hidden chooser takes no pointer hits";
+}
+
+struct ShowCase {
+    const char* label;
+    std::string carId;
+    std::string carName;
+    std::vector<std::string> versions;
+    std::vector<std::string> entryIds;
+    std::string shownName;
+};
+
+class ChooseVersionShowTest : public ChooseVersionUITest, public testing::WithParamInterface<ShowCase> { };
+
+TEST_P(ChooseVersionShowTest, ListsTheEntriesSharingTheStoredNameAndShowsTheLast)
+{
+    const auto& c = GetParam();
+    chooser->Show(c.carId, c.carName);
+    d.Step();
+
+    EXPECT_EQ(chooser->versions, c.versions) << "versions are the definitions of the entries sharing the exact stored name, in catalogue order";
+    std::vector<std::string> ids;
+    for (const auto& entry : chooser->oldCarsDescriptions) {
+        ids.push_back(entry.carId);
+    }
+    EXPECT_EQ(ids, c.entryIds) << "each version keeps its own catalogue entry";
+    EXPECT_EQ(chooser->versionID, static_cast<int>(c.versions.size()) - 1) << "the last version is selected on opening";
+    EXPECT_FALSE(chooser->configurable) << "this opening is for a car without offer";
+    EXPECT_EQ(chooser->carNameUI->GetText(), c.shownName) << "the car name label shows the display name of the card's car";
+    EXPECT_TRUE(chooser->mainUI->ActiveSelf()) << "the chooser's content is shown";
+    EXPECT_FALSE(catalogue->mainUI->ActiveSelf()) << "the catalogue hides behind the chooser";
+    EXPECT_TRUE(card->Owner().ActiveSelf()) << "a car without offer shows its version as a card";
+    EXPECT_FALSE(image->Owner().ActiveSelf()) << "the version picture is for configurable cars only";
+    if (!c.versions.empty()) {
+        EXPECT_EQ(chooser->versionNameUI->GetText(), "<font=VordiBlock-Bold SDF><mark=#B3CC23>" + c.versions.back() + "</mark></font>")
+            << "the version name shows in the bold brand font on the highlight";
+        EXPECT_EQ(ShownCar(), c.entryIds.back()) << "the embedded card holds the last version's entry";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cars, ChooseVersionShowTest,
+    testing::Values(
+        ShowCase { "ThreeVersions", "Aster_1", asterName, { "Base", "Sport", "Ultra" }, { "Aster_1", "Aster_2", "Aster_3" }, "Aster" },
+        ShowCase { "OneVersion", "Brio", "fr|Brio§en|Brio", { "Brio" }, { "Brio" }, "Brio" },
+        ShowCase { "BareStoredName", "AsterBare", "Aster", { "Bare" }, { "AsterBare" }, "Aster" },
+        ShowCase { "NoEntryWithThatName", "Aster_1", "fr|Nope", {}, {}, "Aster" }),
+    [](const auto& info) { return std::string(info.param.label); });
+
+struct StepCase {
+    const char* label;
+    std::string carName;
+    std::string steps; // 'n' next, 'p' previous
+    int expected;
+    std::string expectedCar;
+};
+
+class ChooseVersionStepTest : public ChooseVersionUITest, public testing::WithParamInterface<StepCase> { };
+
+TEST_P(ChooseVersionStepTest, PreviousAndNextWrapAroundAndApplyTheVersion)
+{
+    const auto& c = GetParam();
+    chooser->Show("Aster_1", c.carName);
+    d.StepSeconds(1.0f);
+    const int before = cardDescriptions;
+    for (char step : c.steps) {
+        step == 'n' ? chooser->NextVersion() : chooser->PreviousVersion();
+    }
+    EXPECT_EQ(chooser->versionID, c.expected) << "steps " << c.steps << " wrap around the version list";
+    EXPECT_EQ(ShownCar(), c.expectedCar) << "the embedded card follows the shown version";
+    EXPECT_EQ(cardDescriptions - before, static_cast<int>(c.steps.size())) << "every step applies the version again, even when it stays";
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, ChooseVersionStepTest,
+    testing::Values(
+        StepCase { "NextFromLastGivesFirst", asterName, "n", 0, "Aster_1" },
+        StepCase { "PreviousFromFirstGivesLast", asterName, "np", 2, "Aster_3" },
+        StepCase { "PreviousFromLast", asterName, "p", 1, "Aster_2" },
+        StepCase { "PreviousTwiceThenWrap", asterName, "ppp", 2, "Aster_3" },
+        StepCase { "FullTurnForward", asterName, "nnn", 2, "Aster_3" },
+        StepCase { "OneVersionNextStays", "fr|Brio§en|Brio", "n", 0, "Brio" },
+        StepCase { "OneVersionPreviousStays", "fr|Brio§en|Brio", "pp", 0, "Brio" }),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ChooseVersionUITest, OpeningFadesInThenAppliesTheVersionHalfASecondLater)
+{
+    chooser->Show("Aster_1", asterName);
+    EXPECT_LT(group->alpha, 0.1f) << "the fade starts from transparent";
+    EXPECT_FALSE(group->blocksRaycasts) << "no pointer hits during the fade";
+    const int afterShow = cardDescriptions;
+    d.StepSeconds(0.4f);
+    EXPECT_EQ(group->alpha, 1.0f) << "the fade-in ends within about a third of a second";
+    EXPECT_TRUE(group->blocksRaycasts) << "pointer hits are taken once the fade ends";
+    EXPECT_EQ(cardDescriptions, afterShow) << "the version is not applied again before 0.5 s";
+    d.StepSeconds(0.2f);
+    EXPECT_EQ(cardDescriptions, afterShow + 1) << "the delayed UpdateVersion applies the shown version";
+}
+
+TEST_F(ChooseVersionUITest, ValidatingTheSecondVersionLoadsThatEntrysCar)
+{
+    PutBundle("Aster_2");
+    chooser->Show("Aster_1", asterName);
+    d.StepSeconds(1.0f);
+    chooser->PreviousVersion();
+    d.Step();
+    ASSERT_TRUE(validate->interactable) << "the second version is on disk and current";
+    validate->Press();
+    d.Step();
+
+    EXPECT_TRUE(LoadRequested("Aster_2")) << "the controller is asked to load the car of the shown entry";
+    EXPECT_FALSE(LoadRequested("Aster_1")) << "the card's car id is not what gets loaded";
+    EXPECT_FALSE(chooser->mainUI->ActiveSelf()) << "validating hides the chooser";
+    EXPECT_EQ(group->alpha, 0.0f) << "a hidden chooser is transparent";
+    EXPECT_FALSE(group->blocksRaycasts) << "a hidden chooser takes no pointer hits";
+}
+
+TEST_F(ChooseVersionUITest, ValidateTakesPressesOnlyForAVersionOnDisk)
+{
+    PutBundle("Aster_2");
+    chooser->Show("Aster_1", asterName);
+    d.StepSeconds(1.0f);
+    const std::vector<std::pair<std::string, bool>> expected { { "Aster_1", false }, { "Aster_2", true }, { "Aster_3", false } };
+    for (const auto& [id, pressable] : expected) {
+        while (ShownCar() != id) {
+            chooser->NextVersion();
+        }
+        d.Step();
+        EXPECT_EQ(validate->interactable, pressable) << id << ": validate is pressable exactly when the card can open its car";
+    }
+}
+
+struct ExteriorCase {
+    const char* label;
+    std::string version;
+    int expected;
+};
+
+class ChooseVersionExteriorTest : public ChooseVersionUITest, public testing::WithParamInterface<ExteriorCase> { };
+
+TEST_P(ChooseVersionExteriorTest, SelectsTheNamedVersionWithoutRegardToCase)
+{
+    const auto& c = GetParam();
+    chooser->Show("Aster_1", asterName);
+    d.StepSeconds(1.0f);
+    chooser->SetVersionFromExterior(c.version);
+    EXPECT_EQ(chooser->versionID, c.expected) << "the peer's version '" << c.version << "' selects by lower-cased name";
+    EXPECT_EQ(ShownCar(), chooser->oldCarsDescriptions[chooser->versionID].carId) << "the card shows the selected version";
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ChooseVersionExteriorTest,
+    testing::Values(
+        ExteriorCase { "SameCase", "Sport", 1 },
+        ExteriorCase { "OtherCase", "bASE", 0 },
+        ExteriorCase { "NoMatchKeepsVersion", "Turbo", 2 }),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ChooseVersionUITest, ExteriorVersionWithoutVersionsDoesNothing)
+{
+    chooser->Show("Aster_1", "fr|Nope");
+    d.StepSeconds(1.0f);
+    chooser->SetVersionFromExterior("Base");
+    EXPECT_EQ(chooser->versionID, -1) << "a chooser without versions keeps its empty selection";
+}
+
+TEST_F(ChooseVersionUITest, BackKeyReturnsToTheCatalogue)
+{
+    chooser->Show("Aster_1", asterName);
+    d.StepSeconds(1.0f);
+    d.PressKey(Key::Escape);
+    d.Step();
+    EXPECT_TRUE(catalogue->mainUI->ActiveSelf()) << "the back key shows the catalogue again";
+    EXPECT_FALSE(chooser->mainUI->ActiveSelf()) << "the back key hides the chooser";
+    EXPECT_FALSE(LoadRequested("Aster_3")) << "backing out loads no car";
+}
+
+}
