@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <glm/gtc/quaternion.hpp>
 
 #include <filesystem>
@@ -17,7 +19,8 @@ using tools::ModelInspector;
 // Writes the builder's model to a temporary .glb and reads it back.
 tinygltf::Model RoundTrip(const GltfBuilder& builder)
 {
-    const auto path = std::filesystem::temp_directory_path() / ("gltfbuilder_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".glb");
+    // One file per process: ctest runs the tests of this program side by side.
+    const auto path = std::filesystem::temp_directory_path() / ("gltfbuilder_" + std::to_string(::getpid()) + ".glb");
     EXPECT_TRUE(builder.WriteGlb(path.string()));
     std::string error;
     auto model = ModelInspector::LoadGlb(path.string(), &error);
