@@ -179,7 +179,12 @@ TEST_F(CarIconUIDownloadTest, UpdatesAndFailedDownloadsLeaveTheRightFilesAndVers
         ASSERT_STREQ(StateName(card.currentState), update ? "UPDATE" : "DOWNLOAD");
         card.Click();
         EXPECT_EQ(CarIconUI::isActionInProgress(), 1) << "the download is counted";
-        ASSERT_TRUE(run->RunUntil([&] { return !card.isDownloading; })) << "the download ends";
+        // A configurable car checks its offer before the download starts, so the end is
+        // told by the released action (a failure) or the opening (a success).
+        ASSERT_TRUE(run->RunUntil([&] {
+            return !card.isDownloading && !card.waitingCarConfiguration
+                && (c.opens ? card.isDisplaying : CarIconUI::isActionInProgress() == 0);
+        })) << "the download ends";
         if (c.bundleAfter) {
             EXPECT_EQ(Read(LocalBundle(c.id)), c.bundleAfter) << "the bundle on disk";
         } else {
