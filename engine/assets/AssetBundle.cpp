@@ -1,3 +1,4 @@
+#include "engine/core/StringUtil.h"
 #include "engine/assets/AssetBundle.h"
 
 #include "engine/assets/AssetBundleManager.h"
@@ -17,15 +18,6 @@
 namespace engine {
 
 namespace {
-
-std::string Lower(std::string_view s)
-{
-    std::string out(s);
-    for (auto& c : out) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return out;
-}
 
 // Entry names come from outside: refuse anything that could name a place
 // outside the archive if someone ever extracted it.
@@ -57,7 +49,7 @@ bool IsSafeEntryName(std::string_view name)
 
 AssetType TypeOfExtension(std::string_view extension)
 {
-    const std::string ext = Lower(extension);
+    const std::string ext = engine::StringUtil::ToLowerAscii(extension);
     if (ext == ".glb") {
         return AssetType::Model;
     }
@@ -194,7 +186,7 @@ private:
             if (type == AssetType::Any || assetName.empty()) {
                 continue; // not an asset we load
             }
-            if (!seen.insert({ Lower(assetName), static_cast<int>(type) }).second) {
+            if (!seen.insert({ engine::StringUtil::ToLowerAscii(assetName), static_cast<int>(type) }).second) {
                 error = "[AssetBundle] Two entries give the asset " + assetName + ": " + path;
                 return false;
             }
@@ -348,9 +340,9 @@ const AssetBundle::Entry* AssetBundle::FindEntry(std::string_view assetName, Ass
 {
     // Names match without regard to letter case, as texture streaming asks
     // for the lower-cased name of a texture.
-    const std::string wanted = Lower(assetName);
+    const std::string wanted = engine::StringUtil::ToLowerAscii(assetName);
     for (auto& e : entries_) {
-        if (Lower(e.assetName) == wanted && (type == AssetType::Any || e.type == type)) {
+        if (engine::StringUtil::ToLowerAscii(e.assetName) == wanted && (type == AssetType::Any || e.type == type)) {
             return &e;
         }
     }

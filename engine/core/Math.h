@@ -11,6 +11,12 @@ using Vec4 = glm::vec4;
 using Quat = glm::quat;
 using Mat4 = glm::mat4;
 
+// A position and a rotation, put aside to be given back to an object later.
+struct Pose {
+    Vec3 position { 0.0f };
+    Quat rotation { 1.0f, 0.0f, 0.0f, 0.0f };
+};
+
 // Maths of a left-handed world: +x right, +y up, +z forward. Angles are in
 // degrees. The quaternion algebra is the usual one; handedness shows only in
 // which way "forward" and "right" point and in the projection.

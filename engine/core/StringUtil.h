@@ -25,6 +25,16 @@ inline std::vector<std::string> Split(std::string_view text, std::string_view se
 
 inline char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// The text with its ASCII letters in lower case; other bytes (UTF-8 included) unchanged.
+inline std::string ToLowerAscii(std::string_view s)
+{
+    std::string out(s);
+    for (auto& c : out) {
+        c = LowerAscii(c);
+    }
+    return out;
+}
+
 // `prefix` given in lower case; ASCII letters of `s` compare without regard to case.
 inline bool StartsWithNoCase(std::string_view s, std::string_view prefix)
 {

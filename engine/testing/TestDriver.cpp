@@ -1,6 +1,7 @@
 #include "engine/testing/TestDriver.h"
 
 #include <atomic>
+#include <thread>
 #include <chrono>
 #include <unistd.h>
 
@@ -61,6 +62,19 @@ bool TestDriver::StepUntil(const std::function<bool()>& predicate, int maxFrames
             return true;
         }
         runtime.Step(delta);
+    }
+    return predicate();
+}
+
+bool TestDriver::StepUntilWithin(const std::function<bool()>& predicate, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (predicate()) {
+            return true;
+        }
+        runtime.Step(delta);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return predicate();
 }

@@ -3,6 +3,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/World.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -24,6 +25,9 @@ public:
     void StepSeconds(float seconds);
     // Steps until the predicate holds; false when it did not within maxFrames.
     bool StepUntil(const std::function<bool()>& predicate, int maxFrames = 1000);
+    // The same, a little apart on the wall clock so that worker threads (asset loads,
+    // HTTP) can deliver; false when it did not hold within `limit`.
+    bool StepUntilWithin(const std::function<bool()>& predicate, std::chrono::milliseconds limit);
     float delta;
 
     // Input, applied at the start of the next frame.

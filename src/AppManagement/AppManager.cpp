@@ -24,16 +24,6 @@ namespace {
 
 std::vector<std::string> Split(const std::string& text, const std::string& separator) { return engine::StringUtil::Split(text, separator); }
 
-std::string Lower(std::string s)
-{
-    for (auto& c : s) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return s;
-}
-
 // Outside text in a log line: control characters masked, length capped.
 std::string Printable(const std::string& s, size_t max = 300)
 {
@@ -243,7 +233,7 @@ std::string AppManager::ChooseSegment(const std::string& field, const std::strin
             if (fallback.empty()) {
                 fallback = parts[1];
             }
-            if (Lower(parts[0]) == language) {
+            if (engine::StringUtil::ToLowerAscii(parts[0]) == language) {
                 return parts[1];
             }
         }
@@ -409,9 +399,9 @@ void AppManager::SaveTrunkUserObjects(const std::vector<TrunkUserObject>& object
 
 int AppManager::GetCountryId(const std::string& countryName) const
 {
-    std::string wanted = Lower(countryName);
+    std::string wanted = engine::StringUtil::ToLowerAscii(countryName);
     for (size_t i = 0; i < countriesNames.size(); ++i) {
-        if (Lower(countriesNames[i]) == wanted) {
+        if (engine::StringUtil::ToLowerAscii(countriesNames[i]) == wanted) {
             return static_cast<int>(i);
         }
     }
@@ -537,7 +527,7 @@ const CountryInfo* AppManager::CurrentCountryInfo() const
     if (currentCountry < 0 || currentCountry >= static_cast<int>(countriesNames.size())) {
         return nullptr;
     }
-    auto it = countryInfos.find(Lower(countriesNames[static_cast<size_t>(currentCountry)]));
+    auto it = countryInfos.find(engine::StringUtil::ToLowerAscii(countriesNames[static_cast<size_t>(currentCountry)]));
     return it == countryInfos.end() ? nullptr : &it->second;
 }
 
@@ -579,7 +569,7 @@ std::string AppManager::GetCountryNameInNativeLanguage() const
 
 std::string AppManager::GetCountryNameInNativeLanguage(const std::string& countryName) const
 {
-    auto it = countryInfos.find(Lower(countryName));
+    auto it = countryInfos.find(engine::StringUtil::ToLowerAscii(countryName));
     return it == countryInfos.end() ? "" : it->second.NativeName;
 }
 

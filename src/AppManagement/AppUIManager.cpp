@@ -90,14 +90,6 @@ engine::SceneObject* ObjectOf(const engine::Ref<T>& component)
     return c ? &c->Owner() : nullptr;
 }
 
-std::string LowerAscii(std::string s)
-{
-    for (auto& c : s) {
-        c = engine::StringUtil::LowerAscii(c);
-    }
-    return s;
-}
-
 }
 
 const char* AppUIManager::ModeName(AppARMode mode)
@@ -270,7 +262,7 @@ void AppUIManager::LanguageValidated()
         return;
     }
     // A car the authors placed in the scene is shown as it is.
-    placed->carId = LowerAscii(placed->Owner().Name());
+    placed->carId = engine::StringUtil::ToLowerAscii(placed->Owner().Name());
     if (app) {
         placed->carName = app->GetCarName(placed->carId);
     }

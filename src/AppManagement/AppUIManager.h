@@ -58,10 +58,7 @@ public:
         ScanObject = 4,
     };
 
-    struct Pose {
-        engine::Vec3 position {};
-        engine::Quat rotation { 1.0f, 0.0f, 0.0f, 0.0f };
-    };
+    using Pose = engine::Pose;
 
     static const char* ModeName(AppARMode mode);
     static std::optional<AppARMode> ParseMode(const std::string& name);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Interaction/ViewPose.h"
-
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
@@ -62,7 +60,7 @@ public:
     // The AR camera's object (the tracked device camera).
     engine::Ref<engine::SceneObject> cameraObj;
     engine::RoutineHandle cameraMovementRoutine;
-    ViewPose savedRootPose;
+    engine::Pose savedRootPose;
     engine::Vec3 savedScale { 0.0f };
     // The object holding the tracked planes: each active child is a plane,
     // its world position the plane's centre.
@@ -71,7 +69,7 @@ public:
     engine::Vec3 originalPosBeforeScale { 0.0f };
     float overrideScale { -1.0f };
     engine::RoutineHandle scaleRoutine;
-    ViewPose savedPose;
+    engine::Pose savedPose;
 
 private:
     engine::Routine SetCameraPositionRoutine(engine::Vec3 viewpointPosition, engine::Vec3 viewpointForward,

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Interaction/ViewPose.h"
-
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
@@ -35,7 +33,7 @@ public:
     engine::RoutineHandle cameraMovementRoutine;
     // The studio camera's object.
     engine::Ref<engine::SceneObject> cameraObj;
-    ViewPose savedPose;
+    engine::Pose savedPose;
     bool isCameraPositionSaved { false };
 
 private:

@@ -32,17 +32,6 @@ constexpr Color Track { 0.85f, 0.86f, 0.88f, 1.0f };
 
 constexpr engine::Vec2 CardSize { 520.0f, 760.0f };
 
-engine::ui::Text& Caption(engine::SceneObject& parent, std::string name, float size, Color color, engine::ui::TextAnchor anchor,
-    engine::Vec2 anchorMin, engine::Vec2 anchorMax)
-{
-    auto& text = Stretched(parent, std::move(name), anchorMin, anchorMax).Owner().AddComponent<engine::ui::Text>();
-    text.fontSize = size;
-    text.color = color;
-    text.alignment = anchor;
-    text.raycastTarget = false;
-    return text;
-}
-
 // One car card: the car's picture, its name and punch line, and the action
 // area at the bottom with its five captions and the download's progress bar.
 // The whole card takes the tap.
@@ -143,17 +132,9 @@ ChooseVersionUI& BuildVersionChooser(engine::SceneObject& canvas, ChooseCarUI& c
     auto& previous = LabelledButton(content.Owner(), "Previous", "[BUTTON_PREVIOUS]", { 0.12f, 0.42f }, { 0.24f, 0.52f }, Card, Ink);
     auto& next = LabelledButton(content.Owner(), "Next", "[BUTTON_NEXT]", { 0.76f, 0.42f }, { 0.88f, 0.52f }, Card, Ink);
     auto& validate = LabelledButton(content.Owner(), "Validate", "[BUTTON_VALIDATE]", { 0.38f, 0.03f }, { 0.62f, 0.11f }, Accent, Ink);
-    engine::Ref<ChooseVersionUI> target(&chooser);
-    auto bind = [target](engine::ui::Button& button, void (ChooseVersionUI::*operation)()) {
-        button.onClick.Add(&button, [target, operation] {
-            if (auto* c = target.Get()) {
-                (c->*operation)();
-            }
-        });
-    };
-    bind(previous, &ChooseVersionUI::PreviousVersion);
-    bind(next, &ChooseVersionUI::NextVersion);
-    bind(validate, &ChooseVersionUI::Validate);
+    Bind(previous, chooser, &ChooseVersionUI::PreviousVersion);
+    Bind(next, chooser, &ChooseVersionUI::NextVersion);
+    Bind(validate, chooser, &ChooseVersionUI::Validate);
     chooser.validateButton = &validate;
     screen.Owner().SetActive(true);
     return chooser;

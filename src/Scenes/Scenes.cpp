@@ -78,7 +78,7 @@ std::vector<TrunkUserObject> BuiltInLuggage()
 
 // The help panel shown when the camera permission is refused: a message and
 // the button that opens the app's settings page.
-engine::SceneObject& BuildHelpPanel(engine::SceneObject& canvas, engine::Ref<SplashManager> splash)
+engine::SceneObject& BuildHelpPanel(engine::SceneObject& canvas, SplashManager& splash)
 {
     auto& panel = Stretched(canvas, "HelpAuthorization", { 0.0f, 0.0f }, { 1.0f, 1.0f });
     panel.Owner().AddComponent<engine::ui::Image>().color = engine::ui::Color { 0.05f, 0.05f, 0.08f, 0.92f };
@@ -88,11 +88,7 @@ engine::SceneObject& BuildHelpPanel(engine::SceneObject& canvas, engine::Ref<Spl
     button.Owner().AddComponent<engine::ui::Image>().color = engine::ui::Color { 1.0f, 1.0f, 1.0f, 1.0f };
     auto& press = button.Owner().AddComponent<engine::ui::Button>();
     Label(button.Owner(), "Label", "[CAMERA_PERMISSION_SETTINGS]", { 0.0f, 0.0f }, { 1.0f, 1.0f }).color = engine::ui::Color { 0.0f, 0.0f, 0.0f, 1.0f };
-    press.onClick.Add(&press, [splash] {
-        if (auto* s = splash.Get()) {
-            s->GoToMobileSettings();
-        }
-    });
+    UiKit::Bind(press, splash, &SplashManager::GoToMobileSettings);
     return panel.Owner();
 }
 
@@ -124,7 +120,7 @@ void BuildSplash(engine::Scene& scene)
 
     auto& canvas = scene.Create("SplashCanvas");
     canvas.AddComponent<engine::ui::Canvas>();
-    splash.helpAuthorization = &BuildHelpPanel(canvas, &splash);
+    splash.helpAuthorization = &BuildHelpPanel(canvas, splash);
 
     splashObject.SetActive(true);
 }

@@ -51,18 +51,6 @@ constexpr Color Accent { 0.93f, 0.71f, 0.20f, 1.0f };
 constexpr Color Ink { 0.05f, 0.05f, 0.07f, 1.0f };
 constexpr Color Paper { 0.96f, 0.96f, 0.97f, 1.0f };
 
-// A button that runs one operation of a screen, while the screen exists.
-template<typename Screen>
-void Bind(engine::ui::Button& button, Screen& screen, void (Screen::*operation)())
-{
-    engine::Ref<Screen> target(&screen);
-    button.onClick.Add(&button, [target, operation] {
-        if (auto* s = target.Get()) {
-            (s->*operation)();
-        }
-    });
-}
-
 // One line of a selector: a row that takes the tap, its label and the mark
 // at its end. Lines are named by their place among the live lines, so a
 // script can tap "…/List/Line2".
@@ -132,11 +120,7 @@ engine::ui::Text& ValueRow(engine::SceneObject& parent, std::string name, std::s
     Label(row.Owner(), "Caption", std::move(captionKey), { 0.0f, 0.0f }, { 0.35f, 1.0f }).color = Paper;
     auto& value = Panel(row.Owner(), "Value", { 0.38f, 0.0f }, { 1.0f, 1.0f }, Row);
     auto& button = value.Owner().AddComponent<engine::ui::Button>();
-    auto& text = Stretched(value.Owner(), "Text", { 0.0f, 0.0f }, { 1.0f, 1.0f }).Owner().AddComponent<engine::ui::Text>();
-    text.color = Accent;
-    text.fontSize = 36.0f;
-    text.alignment = engine::ui::TextAnchor::MiddleCenter;
-    text.raycastTarget = false;
+    auto& text = Caption(value.Owner(), "Text", 36.0f, Accent, engine::ui::TextAnchor::MiddleCenter, { 0.0f, 0.0f }, { 1.0f, 1.0f });
     // Read from the screen at the tap: the list is made later, above the rows.
     engine::Ref<LanguageUI> owner(&screen);
     button.onClick.Add(&button, [owner, selector] {
@@ -286,12 +270,8 @@ void BuildShowroom(engine::Scene& scene)
     scaler.referenceResolution = { 1920.0f, 1080.0f };
     scaler.matchWidthOrHeight = 0.5f;
 
-    auto& version = Stretched(canvasObject, "Version", { 0.85f, 0.0f }, { 0.99f, 0.05f }).Owner().AddComponent<engine::ui::Text>();
-    version.fontSize = 22.0f;
-    version.color = { 0.2f, 0.2f, 0.22f, 1.0f };
-    version.alignment = engine::ui::TextAnchor::MiddleRight;
-    version.raycastTarget = false;
-    ui.versionUI = &version;
+    ui.versionUI = &Caption(canvasObject, "Version", 22.0f, Color { 0.2f, 0.2f, 0.22f, 1.0f }, engine::ui::TextAnchor::MiddleRight, { 0.85f, 0.0f },
+        { 0.99f, 0.05f });
 
     auto& headset = Panel(canvasObject, "HeadsetIcon", { 0.93f, 0.9f }, { 0.98f, 0.98f }, Row);
     auto& toggle = headset.Owner().AddComponent<engine::ui::Toggle>();

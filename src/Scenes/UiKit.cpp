@@ -39,6 +39,17 @@ engine::ui::Text& Label(engine::SceneObject& parent, std::string name, std::stri
     return text;
 }
 
+engine::ui::Text& Caption(engine::SceneObject& parent, std::string name, float size, engine::ui::Color color, engine::ui::TextAnchor anchor,
+    engine::Vec2 anchorMin, engine::Vec2 anchorMax)
+{
+    auto& text = Stretched(parent, std::move(name), anchorMin, anchorMax).Owner().AddComponent<engine::ui::Text>();
+    text.fontSize = size;
+    text.color = color;
+    text.alignment = anchor;
+    text.raycastTarget = false;
+    return text;
+}
+
 engine::ui::Button& LabelledButton(engine::SceneObject& parent, std::string name, std::string key, engine::Vec2 anchorMin, engine::Vec2 anchorMax,
     engine::ui::Color fill, engine::ui::Color ink)
 {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/UiTypes.h"
 
 #include <string>
@@ -24,8 +26,23 @@ engine::ui::RectTransform& Stretched(engine::SceneObject& parent, std::string na
 engine::ui::Image& Panel(engine::SceneObject& parent, std::string name, engine::Vec2 anchorMin, engine::Vec2 anchorMax, engine::ui::Color color);
 // A centred label showing `key` translated; it follows language changes.
 engine::ui::Text& Label(engine::SceneObject& parent, std::string name, std::string key, engine::Vec2 anchorMin, engine::Vec2 anchorMax);
+// A label showing text as given (set later by its screen), not taking taps.
+engine::ui::Text& Caption(engine::SceneObject& parent, std::string name, float size, engine::ui::Color color, engine::ui::TextAnchor anchor,
+    engine::Vec2 anchorMin, engine::Vec2 anchorMax);
 // A filled rect that takes taps, with a translated caption.
 engine::ui::Button& LabelledButton(engine::SceneObject& parent, std::string name, std::string key, engine::Vec2 anchorMin, engine::Vec2 anchorMax,
     engine::ui::Color fill, engine::ui::Color ink);
+
+// A button that runs one operation of a screen, while the screen exists.
+template<typename Screen>
+void Bind(engine::ui::Button& button, Screen& screen, void (Screen::*operation)())
+{
+    engine::Ref<Screen> target(&screen);
+    button.onClick.Add(&button, [target, operation] {
+        if (auto* s = target.Get()) {
+            (s->*operation)();
+        }
+    });
+}
 
 }

@@ -18,16 +18,6 @@
 
 #include <algorithm>
 
-namespace {
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), engine::StringUtil::LowerAscii);
-    return text;
-}
-
-}
-
 void ChooseVersionUI::Awake()
 {
     Hide();
@@ -162,10 +152,10 @@ void ChooseVersionUI::SetVersionFromExterior(const std::string& version)
     if (versions.empty()) {
         return;
     }
-    const std::string wanted = Lower(version);
+    const std::string wanted = engine::StringUtil::ToLowerAscii(version);
     for (size_t i = 0; i < versions.size(); ++i) {
         // The last match wins when names repeat.
-        if (Lower(versions[i]) == wanted) {
+        if (engine::StringUtil::ToLowerAscii(versions[i]) == wanted) {
             versionID = static_cast<int>(i);
         }
     }

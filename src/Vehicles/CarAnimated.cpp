@@ -2,6 +2,7 @@
 
 #include "AppManagement/AppManager.h"
 
+#include "engine/core/StringUtil.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/ComponentData.h"
 #include "engine/assets/ComponentRegistry.h"
@@ -17,12 +18,6 @@
 #include <map>
 
 namespace {
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 engine::Ref<engine::SceneObject> RefTo(const engine::ComponentData& fields, std::string_view field)
 {
@@ -111,7 +106,7 @@ engine::Component* CarAnimated::FromData(engine::SceneObject& object, const engi
     if (const auto* model = fields.Model()) {
         for (const auto& texture : model->textures) {
             if (texture && !texture->name.empty()) {
-                car.defaultTextures.Set(Lower(texture->name), texture);
+                car.defaultTextures.Set(engine::StringUtil::ToLowerAscii(texture->name), texture);
             }
         }
     }

@@ -39,10 +39,7 @@ public:
         engine::Vec3 localPosition { 0.0f };
         engine::Vec3 localEuler { 0.0f }; // degrees
     };
-    struct Pose {
-        engine::Vec3 position { 0.0f };
-        engine::Quat rotation { 1.0f, 0.0f, 0.0f, 0.0f };
-    };
+    using Pose = engine::Pose;
 
     // Registers the "CarAnimated" record of model extras in the world's
     // component registry. Fields: the strings `carId`, `carName`,

@@ -435,18 +435,7 @@ struct CarDisplayFixture : AppManagerFixture {
     }
 
     // Steps frames, a little apart so that the loader's worker delivers, until the predicate holds.
-    bool RunUntil(const std::function<bool()>& done)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < end) {
-            if (done()) {
-                return true;
-            }
-            d.Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
-    }
+    bool RunUntil(const std::function<bool()>& done) { return d.StepUntilWithin(done, std::chrono::seconds(30)); }
     bool RunLoad(size_t loads)
     {
         return RunUntil([&] { return spawned.size() >= loads && !spawner->loadingRoutine.IsRunning(); });

@@ -205,7 +205,7 @@ TEST_P(ARImmediateMoveTest, ViewpointLandsOnThePhone)
     Root().SetLocalScale(Vec3 { c.rootScale });
     auto& view = Viewpoint("View", c.viewpoint, c.viewpointYaw);
     float viewHeight = view.Position().y;
-    ViewPose before { Root().Position(), Root().Rotation() };
+    engine::Pose before { Root().Position(), Root().Rotation() };
 
     facade->SetCameraPosition(view, c.changeVerticalPos, Vec3 { 0.0f }, false);
 
@@ -249,10 +249,10 @@ TEST_F(ViewPositionningTest, AREasedMoveEndsAtTheLastBlendOfTheImmediatePose)
     ui->mode = Mode::CarDisplayAR;
     Root().SetPositionAndRotation({ 0.5f, 0.0f, 1.5f }, Math::AngleAxis(-40.0f, Math::Up));
     auto& seat = Viewpoint("Seat", { -0.4f, 1.1f, 0.2f }, 10.0f);
-    ViewPose start { Root().Position(), Root().Rotation() };
+    engine::Pose start { Root().Position(), Root().Rotation() };
 
     facade->SetCameraPosition(seat, true, Vec3 { 0.0f }, false);
-    ViewPose end { Root().Position(), Root().Rotation() };
+    engine::Pose end { Root().Position(), Root().Rotation() };
     ar->RestoreRootState();
 
     facade->SetCameraPosition(seat, true, true, false, Vec3 { 0.0f });

@@ -99,15 +99,7 @@ struct SpawnerFixture : ::testing::Test {
     // Steps frames, a little apart so that the loader's worker delivers, until the predicate holds.
     bool RunUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(30))
     {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            if (done()) {
-                return true;
-            }
-            d.Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
+        return d.StepUntilWithin(done, limit);
     }
     // The whole load is over: the event came and the routine ended.
     bool RunLoad() { return RunUntil([this] { return !spawned.empty() && !spawner->loadingRoutine.IsRunning(); }); }

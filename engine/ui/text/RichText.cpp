@@ -1,3 +1,4 @@
+#include "engine/core/StringUtil.h"
 #include "engine/ui/text/RichText.h"
 
 #include <unicode/unistr.h> // UTF-8 to UTF-16 with U+FFFD for malformed bytes
@@ -13,15 +14,6 @@ namespace engine {
 namespace {
 
 constexpr float MaxSizePx = 1024.0f;
-
-std::string Lower(std::string_view s)
-{
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) {
-        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    });
-    return out;
-}
 
 std::string_view Trim(std::string_view s)
 {
@@ -83,7 +75,7 @@ std::optional<Rgba8> ParseColor(std::string_view value)
             { "white", { 255, 255, 255, 255 } },
             { "yellow", { 255, 255, 0, 255 } },
         } };
-        const std::string name = Lower(value);
+        const std::string name = engine::StringUtil::ToLowerAscii(value);
         for (const auto& [known, color] : names) {
             if (name == known) {
                 return color;
@@ -128,7 +120,7 @@ struct Stacks {
 bool ApplyTag(std::string_view content, const TextStyle& base, Stacks& stacks, bool& lineBreak)
 {
     const std::size_t eq = content.find('=');
-    const std::string name = Lower(Trim(content.substr(0, eq)));
+    const std::string name = engine::StringUtil::ToLowerAscii(Trim(content.substr(0, eq)));
     const bool hasValue = eq != std::string_view::npos;
     const std::string_view value = hasValue ? Unquote(content.substr(eq + 1)) : std::string_view {};
 

@@ -1,4 +1,5 @@
 #include "AppManagement/Utils/JsonSearch.h"
+#include "engine/core/StringUtil.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,12 +7,6 @@
 namespace Utils {
 
 namespace {
-
-std::string Lower(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
 
 std::string TextOf(const Json::Token& t)
 {
@@ -55,8 +50,8 @@ std::vector<const Json::Token*> Json::FindValuesByKey(const Token& token, const 
 std::vector<const Json::Token*> Json::FindValue(const Token& token, const std::string& value, bool recursive)
 {
     std::vector<const Token*> out;
-    std::string wanted = Lower(value);
-    Walk(token, recursive, [&](const std::string&, const Token& v) { return !v.is_structured() && Lower(TextOf(v)) == wanted; }, out);
+    std::string wanted = engine::StringUtil::ToLowerAscii(value);
+    Walk(token, recursive, [&](const std::string&, const Token& v) { return !v.is_structured() && engine::StringUtil::ToLowerAscii(TextOf(v)) == wanted; }, out);
     return out;
 }
 

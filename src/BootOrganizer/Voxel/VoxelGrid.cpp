@@ -40,18 +40,7 @@ namespace {
 VoxelGrid::VoxelGrid(const Polyhedron& trunk, float voxelSize_)
     : voxelSize(voxelSize_)
 {
-    // Bounds of every point of every face, whatever its point count.
-    engine::Vec3 lo { 0.0f }, hi { 0.0f };
-    bool any = false;
-    if (trunk.Faces) {
-        for (const Polygon& face : *trunk.Faces) {
-            for (const engine::Vec3& p : face.Points()) {
-                lo = any ? glm::min(lo, p) : p;
-                hi = any ? glm::max(hi, p) : p;
-                any = true;
-            }
-        }
-    }
+    const auto [lo, hi] = trunk.PointBounds();
     origin = lo;
     nx = VoxelStamp::CellCount(hi.x - lo.x, voxelSize);
     ny = VoxelStamp::CellCount(hi.y - lo.y, voxelSize);

@@ -498,17 +498,7 @@ std::vector<engine::Vec3> VoxelPacker::DetectSlopes(const Polyhedron& trunk, con
 
 float VoxelPacker::TrunkMaxDimension(const Polyhedron& trunk)
 {
-    engine::Vec3 lo { 0.0f }, hi { 0.0f };
-    bool any = false;
-    if (trunk.Faces) {
-        for (const Polygon& face : *trunk.Faces) {
-            for (const engine::Vec3& p : face.Points()) {
-                lo = any ? glm::min(lo, p) : p;
-                hi = any ? glm::max(hi, p) : p;
-                any = true;
-            }
-        }
-    }
+    const auto [lo, hi] = trunk.PointBounds();
     const engine::Vec3 extent = hi - lo;
     return std::max({ extent.x, extent.y, extent.z });
 }

@@ -1,5 +1,6 @@
 #include "Vehicles/Content/CountryArray.h"
 
+#include "engine/core/StringUtil.h"
 #include "engine/core/Log.h"
 
 #include <nlohmann/json.hpp> // catalogue parse
@@ -18,23 +19,13 @@ struct BadValue {
     std::string message;
 };
 
-std::string Lower(std::string s)
-{
-    for (auto& c : s) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return s;
-}
-
 // Walks an object's members by lower-cased key; when two keys differ only
 // in case, the first one in the document wins.
 void ForEachKnown(const Json& object, const std::string& where, const std::map<std::string, std::function<void(const Json&, const std::string&)>>& fields)
 {
     std::map<std::string, bool> seen;
     for (auto it = object.begin(); it != object.end(); ++it) {
-        std::string key = Lower(it.key());
+        std::string key = engine::StringUtil::ToLowerAscii(it.key());
         auto field = fields.find(key);
         if (field == fields.end() || seen[key]) {
             continue;
