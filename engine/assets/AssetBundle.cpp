@@ -206,15 +206,14 @@ std::shared_ptr<AssetBundleCreateRequest> Refused(const std::string& line)
 {
     Log::Error(line);
     auto request = std::make_shared<AssetBundleCreateRequest>();
-    request->isDone = true;
+    request->Complete();
     return request;
 }
 
 // Main-thread end of an open: register the bundle, or report the refusal.
-void FinishOpen(World& world, const std::shared_ptr<AssetBundleCreateRequest>& request, std::shared_ptr<AssetBundle::Archive> archive,
-                std::vector<AssetBundle::Entry> entries, std::string name, const std::string& error)
+void OpenArchive(World& world, const std::shared_ptr<AssetBundleCreateRequest>& request, std::shared_ptr<AssetBundle::Archive> archive,
+                 std::vector<AssetBundle::Entry> entries, std::string name, const std::string& error)
 {
-    request->isDone = true;
     if (!archive) {
         LogError(world, error);
         return;
@@ -240,6 +239,13 @@ void FinishOpen(World& world, const std::shared_ptr<AssetBundleCreateRequest>& r
     auto bundle = std::make_shared<AssetBundle>(std::move(name), std::move(archive), std::move(entries));
     manager.Add(bundle);
     request->bundle = std::move(bundle);
+}
+
+void FinishOpen(World& world, const std::shared_ptr<AssetBundleCreateRequest>& request, std::shared_ptr<AssetBundle::Archive> archive,
+                std::vector<AssetBundle::Entry> entries, std::string name, const std::string& error)
+{
+    OpenArchive(world, request, std::move(archive), std::move(entries), std::move(name), error);
+    request->Complete();
 }
 
 }
@@ -356,14 +362,14 @@ std::shared_ptr<AssetBundleRequest> AssetBundle::LoadAssetAsync(const std::strin
     const Entry* entry = loaded_ ? FindEntry(assetName, type) : nullptr;
     if (!world || !entry) {
         Log::Error("[AssetBundle] No asset " + assetName + " in bundle " + name_ + (loaded_ ? "" : " (unloaded)"));
-        request->isDone = true;
+        request->Complete();
         return request;
     }
     const auto key = std::make_pair(entry->assetName, static_cast<int>(entry->type));
     if (auto it = cache_.find(key); it != cache_.end()) {
         // Still answered through the queue, so callers see one behaviour.
         request->asset = it->second;
-        world->Queue().Post([request] { request->isDone = true; });
+        world->Queue().Post([request] { request->Complete(); });
         return request;
     }
     auto self = shared_from_this();
@@ -384,12 +390,12 @@ std::shared_ptr<AssetBundleRequest> AssetBundle::LoadAssetAsync(const std::strin
         // The bundle moves into the main-thread closure so that its last
         // reference never goes on this thread.
         return [world, request, self = std::move(self), asset = std::move(asset), key, error, warnings]() mutable {
-            request->isDone = true;
             for (auto& w : warnings) {
                 world->GetLog().Write(LogLevel::Warning, w);
             }
             if (!asset) {
                 LogError(*world, error);
+                request->Complete();
                 return;
             }
             // An asset that arrives after Unload is handed out but not cached.
@@ -400,6 +406,7 @@ std::shared_ptr<AssetBundleRequest> AssetBundle::LoadAssetAsync(const std::strin
                 }
             }
             request->asset = std::move(asset);
+            request->Complete();
         };
     });
     return request;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/AsyncRequest.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -28,17 +30,15 @@ struct LoadedAsset {
     explicit operator bool() const { return model || texture; }
 };
 
-// Polled each frame until isDone; then `bundle` is the opened archive, or
+// Done once isDone (a routine awaits it); then `bundle` is the opened archive, or
 // null when it was refused (the reason is in the log).
-struct AssetBundleCreateRequest {
-    bool isDone { false };
+struct AssetBundleCreateRequest : AsyncRequest {
     std::shared_ptr<AssetBundle> bundle;
 };
 
-// Polled each frame until isDone; then `asset` holds what was loaded, or
+// Done once isDone (a routine awaits it); then `asset` holds what was loaded, or
 // nothing when the name is unknown or the entry could not be read.
-struct AssetBundleRequest {
-    bool isDone { false };
+struct AssetBundleRequest : AsyncRequest {
     LoadedAsset asset;
 };
 

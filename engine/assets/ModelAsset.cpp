@@ -45,11 +45,11 @@ std::shared_ptr<Material> ModelAsset::FindMaterial(std::string_view materialName
 SceneObject& ModelAsset::Instantiate(SceneObject* parent) const
 {
     World& world = parent ? parent->GetWorld() : *World::Current();
+    // Built whole, then activated: no Awake runs before the whole model exists.
+    World::ActivationBatch batch(world);
     const bool singleRoot = roots.size() == 1;
     const std::string rootName = singleRoot ? nodes[static_cast<size_t>(roots[0])].name : name;
     SceneObject& root = parent ? parent->CreateChild(rootName) : world.CreateObject(rootName);
-    // Built inactive, so that no Awake runs before the whole model exists.
-    root.SetActive(false);
 
     std::vector<SceneObject*> objects(nodes.size(), nullptr);
     std::shared_ptr<Material> fallback;
@@ -139,7 +139,6 @@ SceneObject& ModelAsset::Instantiate(SceneObject* parent) const
         }
     }
 
-    root.SetActive(true);
     return root;
 }
 

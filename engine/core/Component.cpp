@@ -22,30 +22,43 @@ void Component::SetEnabled(bool enabled)
     if (!awoken_ || destroyed_) {
         return;
     }
-    if (enabled && owner_->ActiveInHierarchy() && !enabledCalled_) {
-        world_->Register(*this);
-        enabledCalled_ = true;
-        world_->QueueStart(*this);
-        OnEnable();
+    if (enabled && owner_->ActiveInHierarchy()) {
+        Enable();
     } else if (!enabled && enabledCalled_) {
-        enabledCalled_ = false;
-        world_->Unregister(*this);
-        OnDisable();
+        Disable();
         StopAllRoutines();
     }
 }
 
-RoutineHandle Component::StartRoutine(Routine routine)
+void Component::Enable()
+{
+    if (!enabled_ || enabledCalled_ || destroyed_) {
+        return;
+    }
+    world_->Register(*this);
+    enabledCalled_ = true;
+    world_->QueueStart(*this);
+    OnEnable();
+}
+
+void Component::Disable()
+{
+    if (!enabledCalled_) {
+        return;
+    }
+    enabledCalled_ = false;
+    world_->Unregister(*this);
+    OnDisable();
+}
+
+RoutineHandle Component::StartRoutine(std::coroutine_handle<> handle, detail::RoutinePromiseBase& promise)
 {
     if (!owner_->ActiveInHierarchy() || destroyed_) {
         Log::Error("[" + Name() + "] Routine not started: the object is inactive");
-        auto h = routine.Release();
-        if (h) {
-            h.destroy();
-        }
+        handle.destroy();
         return {};
     }
-    return world_->Routines().Start(this, std::move(routine));
+    return world_->Routines().StartRaw(this, handle, promise);
 }
 
 void Component::StopRoutine(RoutineHandle& handle)

@@ -16,19 +16,25 @@ class World;
 
 // Behaviour attached to a scene object.
 //
-// Lifecycle, the one order every component can rely on:
-// - Awake: once, when the component first finds its object active in the
-//   hierarchy (at once when added to an active object). When a hierarchy is
-//   activated, parents run it before children.
-// - OnEnable: each time it becomes enabled on an active object (after Awake).
-// - Start: once, before its first frame or physics step; when several start
-//   in the same frame, children start before their parents.
-// - FixedUpdate (each physics step), Update (each frame), LateUpdate (after
-//   every Update and routine of the frame).
-// - OnDisable: when disabled, when its object leaves the active hierarchy
-//   (children first), and before OnDestroy. Its routines stop here.
-// - OnDestroy: once, at the end of the frame in which Destroy was asked,
-//   only for a component that ran Awake.
+// Lifecycle, the one order every component can rely on (each row has its
+// test in tests/engine/core/SceneGraphTest.cpp):
+//
+// | # | when                                            | what runs                                             |
+// |---|-------------------------------------------------|-------------------------------------------------------|
+// | 1 | added to an object active in the hierarchy      | Awake, then OnEnable, at once                         |
+// | 2 | a hierarchy becomes active (SetActive,          | Awake of every component not yet awoken, parents      |
+// |   | SetParent, the end of a batch)                  | before children; then OnEnable, in the same order     |
+// | 3 | inside a World::ActivationBatch (scene builders,| nothing until the outermost batch ends; then row 2    |
+// |   | model instantiation)                            | for everything it built or activated                  |
+// | 4 | before the component's first step of any kind   | Start, once; children before parents when several     |
+// |   | (physics, frame or late)                        | start together, whenever in the frame it was added    |
+// | 5 | each physics step, frame, and after the frame's | FixedUpdate, Update, LateUpdate                       |
+// |   | steps and routines                              |                                                       |
+// | 6 | disabled, or its object leaves the active       | OnDisable, children first; its routines stop, and     |
+// |   | hierarchy                                       | leaving the hierarchy stops every routine of the      |
+// |   |                                                 | object, its disabled components' too                  |
+// | 7 | Destroy                                         | at the end of the frame: OnDisable if enabled, then   |
+// |   |                                                 | OnDestroy (only after Awake), children first          |
 //
 // WARNING: overrides never call the base step: the base versions of Update,
 // FixedUpdate and LateUpdate tell the frame loop that the component has no
@@ -51,7 +57,12 @@ public:
     // belongs to this component and stops when the component is disabled or
     // destroyed; on an inactive object it is refused (an error line, and an
     // empty handle).
-    RoutineHandle StartRoutine(Routine routine);
+    template<typename T>
+    RoutineHandle StartRoutine(BasicRoutine<T> routine)
+    {
+        auto h = routine.Release();
+        return h ? StartRoutine(h, h.promise()) : RoutineHandle {};
+    }
     void StopRoutine(RoutineHandle& handle);
     void StopAllRoutines();
 
@@ -83,6 +94,11 @@ private:
     friend class World;
     friend class Runtime;
     friend class RoutineScheduler;
+
+    RoutineHandle StartRoutine(std::coroutine_handle<> handle, detail::RoutinePromiseBase& promise);
+    // OnEnable (with its registration and queued Start) and OnDisable, each at most once in turn.
+    void Enable();
+    void Disable();
 
     static constexpr uint8_t FixedStepBit = 1, FrameStepBit = 2, LateStepBit = 4;
 

@@ -1,20 +1,30 @@
 #pragma once
 
 #include "engine/core/Object.h"
+#include "engine/core/Routine.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace engine {
 
+class World;
+
 namespace detail {
 struct SlotState {
     bool connected { true };
 };
+// The current-world pointer, swapped around a listener's call (World.cpp).
+World* ExchangeCurrentWorld(World* w);
+World* CurrentWorld();
+// The world of a scene object or component; nullptr for anything else.
+World* WorldOf(const Object* object);
 }
 
 // What a listener keeps to leave an event later. Copyable; disconnecting
@@ -80,6 +90,8 @@ private:
 // dropped), remove themselves through their connection, or assign the whole
 // field. Raising walks a snapshot: listeners added during a raise are not
 // called by it, listeners removed during it are not called after removal.
+// Each listener runs in its own world: its owner's, or the one current when
+// it was added.
 // Listeners may destroy the producer: Invoke touches no member after the
 // snapshot is taken.
 template<typename... Args>
@@ -127,22 +139,24 @@ public:
         if (slots_.empty()) {
             return;
         }
-        auto snapshot = slots_;
-        bool stale = false;
-        for (auto& slot : snapshot) {
-            if (!slot->state->connected) {
-                stale = true;
-                continue;
-            }
-            if (slot->OwnerGone()) {
+        // Stale listeners are dropped before the walk: a listener may destroy
+        // the producer, so nothing after the snapshot may touch a member.
+        for (auto& slot : slots_) {
+            if (slot->state->connected && slot->OwnerGone()) {
                 slot->state->connected = false;
-                stale = true;
+            }
+        }
+        Compact();
+        auto snapshot = slots_;
+        for (auto& slot : snapshot) {
+            if (!slot->state->connected || slot->OwnerGone()) {
                 continue;
             }
+            World* previous = slot->world ? detail::ExchangeCurrentWorld(slot->world) : nullptr;
             slot->handler(args...);
-        }
-        if (stale) {
-            Compact();
+            if (slot->world) {
+                detail::ExchangeCurrentWorld(previous);
+            }
         }
     }
     void operator()(Args... args) { Invoke(args...); }
@@ -152,6 +166,7 @@ private:
         Handler handler;
         std::shared_ptr<detail::SlotState> state;
         std::weak_ptr<detail::Anchor> owner;
+        World* world { nullptr };
         bool hasOwner { false };
         bool OwnerGone() const
         {
@@ -171,6 +186,10 @@ private:
         if (owner) {
             slot->owner = owner->GetAnchor();
             slot->hasOwner = true;
+            slot->world = detail::WorldOf(owner);
+        }
+        if (!slot->world) {
+            slot->world = detail::CurrentWorld();
         }
         Connection c(slot->state);
         slots_.push_back(std::move(slot));
@@ -184,5 +203,49 @@ private:
 
     std::vector<std::shared_ptr<Slot>> slots_;
 };
+
+namespace detail {
+// What `co_await event` gives: nothing, the one argument (a reference as a
+// reference_wrapper), or a tuple of them.
+template<typename A>
+using EventValue = std::conditional_t<std::is_lvalue_reference_v<A>, std::reference_wrapper<std::remove_reference_t<A>>, std::decay_t<A>>;
+template<typename... Args>
+struct EventResult {
+    using Type = std::tuple<EventValue<Args>...>;
+};
+template<>
+struct EventResult<> {
+    using Type = void;
+};
+template<typename A>
+struct EventResult<A> {
+    using Type = EventValue<A>;
+};
+}
+
+// `co_await someEvent;` waits for its next raise.
+template<typename... Args>
+struct EventWait {
+    using Type = typename detail::EventResult<Args...>::Type;
+    Event<Args...>& event;
+
+    bool IsReady() const { return false; }
+    std::any Result() const { return {}; }
+    void OnReady(RoutineWaker waker)
+    {
+        auto connection = std::make_shared<Connection>();
+        *connection = event.Add([connection, waker](Args... args) {
+            connection->Disconnect();
+            if constexpr (sizeof...(Args) == 0) {
+                waker();
+            } else {
+                waker(std::any(Type(args...)));
+            }
+        });
+    }
+};
+
+template<typename... Args>
+EventWait<Args...> MakeWait(Event<Args...>& event) { return { event }; }
 
 }

@@ -11,32 +11,22 @@
 
 namespace engine {
 
-Routine& Routine::operator=(Routine&& other) noexcept
-{
-    if (this != &other) {
-        if (handle_) {
-            handle_.destroy();
-        }
-        handle_ = std::exchange(other.handle_, {});
-    }
-    return *this;
-}
+namespace detail {
 
-Routine::~Routine()
+void DropUnstartedRoutine(std::coroutine_handle<> handle, bool done)
 {
-    if (!handle_) {
-        return;
-    }
 #ifndef NDEBUG
-    if (!handle_.done()) {
+    if (!done) {
         std::fprintf(stderr, "engine: a routine was dropped without being started or stopped\n");
         std::abort();
     }
+#else
+    (void)done;
 #endif
-    handle_.destroy();
+    handle.destroy();
 }
 
-void Routine::promise_type::unhandled_exception() noexcept
+void RoutinePromiseBase::unhandled_exception() noexcept
 {
     try {
         throw;
@@ -47,68 +37,71 @@ void Routine::promise_type::unhandled_exception() noexcept
     }
 }
 
-static RoutineScheduler& SchedulerOf(RoutineEntry* e)
+RoutinePromiseBase::WaitAwaiter RoutinePromiseBase::await_transform(NextFrame)
 {
-    (void)e;
-    return World::Current()->Routines();
+    scheduler->SetWait(*entry, WaitKind::NextFrame);
+    return {};
 }
 
-Routine::WaitAwaiter Routine::promise_type::await_transform(NextFrame)
+RoutinePromiseBase::WaitAwaiter RoutinePromiseBase::await_transform(EndOfFrame)
 {
-    SchedulerOf(entry).SetWait(*entry, WaitKind::NextFrame);
-    return { *this };
+    scheduler->SetWait(*entry, WaitKind::EndOfFrame);
+    return {};
 }
 
-Routine::WaitAwaiter Routine::promise_type::await_transform(EndOfFrame)
+RoutinePromiseBase::WaitAwaiter RoutinePromiseBase::await_transform(Seconds s)
 {
-    SchedulerOf(entry).SetWait(*entry, WaitKind::EndOfFrame);
-    return { *this };
+    auto& time = scheduler->GetWorld().GetTime();
+    scheduler->SetWait(*entry, WaitKind::Seconds, time.Ticks() + Time::ToTicks(s.seconds));
+    return {};
 }
 
-Routine::WaitAwaiter Routine::promise_type::await_transform(Seconds s)
+RoutinePromiseBase::WaitAwaiter RoutinePromiseBase::await_transform(RealSeconds s)
 {
-    auto& time = World::Current()->GetTime();
-    SchedulerOf(entry).SetWait(*entry, WaitKind::Seconds, time.Ticks() + Time::ToTicks(s.seconds));
-    return { *this };
+    auto& time = scheduler->GetWorld().GetTime();
+    scheduler->SetWait(*entry, WaitKind::RealSeconds, time.UnscaledTicks() + Time::ToTicks(s.seconds));
+    return {};
 }
 
-Routine::WaitAwaiter Routine::promise_type::await_transform(RealSeconds s)
+RoutinePromiseBase::WaitAwaiter RoutinePromiseBase::await_transform(Until& u)
 {
-    auto& time = World::Current()->GetTime();
-    SchedulerOf(entry).SetWait(*entry, WaitKind::RealSeconds, time.UnscaledTicks() + Time::ToTicks(s.seconds));
-    return { *this };
+    entry->until = &u;
+    scheduler->SetWait(*entry, WaitKind::Until);
+    return {};
 }
 
-Routine::WaitAwaiter Routine::promise_type::await_transform(Until& u)
+bool RoutinePromiseBase::HandleAwaiter::await_ready() const noexcept { return !target.IsRunning(); }
+
+void RoutinePromiseBase::HandleAwaiter::await_suspend(std::coroutine_handle<>) noexcept
 {
-    entry->predicate = std::move(u.predicate);
-    SchedulerOf(entry).SetWait(*entry, WaitKind::Until);
-    return { *this };
+    auto& scheduler = *promise.scheduler;
+    if (target.GetWorld() == &scheduler.GetWorld()) {
+        scheduler.WaitOn(*promise.entry, target.Id());
+        return;
+    }
+    // Another world's routine cannot wake this one: look at it each frame.
+    promise.entry->foreign = target;
+    promise.entry->until = nullptr;
+    scheduler.SetWait(*promise.entry, WaitKind::Until);
 }
 
-Routine::ChildAwaiter Routine::promise_type::await_transform(Routine&& child)
+RoutineWaker RoutinePromiseBase::SleepUntilWoken() { return scheduler->SleepUntilWoken(*entry); }
+
+bool RoutinePromiseBase::StartChild(std::coroutine_handle<> child, RoutinePromiseBase& childPromise)
 {
-    return { *this, child.Release() };
+    return scheduler->StartChild(*entry, child, childPromise);
 }
 
-Routine::HandleAwaiter Routine::promise_type::await_transform(const RoutineHandle& other)
-{
-    return { *this, other.Id() };
+void RoutinePromiseBase::StoreResult(std::any value) { entry->result = std::move(value); }
+std::any& RoutinePromiseBase::ResultSlot() { return entry->result; }
+
 }
 
-bool Routine::ChildAwaiter::await_suspend(Handle) noexcept
+void RoutineWaker::operator()(std::any result) const
 {
-    return SchedulerOf(promise.entry).StartChild(*promise.entry, child);
-}
-
-bool Routine::HandleAwaiter::await_ready() const noexcept
-{
-    return !World::Current()->Routines().IsRunning(target);
-}
-
-void Routine::HandleAwaiter::await_suspend(Handle) noexcept
-{
-    SchedulerOf(promise.entry).WaitOn(*promise.entry, target);
+    if (auto s = scheduler_.lock()) {
+        (*s)->Wake(id_, std::move(result));
+    }
 }
 
 bool RoutineHandle::IsRunning() const
@@ -140,13 +133,15 @@ RoutineEntry* RoutineScheduler::Find(uint64_t id) const
 
 bool RoutineScheduler::IsRunning(uint64_t id) const { return Find(id) != nullptr; }
 
-RoutineEntry& RoutineScheduler::Create(Component* owner, Routine::Handle h)
+RoutineEntry& RoutineScheduler::Create(Component* owner, std::coroutine_handle<> h, detail::RoutinePromiseBase& promise)
 {
     auto e = std::make_unique<RoutineEntry>();
     e->id = nextId_++;
     e->handle = h;
+    e->promise = &promise;
     e->owner = owner;
-    h.promise().entry = e.get();
+    promise.entry = e.get();
+    promise.scheduler = this;
     entries_.push_back(std::move(e));
     ++live_;
     if (owner) {
@@ -155,13 +150,9 @@ RoutineEntry& RoutineScheduler::Create(Component* owner, Routine::Handle h)
     return *entries_.back();
 }
 
-RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine)
+RoutineHandle RoutineScheduler::StartRaw(Component* owner, std::coroutine_handle<> h, detail::RoutinePromiseBase& promise)
 {
-    auto h = routine.Release();
-    if (!h) {
-        return {};
-    }
-    auto& e = Create(owner, h);
+    auto& e = Create(owner, h, promise);
     uint64_t id = e.id;
     Resume(e);
     return { &world_, id };
@@ -193,6 +184,7 @@ void RoutineScheduler::NoteWakeup(WaitKind kind, int64_t resumeAt)
         earliestReal_ = std::min(earliestReal_, resumeAt);
         break;
     case WaitKind::Routine:
+    case WaitKind::Source:
     case WaitKind::None:
         break;
     default:
@@ -212,10 +204,10 @@ void RoutineScheduler::RecomputeWakeups()
     }
 }
 
-bool RoutineScheduler::StartChild(RoutineEntry& parent, Routine::Handle child)
+bool RoutineScheduler::StartChild(RoutineEntry& parent, std::coroutine_handle<> child, detail::RoutinePromiseBase& promise)
 {
     uint64_t parentId = parent.id;
-    auto& c = Create(parent.owner, child);
+    auto& c = Create(parent.owner, child, promise);
     parent.wait = WaitKind::Routine;
     parent.waitingOn = c.id;
     parent.childId = c.id;
@@ -239,9 +231,31 @@ void RoutineScheduler::WaitOn(RoutineEntry& waiter, uint64_t target)
     waiter.frameIssued = world_.GetTime().frameCount();
 }
 
+RoutineWaker RoutineScheduler::SleepUntilWoken(RoutineEntry& e)
+{
+    SetWait(e, WaitKind::Source);
+    return { self_, e.id };
+}
+
+void RoutineScheduler::Wake(uint64_t id, std::any result)
+{
+    auto* e = Find(id);
+    if (!e || e->wait != WaitKind::Source) {
+        return;
+    }
+    e->result = std::move(result);
+    // Resumed by the next routine pass, this frame's when it has not run yet.
+    e->wait = WaitKind::Ready;
+    anyPolling_ = true;
+}
+
 void RoutineScheduler::Resume(RoutineEntry& e)
 {
+    // A routine runs in its own world, whichever world started or woke it.
+    World::Scope scope(world_);
     e.wait = WaitKind::None;
+    e.until = nullptr;
+    e.foreign = {};
     e.running = true;
     e.handle.resume();
     e.running = false;
@@ -350,7 +364,10 @@ bool RoutineScheduler::Ready(const RoutineEntry& e) const
     case WaitKind::RealSeconds:
         return time.UnscaledTicks() >= e.resumeAt;
     case WaitKind::Until:
-        return e.predicate && e.predicate();
+        if (e.until) {
+            return e.until->predicate && e.until->predicate();
+        }
+        return !e.foreign.IsRunning();
     default:
         return false;
     }

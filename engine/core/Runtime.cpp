@@ -37,7 +37,8 @@ void Runtime::StepTicks(int64_t deltaTicks)
     w.routines_->RunFramePass();
     w.invoker_->RunDue();
 
-    // 5. Late steps.
+    // 5. Late steps. What the frame steps and routines enabled starts first.
+    w.RunPendingStarts();
     w.RunStep(2);
 
     // 6. Rendering.

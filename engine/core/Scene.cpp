@@ -148,8 +148,7 @@ void SceneManager::ProcessPendingLoad()
     DoLoad(*p.entry);
     if (p.operation) {
         p.operation->progress = 1.0f;
-        p.operation->isDone = true;
-        p.operation->completed.Invoke();
+        p.operation->Complete();
     }
 }
 
@@ -164,7 +163,11 @@ void SceneManager::DoLoad(const Entry& entry)
     }
     active_ = std::make_unique<Scene>(world_, entry.name, entry.buildIndex);
     Log::Info("[SceneManager] Load scene " + entry.name);
-    entry.builder(*active_);
+    {
+        // Built whole, then activated: the builder wires objects before any of them wakes.
+        World::ActivationBatch batch(world_);
+        entry.builder(*active_);
+    }
     sceneLoaded.Invoke(*active_);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/Event.h"
+#include "engine/core/AsyncRequest.h"
 
 #include <functional>
 #include <map>
@@ -45,10 +45,8 @@ private:
 };
 
 // Progress of an asynchronous scene load.
-struct AsyncOperation {
-    bool isDone { false };
+struct AsyncOperation : AsyncRequest {
     float progress { 0.0f };
-    Event<> completed;
 };
 
 // The scenes a build knows, by name and by build index, and the loading of

@@ -49,48 +49,82 @@ void SceneObject::SetActive(bool active)
     }
 }
 
+std::vector<Ref<SceneObject>> SceneObject::ActiveSubtree()
+{
+    // Depth first, parents before children; only objects active in the hierarchy.
+    std::vector<Ref<SceneObject>> order;
+    std::vector<SceneObject*> stack { this };
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        order.emplace_back(o);
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) {
+            if ((*it)->activeSelf_) {
+                stack.push_back(it->get());
+            }
+        }
+    }
+    return order;
+}
+
 void SceneObject::PropagateActivation(bool nowActive)
 {
-    // Hold a handle: a step may destroy this object (the destruction itself waits for the frame's end).
+    if (nowActive && world_->IsActivationDeferred()) {
+        world_->DeferActivation(*this);
+        return;
+    }
+    // Handles, since a step may destroy objects of the walk (the destruction
+    // itself waits for the frame's end) or move them out of the hierarchy.
+    auto order = ActiveSubtree();
+    auto componentsOf = [](SceneObject& o) {
+        std::vector<Ref<Component>> comps;
+        comps.reserve(o.components_.size());
+        for (auto& c : o.components_) {
+            comps.emplace_back(c.get());
+        }
+        return comps;
+    };
     if (nowActive) {
-        std::vector<Component*> comps;
-        for (auto& c : components_) {
-            comps.push_back(c.get());
-        }
-        for (auto* c : comps) {
-            if (!c->awoken_ && !c->destroyed_) {
-                c->awoken_ = true;
-                c->Awake();
+        // Pass 1: Awake, parents before children.
+        for (auto& ref : order) {
+            SceneObject* o = ref.Get();
+            if (!o || !o->ActiveInHierarchy()) {
+                continue;
+            }
+            for (auto& cref : componentsOf(*o)) {
+                Component* c = cref.Get();
+                if (c && !c->awoken_ && !c->destroyed_ && o->ActiveInHierarchy()) {
+                    c->awoken_ = true;
+                    c->Awake();
+                }
             }
         }
-        for (auto* c : comps) {
-            if (c->enabled_ && !c->enabledCalled_ && !c->destroyed_ && ActiveInHierarchy()) {
-                world_->Register(*c);
-                c->enabledCalled_ = true;
-                world_->QueueStart(*c);
-                c->OnEnable();
+        // Pass 2: OnEnable in the same order; Start waits for the next step.
+        for (auto& ref : order) {
+            SceneObject* o = ref.Get();
+            if (!o) {
+                continue;
+            }
+            for (auto& cref : componentsOf(*o)) {
+                if (Component* c = cref.Get(); c && c->awoken_ && o->ActiveInHierarchy()) {
+                    c->Enable();
+                }
             }
         }
-        for (auto* child : ChildrenSnapshot()) {
-            if (child->activeSelf_ && ActiveInHierarchy()) {
-                child->PropagateActivation(true);
+        return;
+    }
+    // Children before their parents. Every routine of the subtree stops, the
+    // disabled components' ones too: a routine never runs on an inactive object.
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        SceneObject* o = it->Get();
+        if (!o) {
+            continue;
+        }
+        for (auto& cref : componentsOf(*o)) {
+            if (Component* c = cref.Get()) {
+                c->Disable();
             }
-        }
-    } else {
-        for (auto* child : ChildrenSnapshot()) {
-            if (child->activeSelf_) {
-                child->PropagateActivation(false);
-            }
-        }
-        std::vector<Component*> comps;
-        for (auto& c : components_) {
-            comps.push_back(c.get());
-        }
-        for (auto* c : comps) {
-            if (c->enabledCalled_) {
-                c->enabledCalled_ = false;
-                world_->Unregister(*c);
-                c->OnDisable();
+            if (Component* c = cref.Get()) {
                 c->StopAllRoutines();
             }
         }
@@ -270,13 +304,14 @@ void SceneObject::Attach(std::unique_ptr<Component> c)
     if (!ActiveInHierarchy()) {
         return;
     }
+    if (world_->IsActivationDeferred()) {
+        world_->DeferActivation(*this);
+        return;
+    }
     ref.awoken_ = true;
     ref.Awake();
-    if (ref.enabled_ && !ref.enabledCalled_ && !ref.destroyed_ && ActiveInHierarchy()) {
-        world_->Register(ref);
-        ref.enabledCalled_ = true;
-        world_->QueueStart(ref);
-        ref.OnEnable();
+    if (ActiveInHierarchy()) {
+        ref.Enable();
     }
 }
 

@@ -150,8 +150,10 @@ private:
 
     static bool IsLive(const Component* c);
     void Attach(std::unique_ptr<Component> c);
-    // Runs the activation steps of the subtree after its active-in-hierarchy state changed.
+    // Runs the activation steps of the subtree after its active-in-hierarchy
+    // state changed (see the order in Component.h).
     void PropagateActivation(bool nowActive);
+    std::vector<Ref<SceneObject>> ActiveSubtree();
     void SetSceneRecursive(Scene* scene);
     std::unique_ptr<SceneObject> DetachFromParent();
 

@@ -1,6 +1,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace engine {
 
@@ -61,6 +62,21 @@ World::~World()
     }
 }
 
+namespace detail {
+World* ExchangeCurrentWorld(World* w) { return std::exchange(g_current, w); }
+World* CurrentWorld() { return g_current; }
+World* WorldOf(const Object* object)
+{
+    if (auto* c = dynamic_cast<const Component*>(object)) {
+        return &c->GetWorld();
+    }
+    if (auto* o = dynamic_cast<const SceneObject*>(object)) {
+        return &o->GetWorld();
+    }
+    return nullptr;
+}
+}
+
 World* World::Current() { return g_current; }
 void World::SetCurrent(World* w) { g_current = w; }
 void World::MakeCurrent() { g_current = this; }
@@ -78,6 +94,32 @@ SceneObject& World::CreateObject(std::string name)
 {
     Scene* scene = scenes_->ActiveScene();
     return scene ? scene->Create(std::move(name)) : scenes_->PersistentScene().Create(std::move(name));
+}
+
+World::ActivationBatch::ActivationBatch(World& w)
+    : world_(w)
+{
+    ++world_.activationDepth_;
+}
+
+World::ActivationBatch::~ActivationBatch()
+{
+    if (--world_.activationDepth_ > 0) {
+        return;
+    }
+    // Activation steps may make more objects; those activate at once.
+    auto held = std::move(world_.deferredActivation_);
+    world_.deferredActivation_.clear();
+    for (auto& ref : held) {
+        if (SceneObject* o = ref.Get(); o && o->ActiveInHierarchy()) {
+            o->PropagateActivation(true);
+        }
+    }
+}
+
+void World::DeferActivation(SceneObject& object)
+{
+    deferredActivation_.emplace_back(&object);
 }
 
 void World::Destroy(SceneObject& object)
@@ -174,11 +216,7 @@ void World::DestroyComponentNow(Component& c)
     if (c.destroyed_) {
         return;
     }
-    if (c.enabledCalled_) {
-        c.enabledCalled_ = false;
-        Unregister(c);
-        c.OnDisable();
-    }
+    c.Disable();
     c.destroyed_ = true;
     Unregister(c);
     if (c.awoken_) {

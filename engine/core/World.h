@@ -57,6 +57,20 @@ private:
 // and platform services. The only process-wide static is the pointer to the
 // current world, so a test can run two worlds (a tablet and a headset) and
 // step them in turn.
+//
+// Which world is current: the world whose code runs. Each of these makes its
+// world current for its duration and then restores the one before:
+// - a frame of the world (Runtime::Step), with all it calls;
+// - a routine's resumption (a routine belongs to its owner's world, whoever
+//   started or woke it);
+// - an event listener's call (a listener belongs to the world that added it,
+//   or to its owner's world when tied to an object);
+// - every entry from outside a frame that acts on one world: UiQuery's taps
+//   and reads, the TestDriver's steps, component registrations, bundle loads
+//   asked through a world.
+// Outside all of these, the current world is the last one made current with
+// MakeCurrent (a test's or the player's choice). Delayed calls run within
+// their world's frame.
 class World {
 public:
     World();
@@ -98,6 +112,21 @@ public:
 
     // Objects.
     SceneObject& CreateObject(std::string name);
+    // While a batch lives, objects and components made or activated stay
+    // unawoken; when the outermost batch ends, everything it held is
+    // activated at once, in the order Component.h gives. Scene builders and
+    // model instantiation run inside one, so they can wire objects freely.
+    class ActivationBatch {
+    public:
+        explicit ActivationBatch(World& w);
+        ~ActivationBatch();
+        ActivationBatch(const ActivationBatch&) = delete;
+        ActivationBatch& operator=(const ActivationBatch&) = delete;
+
+    private:
+        World& world_;
+    };
+    bool IsActivationDeferred() const { return activationDepth_ > 0; }
     // Destruction takes effect at the end of the frame; until then the object still counts.
     void Destroy(SceneObject& object);
     void Destroy(Component& component);
@@ -158,6 +187,7 @@ private:
     void RunPendingStarts();
     void QueueStart(Component& c);
     void DestroyNow(SceneObject& object);
+    void DeferActivation(SceneObject& object);
     void DestroyComponentNow(Component& c);
 
     Time time_;
@@ -178,6 +208,8 @@ private:
     std::unordered_map<std::type_index, Ref<Component>> singletons_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
     bool inFrame_ { false };
+    int activationDepth_ { 0 };
+    std::vector<Ref<SceneObject>> deferredActivation_;
 };
 
 }

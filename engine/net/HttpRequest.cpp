@@ -68,9 +68,25 @@ void HttpRequest::Deliver(Outcome outcome, bool runCompletion)
     // it alive for good.
     auto onDone = std::move(onDone_);
     onDone_ = nullptr;
+    auto listeners = std::move(onDelivered_);
+    onDelivered_.clear();
     if (runCompletion && onDone) {
         onDone(*this);
     }
+    if (runCompletion) {
+        for (auto& listener : listeners) {
+            listener();
+        }
+    }
+}
+
+void HttpRequest::OnDelivered(std::function<void()> listener)
+{
+    if (IsDone()) {
+        listener();
+        return;
+    }
+    onDelivered_.push_back(std::move(listener));
 }
 
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/core/Routine.h"
+
+#include <any>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -116,6 +119,11 @@ public:
     void Abort();
     bool IsAbortRequested() const { return abortRequested_.load(); }
 
+    // Main thread. Runs `listener` once, right after the completion, when the
+    // request is delivered (at once when it already was). What lets a routine
+    // `co_await request;` with no polling.
+    void OnDelivered(std::function<void()> listener);
+
 private:
     // The client's worker and delivery code, in HttpClient.cpp.
     friend struct detail::HttpRequestAccess;
@@ -135,6 +143,7 @@ private:
     std::string url_;
     std::filesystem::path filePath_;
     Completion onDone_;
+    std::vector<std::function<void()>> onDelivered_;
     std::weak_ptr<detail::HttpWorkerLink> worker_;
 
     // Main-thread result.
@@ -149,5 +158,16 @@ private:
     std::atomic<std::uint64_t> downloadedBytes_ { 0 };
     std::atomic<bool> abortRequested_ { false };
 };
+
+// `co_await request;` on a named request waits for its delivery.
+struct HttpRequestWait {
+    using Type = void;
+    std::shared_ptr<HttpRequest> request;
+
+    bool IsReady() const { return !request || request->IsDone(); }
+    std::any Result() const { return {}; }
+    void OnReady(RoutineWaker waker) { request->OnDelivered([waker] { waker(); }); }
+};
+inline HttpRequestWait MakeWait(const std::shared_ptr<HttpRequest>& request) { return { request }; }
 
 }

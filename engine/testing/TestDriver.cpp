@@ -57,6 +57,8 @@ void TestDriver::StepSeconds(float seconds)
 
 bool TestDriver::StepUntil(const std::function<bool()>& predicate, int maxFrames)
 {
+    // The predicate reads this world's state, whichever world the test made current.
+    World::Scope scope(world);
     for (int i = 0; i < maxFrames; ++i) {
         if (predicate()) {
             return true;
@@ -68,6 +70,7 @@ bool TestDriver::StepUntil(const std::function<bool()>& predicate, int maxFrames
 
 bool TestDriver::StepUntilWithin(const std::function<bool()>& predicate, std::chrono::milliseconds limit)
 {
+    World::Scope scope(world);
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
         if (predicate()) {

@@ -88,3 +88,21 @@ TEST(Event, SetReplacesAndScopedConnectionLeaves)
     e.Invoke(1);
     EXPECT_EQ(a, 1) << "a scoped listener leaves when it goes";
 }
+
+TEST(Event, AListenerMayDestroyTheProducerInARaiseThatMetAStaleListener)
+{
+    struct Producer {
+        Event<> changed;
+    };
+    auto producer = std::make_unique<Producer>();
+    Connection stale = producer->changed.Add([] { });
+    stale.Disconnect(); // left in place until a raise meets it
+    int calls = 0;
+    producer->changed.Add([&] {
+        ++calls;
+        producer.reset();
+    });
+    producer->changed.Invoke(); // the sanitizer build reports any touch of the freed event
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(producer, nullptr);
+}

@@ -266,3 +266,107 @@ TEST(Routine, UntilPredicatesMayOwnWhatTheyWatch)
     EXPECT_EQ(f.recorder.log.back().substr(0, 4), "done");
     EXPECT_EQ(flag.use_count(), 1) << "the predicates' copies are gone with the routine";
 }
+
+TEST(Routine, ANamedUntilCanBeAwaitedAgain)
+{
+    Fixture f;
+    int step = 0;
+    auto twice = [](Recorder& r, int& s) -> Routine {
+        Until passed { [&s] { return s > 0; } };
+        co_await passed;
+        r.Mark("first");
+        s = 0;
+        co_await NextFrame {};
+        s = 1;
+        co_await passed;
+        r.Mark("second");
+    };
+    f.recorder.StartRoutine(twice(f.recorder, step));
+    step = 1;
+    f.driver.Step(5);
+    EXPECT_EQ(f.recorder.log, (std::vector<std::string> { "first@1", "second@3" })) << "the second wait sees the same predicate";
+}
+
+namespace {
+RoutineOf<int> CountFrames(Recorder& r, int frames)
+{
+    for (int i = 0; i < frames; ++i) {
+        co_await NextFrame {};
+    }
+    r.Mark("counted");
+    co_return frames * 10;
+}
+
+RoutineOf<std::string> Named() { co_return std::string("at once"); }
+}
+
+TEST(Routine, AChildGivesItsValueToItsParent)
+{
+    Fixture f;
+    std::vector<std::string> got;
+    auto parent = [](Recorder& r, std::vector<std::string>& out) -> Routine {
+        int n = co_await CountFrames(r, 2);
+        out.push_back(std::to_string(n));
+        std::string s = co_await Named();
+        out.push_back(s);
+    };
+    f.recorder.StartRoutine(parent(f.recorder, got));
+    EXPECT_TRUE(got.empty());
+    f.driver.Step(2);
+    EXPECT_EQ(got, (std::vector<std::string> { "20", "at once" })) << "a later value and an immediate one both arrive";
+    EXPECT_EQ(f.recorder.log, (std::vector<std::string> { "counted@2" }));
+}
+
+TEST(Routine, AwaitsSourcesWithoutPolling)
+{
+    Fixture f;
+    Event<int> scored;
+    Event<> ping;
+    auto operation = std::make_shared<AsyncOperation>();
+    std::vector<std::string> got;
+    auto waiter = [](Recorder& r, Event<int>& e, Event<>& p, std::shared_ptr<AsyncOperation>& op, std::vector<std::string>& out) -> Routine {
+        int value = co_await e;
+        out.push_back("scored " + std::to_string(value));
+        co_await p;
+        out.push_back("pinged");
+        co_await op;
+        out.push_back("loaded");
+        co_await op;
+        r.Mark("done-at-once");
+    };
+    f.recorder.StartRoutine(waiter(f.recorder, scored, ping, operation, got));
+    f.driver.Step(3);
+    EXPECT_TRUE(got.empty()) << "nothing raised yet";
+    ping.Invoke();
+    f.driver.Step();
+    EXPECT_TRUE(got.empty()) << "a raise of another event does not wake it";
+    scored.Invoke(7);
+    EXPECT_TRUE(got.empty()) << "woken, it goes on at the routine pass";
+    f.driver.Step();
+    EXPECT_EQ(got, (std::vector<std::string> { "scored 7" }));
+    ping.Invoke();
+    f.driver.Step();
+    operation->isDone = true;
+    operation->completed.Invoke();
+    f.driver.Step();
+    EXPECT_EQ(got, (std::vector<std::string> { "scored 7", "pinged", "loaded" }));
+    EXPECT_EQ(f.recorder.log, (std::vector<std::string> { "done-at-once@" + std::to_string(f.driver.world.GetTime().frameCount()) }))
+        << "a request already done does not suspend";
+    EXPECT_TRUE(scored.IsEmpty()) << "the routine's listener left after its raise";
+}
+
+TEST(Routine, AStoppedRoutineIsNotWokenBySourcesItWaitedOn)
+{
+    Fixture f;
+    Event<> ping;
+    int after = 0;
+    auto waiter = [](Event<>& p, int& n) -> Routine {
+        co_await p;
+        ++n;
+    };
+    f.recorder.StartRoutine(waiter(ping, after));
+    f.recorder.StopAllRoutines();
+    ping.Invoke();
+    f.driver.Step(2);
+    EXPECT_EQ(after, 0);
+}

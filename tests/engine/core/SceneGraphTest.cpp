@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace engine;
 
 namespace {
@@ -14,7 +16,12 @@ struct Steps : Component {
     void Start() override { Note("Start"); }
     void OnDisable() override { Note("OnDisable"); }
     void OnDestroy() override { Note("OnDestroy"); }
-    void Note(const char* step) { g_steps->push_back(Name() + "." + step); }
+    void Note(const char* step)
+    {
+        if (g_steps) { // the world's own teardown runs after a test let go of its list
+            g_steps->push_back(Name() + "." + step);
+        }
+    }
 };
 
 struct Counter : Component {
@@ -26,6 +33,7 @@ struct Counter : Component {
 
 }
 
+// Rows 1, 4, 6 and 7 of the lifecycle table in Component.h.
 TEST(Lifecycle, OrderAcrossAHierarchy)
 {
     std::vector<std::string> steps;
@@ -113,6 +121,7 @@ TEST(Destroy, ComponentAloneLeavesItsObject)
     EXPECT_NE(d.world.FindObject("Keeper"), nullptr);
 }
 
+// Row 5.
 TEST(FrameLoop, StepsRunAtTheirRates)
 {
     TestDriver d(0.05f);
@@ -197,4 +206,162 @@ TEST(SceneObject, ParentingKeepsWorldPoseAndFindsPaths)
     EXPECT_EQ(b.Path(), "A/B");
     a.SetParent(&b);
     EXPECT_EQ(a.Parent(), nullptr) << "an object cannot become a child of its own child";
+}
+
+namespace {
+// Reads, at Awake, what its builder set after adding it.
+struct Wired : Component {
+    Ref<SceneObject> target;
+    bool targetSetAtAwake = false;
+    void Awake() override
+    {
+        targetSetAtAwake = static_cast<bool>(target);
+        Note("Awake");
+    }
+    void OnEnable() override { Note("OnEnable"); }
+    void Note(const char* step)
+    {
+        if (g_steps) {
+            g_steps->push_back(Name() + "." + step);
+        }
+    }
+};
+
+// Adds a Steps component to a new object during its frame step, its late
+// step or a routine, as a spawner would.
+struct Spawner : Component {
+    enum class When { FrameStep, Routine } when = When::FrameStep;
+    bool done = false;
+    void Update() override
+    {
+        if (when == When::FrameStep && !done) {
+            Spawn();
+        }
+    }
+    void Start() override
+    {
+        if (when == When::Routine) {
+            StartRoutine(Later());
+        }
+    }
+    Routine Later()
+    {
+        co_await NextFrame {};
+        Spawn();
+    }
+    void Spawn()
+    {
+        done = true;
+        GetWorld().CreateObject("Spawned").AddComponent<LateRecorder>();
+    }
+    struct LateRecorder : Component {
+        void Start() override { Note("Start"); }
+        void Update() override { Note("Update"); }
+        void LateUpdate() override { Note("LateUpdate"); }
+        void Note(const char* step)
+        {
+            if (g_steps) {
+                g_steps->push_back(step);
+            }
+        }
+    };
+};
+}
+
+// Row 2 of the lifecycle table: activating a hierarchy wakes all of it, then enables all of it.
+TEST(Lifecycle, ActivatingAHierarchyAwakesEverythingBeforeAnyOnEnable)
+{
+    std::vector<std::string> steps;
+    g_steps = &steps;
+    TestDriver d;
+    auto& parent = d.world.CreateObject("P");
+    parent.SetActive(false);
+    parent.AddComponent<Steps>();
+    auto& child = parent.CreateChild("C");
+    child.AddComponent<Steps>();
+    child.CreateChild("Off").SetActive(false);
+    child.Find("Off")->AddComponent<Steps>();
+    parent.SetActive(true);
+    EXPECT_EQ(steps, (std::vector<std::string> { "P.Awake", "C.Awake", "P.OnEnable", "C.OnEnable" }))
+        << "Awake parents first, then OnEnable in the same order; an inactive child stays asleep";
+    g_steps = nullptr;
+}
+
+// Row 3: a batch (a scene builder, a model instantiation) wires before anything wakes.
+TEST(Lifecycle, ABatchActivatesWhatItBuiltWhenItEnds)
+{
+    std::vector<std::string> steps;
+    g_steps = &steps;
+    TestDriver d;
+    d.world.Scenes().Register(0, "Built", [](Scene& scene) {
+        auto& root = scene.Create("Root");
+        auto& wired = root.AddComponent<Wired>();
+        auto& child = root.CreateChild("Child");
+        child.AddComponent<Wired>().target = &root;
+        wired.target = &child; // set after AddComponent: still seen at Awake
+        auto& off = root.CreateChild("Off");
+        off.AddComponent<Wired>();
+        off.SetActive(false);
+        g_steps->push_back("built");
+    });
+    ASSERT_TRUE(d.world.Scenes().LoadScene(0));
+    EXPECT_EQ(steps, (std::vector<std::string> { "built", "Root.Awake", "Child.Awake", "Root.OnEnable", "Child.OnEnable" }))
+        << "nothing wakes inside the builder; the inactive object stays asleep";
+    auto* root = d.world.FindObject("Root");
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(root->GetComponent<Wired>()->targetSetAtAwake) << "fields set after AddComponent are there at Awake";
+    EXPECT_TRUE(root->Find("Child")->GetComponent<Wired>()->targetSetAtAwake);
+
+    steps.clear();
+    {
+        World::ActivationBatch outer(d.world);
+        d.world.CreateObject("A").AddComponent<Wired>();
+        {
+            World::ActivationBatch inner(d.world);
+            d.world.CreateObject("B").AddComponent<Wired>();
+        }
+        EXPECT_TRUE(steps.empty()) << "an inner batch waits for the outermost one";
+    }
+    EXPECT_EQ(steps, (std::vector<std::string> { "A.Awake", "A.OnEnable", "B.Awake", "B.OnEnable" }));
+    g_steps = nullptr;
+}
+
+// Row 4: Start comes before the first step of any kind, whenever the component was added.
+TEST(Lifecycle, AComponentAddedMidFrameStartsBeforeItsLateStep)
+{
+    for (auto when : { Spawner::When::FrameStep, Spawner::When::Routine }) {
+        std::vector<std::string> steps;
+        g_steps = &steps;
+        TestDriver d;
+        d.world.CreateObject("Spawner").AddComponent<Spawner>().when = when;
+        d.Step(3);
+        ASSERT_FALSE(steps.empty());
+        EXPECT_EQ(steps.front(), "Start") << (when == Spawner::When::FrameStep ? "added in a frame step" : "added in a routine");
+        EXPECT_EQ(std::count(steps.begin(), steps.end(), "Start"), 1);
+        g_steps = nullptr;
+    }
+}
+
+// Row 6: an object leaving the active hierarchy stops every routine on it.
+TEST(Lifecycle, DeactivationStopsTheRoutinesOfDisabledComponentsToo)
+{
+    TestDriver d;
+    auto& object = d.world.CreateObject("O");
+    auto& c = object.AddComponent<Counter>();
+    c.SetEnabled(false);
+    int ticks = 0;
+    auto forever = [](int& n) -> Routine {
+        for (;;) {
+            ++n;
+            co_await NextFrame {};
+        }
+    };
+    auto h = c.StartRoutine(forever(ticks));
+    d.Step(2);
+    EXPECT_TRUE(h.IsRunning()) << "a disabled component on an active object may run routines";
+    object.SetActive(false);
+    const int before = ticks;
+    d.Step(3);
+    EXPECT_FALSE(h.IsRunning()) << "deactivating the object stopped it";
+    EXPECT_EQ(ticks, before);
 }
