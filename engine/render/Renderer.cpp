@@ -100,7 +100,9 @@ void Renderer::SubmitUi(UiDrawList list) { uiLists_.push_back(std::move(list)); 
 
 void Renderer::RenderFrame()
 {
-    std::stable_sort(uiLists_.begin(), uiLists_.end(), [](const UiDrawList& a, const UiDrawList& b) { return a.sortingOrder < b.sortingOrder; });
+    std::stable_sort(uiLists_.begin(), uiLists_.end(), [](const UiDrawList& a, const UiDrawList& b) {
+        return a.sortingOrder != b.sortingOrder ? a.sortingOrder < b.sortingOrder : a.hierarchyOrder < b.hierarchyOrder;
+    });
     lastDrawCalls_ = backend_->Draw(world_, uiLists_);
     uiLists_.clear();
     if (captures_.empty()) {

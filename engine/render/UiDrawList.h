@@ -53,6 +53,10 @@ struct UiDrawList {
     Ref<Camera> camera;
     // Lower orders draw first.
     int sortingOrder { 0 };
+    // Among lists of equal sortingOrder, lower ones draw first: the UI
+    // writes its canvases' place in the hierarchy here, so the draw order
+    // does not hang on the order in which canvases submit.
+    int hierarchyOrder { 0 };
 };
 
 }

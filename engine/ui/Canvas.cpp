@@ -9,6 +9,7 @@
 #include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRegistry.h"
 #include "engine/ui/UiRenderSubmitter.h"
 #include "engine/ui/UiScreen.h"
 
@@ -21,6 +22,15 @@ void Canvas::Awake()
 {
     if (!Owner().GetComponent<RectTransform>()) {
         Owner().AddComponent<RectTransform>();
+    }
+}
+
+void Canvas::OnEnable() { UiRegistry::Of(GetWorld()).Add(*this); }
+
+void Canvas::OnDisable()
+{
+    if (auto* r = UiRegistry::Find(GetWorld())) {
+        r->Remove(*this);
     }
 }
 
@@ -221,20 +231,6 @@ std::optional<Vec3> Canvas::ScreenToPlane(Vec2 screen, RectTransform& plane) con
     return origin + direction * t;
 }
 
-std::vector<Canvas*> Canvas::RootCanvases(World& world)
-{
-    std::vector<Canvas*> out;
-    for (auto* scene : world.Scenes().LoadedScenes()) {
-        for (auto* root : scene->RootsSnapshot()) {
-            for (auto* c : root->GetComponentsInChildren<Canvas>()) {
-                if (c->IsEnabled() && c->IsRootCanvas()) {
-                    out.push_back(c);
-                }
-            }
-        }
-    }
-    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-    return out;
-}
+std::vector<Canvas*> Canvas::RootCanvases(World& world) { return UiRegistry::Of(world).RootCanvases(); }
 
 }

@@ -68,18 +68,23 @@ public:
     std::optional<Vec3> ScreenToPlane(Vec2 screen, RectTransform& plane) const;
 
     // Active, enabled root canvases of the loaded scenes, lowest sorting
-    // order first (ties in scene order).
+    // order first (ties in hierarchy order), from the world's UiRegistry.
     static std::vector<Canvas*> RootCanvases(World& world);
 
 protected:
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void LateUpdate() override;
 
 private:
+    friend class UiRegistry;
+
     std::optional<CanvasCamera> CurrentCamera() const;
 
     float scaleFactor_ { 1.0f };
     UiMesh mesh_;
+    int registrySlot_ { -1 };
 };
 
 }

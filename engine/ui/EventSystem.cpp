@@ -8,6 +8,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRegistry.h"
 
 #include <algorithm>
 
@@ -39,46 +40,68 @@ void EventSystem::OnDestroy()
 void EventSystem::Update() { Process(); }
 
 namespace {
-void CollectGraphics(SceneObject& object, std::vector<Graphic*>& out)
+// The root canvas that draws a graphic: the top-most enabled canvas above
+// it, reached through objects that all have rect transforms (a plain object
+// in between cuts the graphic off from every canvas above it).
+Canvas* DrawingCanvas(Graphic& graphic)
 {
-    if (!object.ActiveSelf() || !object.GetComponent<RectTransform>()) {
-        return;
+    Canvas* root = nullptr;
+    bool linked = true;
+    for (SceneObject* o = &graphic.Owner(); o; o = o->Parent()) {
+        linked = linked && o->GetComponent<RectTransform>() != nullptr;
+        if (auto* c = o->GetComponent<Canvas>(); c && c->IsEnabled()) {
+            root = linked ? c : nullptr;
+        }
     }
-    for (auto* g : object.GetComponents<Graphic>()) {
-        out.push_back(g);
-    }
-    for (auto* child : object.ChildrenSnapshot()) {
-        CollectGraphics(*child, out);
-    }
+    return root;
 }
 }
 
 std::vector<EventSystem::RaycastResult> EventSystem::RaycastAll(Vec2 screen) const
 {
-    std::vector<RaycastResult> results;
-    auto canvases = Canvas::RootCanvases(GetWorld());
-    // Higher sorting orders first; the sort is stable, so ties keep scene order reversed below.
-    std::reverse(canvases.begin(), canvases.end());
-    for (auto* canvas : canvases) {
-        std::vector<Graphic*> graphics;
-        CollectGraphics(canvas->Owner(), graphics);
-        // Painter's order reversed: what is drawn last is hit first.
-        for (auto it = graphics.rbegin(); it != graphics.rend(); ++it) {
-            Graphic* g = *it;
-            if (!g->IsEnabled() || !g->raycastTarget) {
-                continue;
-            }
-            SceneObject& o = g->Owner();
-            auto* rt = o.GetComponent<RectTransform>();
-            auto world = canvas->ScreenToPlane(screen, *rt);
-            if (!world || !g->HitLocal(rt->WorldToLocal(*world))) {
-                continue;
-            }
-            if (!CanvasGroup::BlocksRaycasts(o) || !RectMask2D::PassesMasks(o, screen)) {
-                continue;
-            }
-            results.push_back({ g, &o, *world, canvas->sortingOrder });
+    auto& registry = UiRegistry::Of(GetWorld());
+    auto canvases = registry.RootCanvases();
+    struct Hit {
+        size_t canvasRank;
+        std::vector<int> key;
+        RaycastResult result;
+    };
+    std::vector<Hit> hits;
+    // Hit-test first and order only the hits: there are few of them. A
+    // copy, since a canvas's camera callback is free to enable widgets.
+    auto graphics = registry.Graphics();
+    for (Graphic* g : graphics) {
+        if (!g->IsEnabled() || !g->raycastTarget) {
+            continue;
         }
+        Canvas* canvas = DrawingCanvas(*g);
+        auto rank = std::find(canvases.begin(), canvases.end(), canvas);
+        if (rank == canvases.end()) {
+            continue;
+        }
+        SceneObject& o = g->Owner();
+        auto* rt = o.GetComponent<RectTransform>();
+        auto world = canvas->ScreenToPlane(screen, *rt);
+        if (!world || !g->HitLocal(rt->WorldToLocal(*world))) {
+            continue;
+        }
+        if (!CanvasGroup::BlocksRaycasts(o) || !RectMask2D::PassesMasks(o, screen)) {
+            continue;
+        }
+        hits.push_back({ static_cast<size_t>(rank - canvases.begin()), UiRegistry::ComponentKey(*g), { g, &o, *world, canvas->sortingOrder } });
+    }
+    // Painter's order reversed: the canvas drawn last, and within it the
+    // graphic drawn last (later siblings, children after parents), is hit first.
+    std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
+        if (a.canvasRank != b.canvasRank) {
+            return a.canvasRank > b.canvasRank;
+        }
+        return a.key > b.key;
+    });
+    std::vector<RaycastResult> results;
+    results.reserve(hits.size());
+    for (auto& h : hits) {
+        results.push_back(h.result);
     }
     return results;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRegistry.h"
 
 namespace engine::ui {
 
@@ -20,6 +21,15 @@ void DrawContext::Quad(UiMesh& mesh, const Rect& r, const Rect& uv, Color c) con
         ToWorld({ r.XMax(), r.YMin() }) };
     Vec2 uvs[4] = { { uv.XMin(), uv.YMin() }, { uv.XMin(), uv.YMax() }, { uv.XMax(), uv.YMax() }, { uv.XMax(), uv.YMin() } };
     mesh.AddQuad(corners, uvs, c);
+}
+
+void Graphic::OnEnable() { UiRegistry::Of(GetWorld()).Add(*this); }
+
+void Graphic::OnDisable()
+{
+    if (auto* r = UiRegistry::Find(GetWorld())) {
+        r->Remove(*this);
+    }
 }
 
 RectTransform* Graphic::GetRectTransform() const { return Owner().GetComponent<RectTransform>(); }

@@ -39,6 +39,17 @@ public:
     virtual void Populate(UiMesh& mesh, const DrawContext& context) = 0;
     // A short description of what it shows, for tree dumps ("" for none).
     virtual std::string Describe() const { return {}; }
+
+protected:
+    // NOTE: a subclass that overrides these must call them: they keep the
+    // graphic in the world's UiRegistry, where hit testing finds it.
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class UiRegistry;
+
+    int registrySlot_ { -1 };
 };
 
 }

@@ -31,6 +31,9 @@
 namespace engine::ui {
 
 namespace {
+// Lookups walk the scenes rather than the UiRegistry: they must reach
+// widgets under inactive objects and disabled canvases, which the registry
+// does not hold. Only tests and scripts call them, between frames.
 std::vector<Canvas*> AllRootCanvases(World& world, bool includeInactive)
 {
     std::vector<Canvas*> out;
@@ -56,6 +59,7 @@ void UpdateLayouts(World& world)
 
 SceneObject* UiQuery::Find(World& world, std::string_view path, bool includeInactive)
 {
+    World::Scope scope(world);
     auto slash = path.find('/');
     std::string_view head = path.substr(0, slash);
     std::string_view rest = slash == std::string_view::npos ? std::string_view {} : path.substr(slash + 1);
@@ -74,6 +78,7 @@ SceneObject* UiQuery::Find(World& world, std::string_view path, bool includeInac
 
 std::optional<Vec2> UiQuery::ScreenCenter(SceneObject& object)
 {
+    World::Scope scope(object.GetWorld());
     auto* rt = object.GetComponent<RectTransform>();
     auto* canvas = object.GetComponentInParent<Canvas>();
     if (!rt || !canvas) {
@@ -85,6 +90,7 @@ std::optional<Vec2> UiQuery::ScreenCenter(SceneObject& object)
 
 void UiQuery::TapAt(World& world, Vec2 screen, const StepFn& step, int fingerId)
 {
+    World::Scope scope(world);
     world.GetInput().QueueTouchDown(fingerId, screen);
     step();
     world.GetInput().QueueTouchUp(fingerId, screen);
@@ -93,6 +99,7 @@ void UiQuery::TapAt(World& world, Vec2 screen, const StepFn& step, int fingerId)
 
 bool UiQuery::Tap(World& world, std::string_view path, const StepFn& step, int fingerId)
 {
+    World::Scope scope(world);
     auto* o = Find(world, path);
     auto centre = o ? ScreenCenter(*o) : std::nullopt;
     if (!centre) {
@@ -104,6 +111,7 @@ bool UiQuery::Tap(World& world, std::string_view path, const StepFn& step, int f
 
 void UiQuery::DragAt(World& world, Vec2 from, Vec2 to, int moves, const StepFn& step, int fingerId)
 {
+    World::Scope scope(world);
     moves = std::max(1, moves);
     world.GetInput().QueueTouchDown(fingerId, from);
     step();
@@ -117,6 +125,7 @@ void UiQuery::DragAt(World& world, Vec2 from, Vec2 to, int moves, const StepFn& 
 
 bool UiQuery::Drag(World& world, std::string_view path, Vec2 delta, int moves, const StepFn& step, int fingerId)
 {
+    World::Scope scope(world);
     auto* o = Find(world, path);
     auto centre = o ? ScreenCenter(*o) : std::nullopt;
     if (!centre) {
@@ -128,6 +137,7 @@ bool UiQuery::Drag(World& world, std::string_view path, Vec2 delta, int moves, c
 
 bool UiQuery::Click(World& world, std::string_view path)
 {
+    World::Scope scope(world);
     auto* o = Find(world, path);
     if (!o) {
         return false;
@@ -143,6 +153,7 @@ bool UiQuery::Click(World& world, std::string_view path)
 
 bool UiQuery::Type(World& world, std::string_view path, const std::string& text, const StepFn& step, bool submit)
 {
+    World::Scope scope(world);
     auto* field = FindComponent<InputField>(world, path);
     if (!field) {
         return false;
@@ -160,6 +171,7 @@ bool UiQuery::Type(World& world, std::string_view path, const std::string& text,
 
 std::optional<std::string> UiQuery::ReadText(World& world, std::string_view path)
 {
+    World::Scope scope(world);
     auto* o = Find(world, path, true);
     if (!o) {
         return std::nullopt;
@@ -179,6 +191,7 @@ std::optional<std::string> UiQuery::ReadText(World& world, std::string_view path
 
 bool UiQuery::SetText(World& world, std::string_view path, const std::string& text)
 {
+    World::Scope scope(world);
     auto* t = FindComponent<Text>(world, path, true);
     if (!t) {
         return false;
@@ -189,6 +202,7 @@ bool UiQuery::SetText(World& world, std::string_view path, const std::string& te
 
 bool UiQuery::SetToggleSilently(World& world, std::string_view path, bool on)
 {
+    World::Scope scope(world);
     auto* t = FindComponent<Toggle>(world, path, true);
     if (t) {
         t->SetIsOnWithoutNotify(on);
@@ -198,6 +212,7 @@ bool UiQuery::SetToggleSilently(World& world, std::string_view path, bool on)
 
 bool UiQuery::SetSwitchSilently(World& world, std::string_view path, bool on)
 {
+    World::Scope scope(world);
     auto* s = FindComponent<Switch>(world, path, true);
     if (s) {
         s->SetIsOnWithoutNotify(on);
@@ -207,6 +222,7 @@ bool UiQuery::SetSwitchSilently(World& world, std::string_view path, bool on)
 
 bool UiQuery::SetSliderSilently(World& world, std::string_view path, float value)
 {
+    World::Scope scope(world);
     auto* s = FindComponent<Slider>(world, path, true);
     if (s) {
         s->SetValueWithoutNotify(value);
@@ -216,6 +232,7 @@ bool UiQuery::SetSliderSilently(World& world, std::string_view path, float value
 
 bool UiQuery::SetDropdownSilently(World& world, std::string_view path, int value)
 {
+    World::Scope scope(world);
     auto* d = FindComponent<Dropdown>(world, path, true);
     if (d) {
         d->SetValueWithoutNotify(value);
@@ -343,6 +360,7 @@ void DumpObject(std::ostringstream& out, SceneObject& o, const Canvas& canvas, i
 
 std::string UiQuery::Dump(SceneObject& root, bool includeInactive)
 {
+    World::Scope scope(root.GetWorld());
     std::ostringstream out;
     auto* canvas = root.GetComponentInParent<Canvas>();
     if (!canvas) {
@@ -355,6 +373,7 @@ std::string UiQuery::Dump(SceneObject& root, bool includeInactive)
 
 std::string UiQuery::Dump(World& world, bool includeInactive)
 {
+    World::Scope scope(world);
     std::string out;
     for (auto* c : AllRootCanvases(world, includeInactive)) {
         out += Dump(c->Owner(), includeInactive);

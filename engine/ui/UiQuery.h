@@ -18,6 +18,9 @@ namespace engine::ui {
 // objects from a canvas root, "/"-separated: "Canvas/Menu/Download".
 // Pointer helpers queue real input and run frames through `step` (the
 // caller's frame stepper), so the taps go through hit testing like a finger.
+// They run from outside a frame, so each one makes the widget's world
+// current for its duration (handlers and lookups see that world) and then
+// restores whichever world was current before.
 class UiQuery {
 public:
     using StepFn = std::function<void()>;

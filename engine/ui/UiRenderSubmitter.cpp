@@ -8,6 +8,7 @@
 #include "engine/ui/UiMesh.h"
 #include "engine/ui/UiTextSystem.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace engine::ui {
@@ -100,7 +101,13 @@ void UiRenderSubmitter::Submit(Canvas& canvas)
     if (canvas.renderMode == RenderMode::WorldSpace && !canvas.worldCamera) {
         return;
     }
-    renderer->SubmitUi(Convert(world, canvas, canvas.Mesh()));
+    UiDrawList list = Convert(world, canvas, canvas.Mesh());
+    // Canvases build in the order their late steps run, which re-enabling
+    // one changes; the hierarchy decides between equal sorting orders, as
+    // it does for hit testing.
+    auto roots = Canvas::RootCanvases(world);
+    list.hierarchyOrder = static_cast<int>(std::find(roots.begin(), roots.end(), &canvas) - roots.begin());
+    renderer->SubmitUi(std::move(list));
 }
 
 }

@@ -7,6 +7,8 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 
+#include <functional>
+
 using namespace uitest;
 
 namespace {
@@ -76,4 +78,35 @@ TEST_F(UiQueryTest, DumpIsStableText)
                                  "    Hidden [Image] inactive (400,620 100x80)\n";
     EXPECT_EQ(UiQuery::Dump(d.world), expected) << "names, types, activity, screen rects and texts, depth-indented";
     EXPECT_EQ(UiQuery::Dump(d.world, false).find("Hidden"), std::string::npos) << "inactive objects can be left out";
+}
+
+// A tablet world is current while a script drives a headset world: what
+// the headset's handlers see as current must be the headset, and the
+// tablet must be current again afterwards.
+TEST(UiQueryWorlds, EntryPointsRunInTheWidgetsWorld)
+{
+    struct Entry {
+        const char* what;
+        std::function<bool(TestDriver&)> call;
+    };
+    const Entry entries[] = {
+        { "Click", [](TestDriver& d) { return UiQuery::Click(d.world, "Canvas/Button"); } },
+        { "Tap", [](TestDriver& d) { return UiQuery::Tap(d.world, "Canvas/Button", [&] { d.Step(); }); } },
+    };
+    for (const auto& e : entries) {
+        TestDriver tablet;
+        TestDriver headset;
+        UiScreen::Of(headset.world).size = { 1000.0f, 800.0f };
+        auto& canvas = headset.world.CreateObject("Canvas").AddComponent<Canvas>();
+        headset.world.CreateObject("EventSystem").AddComponent<EventSystem>();
+        auto& rt = UiFixture::Box(canvas.Owner(), "Button", { 100, 100 }, { 200, 100 });
+        rt.Owner().AddComponent<ui::Image>();
+        World* seen = nullptr;
+        rt.Owner().AddComponent<Button>().onClick.Add([&] { seen = World::Current(); });
+        tablet.world.MakeCurrent();
+
+        ASSERT_TRUE(e.call(headset)) << e.what << ": the headset's button is found";
+        EXPECT_EQ(seen, &headset.world) << e.what << ": the click handler runs with the headset's world current";
+        EXPECT_EQ(World::Current(), &tablet.world) << e.what << ": the tablet's world is current again afterwards";
+    }
 }
