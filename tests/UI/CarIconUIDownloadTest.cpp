@@ -195,10 +195,11 @@ TEST_F(CarIconUIDownloadTest, UpdatesAndFailedDownloadsLeaveTheRightFilesAndVers
         EXPECT_EQ(card.isDisplaying, c.opens) << "only a successful download of a configurable car opens it";
         EXPECT_EQ(Count("CarDownloaded") - downloadedBefore, c.opens ? 1 : 0) << "only a success is logged";
         EXPECT_EQ(CarIconUI::isActionInProgress(), c.opens ? 1 : 0) << "a failed download releases its action";
-        // Only this car's files: the card's picture may still be on its way.
+        // Only this car's bundle files: the card's picture ("<id>_temp.png") may still be on its way.
         auto temps = TempFiles();
-        EXPECT_TRUE(std::none_of(temps.begin(), temps.end(), [&](const std::string& t) { return t.find(c.id) != std::string::npos; }))
-            << "no temporary file of the car is left";
+        EXPECT_TRUE(std::none_of(temps.begin(), temps.end(), [&](const std::string& t) {
+            return t.find(c.id) != std::string::npos && !t.ends_with("_temp.png");
+        })) << "no temporary file of the car is left";
         if (c.opens) {
             ASSERT_TRUE(run->RunUntil([&] { return showroom->currentIconUI.Get() == &card; })) << "the controller is asked to load the car";
             card.CarLoaded();
