@@ -9,7 +9,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/World.h"
 #include "engine/media/AudioSystem.h"
-#include "engine/render/ImageCodec.h"
+#include "engine/image/ImageCodec.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UiQuery.h"
 #include "engine/platform/SdlWindow.h"

@@ -7,7 +7,7 @@
 #include "AppManagement/Utils/UIUtils.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/render/Camera.h"
-#include "engine/render/ImageCodec.h"
+#include "engine/image/ImageCodec.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/testing/TestDriver.h"

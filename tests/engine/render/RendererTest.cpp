@@ -1,6 +1,6 @@
 #include "RenderFixture.h"
 
-#include "engine/render/ImageCodec.h"
+#include "engine/image/ImageCodec.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Outline.h"
 #include "engine/render/RenderSettings.h"

@@ -1,4 +1,4 @@
-#include "engine/ui/text/RichText.h"
+#include "engine/text/RichText.h"
 
 #include "TextTestSupport.h"
 

@@ -1,7 +1,7 @@
-#include "engine/ui/text/TextRasterizer.h"
+#include "engine/text/TextRasterizer.h"
 
 #include "engine/core/Log.h"
-#include "engine/ui/text/GlyphAtlas.h"
+#include "engine/text/GlyphAtlas.h"
 
 #include <stb/stb_image_write.h> // PNG encoding; the implementation comes from Debian's libstb
 

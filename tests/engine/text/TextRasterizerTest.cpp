@@ -1,7 +1,7 @@
-#include "engine/ui/text/TextRasterizer.h"
+#include "engine/text/TextRasterizer.h"
 
-#include "engine/ui/text/GlyphAtlas.h"
-#include "engine/ui/text/TextShaper.h"
+#include "engine/text/GlyphAtlas.h"
+#include "engine/text/TextShaper.h"
 #include "TextTestSupport.h"
 
 #include <stb/stb_image.h> // reads the written PNG back

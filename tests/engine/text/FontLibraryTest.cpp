@@ -1,4 +1,4 @@
-#include "engine/ui/text/FontLibrary.h"
+#include "engine/text/FontLibrary.h"
 
 #include "TextTestSupport.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/ui/text/FontFace.h"
-#include "engine/ui/text/TextTypes.h"
+#include "engine/text/FontFace.h"
+#include "engine/text/TextTypes.h"
 
 #include <array>
 #include <filesystem>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/core/World.h"
-#include "engine/ui/text/FontLibrary.h"
-#include "engine/ui/text/TextLayout.h"
+#include "engine/text/FontLibrary.h"
+#include "engine/text/TextLayout.h"
 
 #include <gtest/gtest.h>
 

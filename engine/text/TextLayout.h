@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ui/text/TextTypes.h"
+#include "engine/text/TextTypes.h"
 
 #include <cstdint>
 #include <string>

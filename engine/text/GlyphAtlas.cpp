@@ -1,7 +1,7 @@
-#include "engine/ui/text/GlyphAtlas.h"
+#include "engine/text/GlyphAtlas.h"
 
 #include "engine/core/Log.h"
-#include "engine/ui/text/FontLibrary.h"
+#include "engine/text/FontLibrary.h"
 
 #include <ft2build.h> // glyph rasterising
 #include FT_FREETYPE_H

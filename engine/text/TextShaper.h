@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/ui/text/TextLayout.h"
-#include "engine/ui/text/TextTypes.h"
+#include "engine/text/TextLayout.h"
+#include "engine/text/TextTypes.h"
 
 #include <memory>
 #include <string>

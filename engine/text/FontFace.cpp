@@ -1,4 +1,4 @@
-#include "engine/ui/text/FontFace.h"
+#include "engine/text/FontFace.h"
 
 #include "engine/core/Log.h"
 

@@ -1,4 +1,4 @@
-#include "engine/anim/AnimationClip.h"
+#include "engine/assets/AnimationClip.h"
 
 #include "engine/core/Transform.h"
 

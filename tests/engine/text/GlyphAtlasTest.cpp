@@ -1,6 +1,6 @@
-#include "engine/ui/text/GlyphAtlas.h"
+#include "engine/text/GlyphAtlas.h"
 
-#include "engine/ui/text/FontLibrary.h"
+#include "engine/text/FontLibrary.h"
 #include "TextTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "engine/ui/text/TextShaper.h"
+#include "engine/text/TextShaper.h"
 
 #include "engine/core/Log.h"
-#include "engine/ui/text/FontLibrary.h"
-#include "engine/ui/text/RichText.h"
+#include "engine/text/FontLibrary.h"
+#include "engine/text/RichText.h"
 
 #include <hb.h> // shaping
 #include <unicode/brkiter.h> // line and grapheme breaks

@@ -1,5 +1,5 @@
 #include "engine/core/StringUtil.h"
-#include "engine/ui/text/RichText.h"
+#include "engine/text/RichText.h"
 
 #include <unicode/unistr.h> // UTF-8 to UTF-16 with U+FFFD for malformed bytes
 
