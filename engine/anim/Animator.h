@@ -82,6 +82,8 @@ public:
     // The factory of "Animator" records in model extras: layers, states with
     // clip names of the model's animations, transitions and parameters.
     static Animator* FromData(SceneObject& object, const ComponentData& fields);
+    // Adds that factory to the world's component registry.
+    static void Register(World& world);
 
 protected:
     void Update() override;

@@ -284,8 +284,8 @@ TEST_F(RenderFixture, CameraUiListDrawsInItsCameraPassAndIsHiddenByNearerGeometr
 TEST(TwoWorlds, EachRendererDrawsItsOwnWorld)
 {
     TestDriver tablet, headset;
-    Renderer* a = Renderer::Install(tablet.world, { .headless = true, .width = 16, .height = 16 });
-    Renderer* b = Renderer::Install(headset.world, { .headless = true, .width = 16, .height = 16 });
+    Renderer* a = InstallPlatformRenderer(tablet.world, { .headless = true, .width = 16, .height = 16 });
+    Renderer* b = InstallPlatformRenderer(headset.world, { .headless = true, .width = 16, .height = 16 });
     if (!a || !b) {
         GTEST_SKIP() << "EGL/OpenGL 3.3 could not be initialised headless";
     }
