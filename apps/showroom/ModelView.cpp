@@ -1,12 +1,14 @@
 #include "ModelView.h"
 
+#include "engine/anim/Animator.h"
 #include "engine/assets/GltfImporter.h"
 #include "engine/assets/ModelAsset.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/World.h"
-#include "engine/render/ImageCodec.h"
+#include "engine/image/ImageCodec.h"
 #include "engine/render/Light.h"
+#include "engine/platform/GlContext.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/StudioStage.h"
 
@@ -27,11 +29,13 @@ int RunModelView(const std::filesystem::path& glb, const std::filesystem::path& 
     options.headless = true;
     options.width = width;
     options.height = height;
-    Renderer* renderer = Renderer::Install(world, options);
+    Renderer* renderer = InstallPlatformRenderer(world, options);
     if (!renderer) {
         Log::Error("[ModelView] no renderer");
         return 1;
     }
+    // The model's animators pose its doors as the showroom does.
+    Animator::Register(world);
     auto model = GltfImporter::ImportGlbFile(glb);
     if (!model) {
         Log::Error("[ModelView] cannot load " + glb.string());

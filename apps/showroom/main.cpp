@@ -9,9 +9,11 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/World.h"
 #include "engine/media/AudioSystem.h"
-#include "engine/render/ImageCodec.h"
+#include "engine/image/ImageCodec.h"
+#include "engine/platform/GlContext.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UiQuery.h"
+#include "engine/platform/SdlAudioDevice.h"
 #include "engine/platform/SdlWindow.h"
 
 #include <chrono>
@@ -99,15 +101,15 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "vordi-showroom: no window could be opened (run with --headless where there is no display)\n");
             return 1;
         }
-        // Headless runs keep the silent device that audio components make on first use.
-        world.SetService(std::make_shared<engine::AudioSystem>(false));
+        // Headless runs keep the silent device the world's audio starts with.
+        engine::SdlAudioDevice::Install(world);
     }
 
     engine::RendererOptions renderOptions;
     renderOptions.headless = options->headless;
     renderOptions.width = window ? window->Width() : options->width;
     renderOptions.height = window ? window->Height() : options->height;
-    if (!engine::Renderer::Install(world, renderOptions)) {
+    if (!engine::InstallPlatformRenderer(world, renderOptions)) {
         std::fprintf(stderr, "vordi-showroom: no OpenGL 3.3 renderer; running without pictures\n");
     }
 

@@ -1,6 +1,7 @@
 #include "engine/anim/Animator.h"
 
 #include "engine/assets/ComponentData.h"
+#include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/ModelAsset.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -284,6 +285,11 @@ void Animator::Pose(int layer)
 void Animator::Update()
 {
     Step(static_cast<double>(GetWorld().GetTime().DeltaTicks()) * static_cast<double>(speed));
+}
+
+void Animator::Register(World& world)
+{
+    ComponentRegistry::Of(world).Add("Animator", [](SceneObject& object, const ComponentData& fields) -> Component* { return FromData(object, fields); });
 }
 
 Animator* Animator::FromData(SceneObject& object, const ComponentData& fields)

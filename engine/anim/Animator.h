@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/anim/AnimationClip.h"
+#include "engine/assets/AnimationClip.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -82,6 +82,8 @@ public:
     // The factory of "Animator" records in model extras: layers, states with
     // clip names of the model's animations, transitions and parameters.
     static Animator* FromData(SceneObject& object, const ComponentData& fields);
+    // Adds that factory to the world's component registry.
+    static void Register(World& world);
 
 protected:
     void Update() override;

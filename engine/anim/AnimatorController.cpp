@@ -1,6 +1,6 @@
 #include "engine/anim/AnimatorController.h"
 
-#include "engine/anim/AnimationClip.h"
+#include "engine/assets/AnimationClip.h"
 
 namespace engine {
 

@@ -24,13 +24,7 @@ AssetBundleManager::~AssetBundleManager()
     worker_.join();
 }
 
-AssetBundleManager& AssetBundleManager::Of(World& world)
-{
-    if (auto* existing = world.GetService<AssetBundleManager>()) {
-        return *existing;
-    }
-    return world.SetService(std::make_shared<AssetBundleManager>(world));
-}
+AssetBundleManager& AssetBundleManager::Of(World& world) { return world.Service<AssetBundleManager>(world); }
 
 std::shared_ptr<AssetBundle> AssetBundleManager::Find(std::string_view name) const
 {

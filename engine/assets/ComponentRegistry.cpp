@@ -1,23 +1,11 @@
 #include "engine/assets/ComponentRegistry.h"
 
-#include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
 namespace engine {
 
-ComponentRegistry::ComponentRegistry()
-{
-    Add("Animator", [](SceneObject& object, const ComponentData& fields) -> Component* { return Animator::FromData(object, fields); });
-}
-
-ComponentRegistry& ComponentRegistry::Of(World& world)
-{
-    if (auto* existing = world.GetService<ComponentRegistry>()) {
-        return *existing;
-    }
-    return world.SetService(std::make_shared<ComponentRegistry>());
-}
+ComponentRegistry& ComponentRegistry::Of(World& world) { return world.Service<ComponentRegistry>(); }
 
 void ComponentRegistry::Register(std::string typeName, Factory create, Linker link)
 {

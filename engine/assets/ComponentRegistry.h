@@ -13,9 +13,9 @@ class SceneObject;
 class World;
 
 // Turns the component records of a model's node extras into components. A
-// world service: the engine registers its own types ("Animator") when the
-// registry is made, the showroom registers its types at start, and a test
-// can register types of its own.
+// world service: each type registers its own factory (the engine's
+// Animator::Register, the showroom's types at start), and a test can
+// register types of its own.
 //
 // Instantiating a model runs the factories once its whole node tree exists,
 // in two passes: first every `create` (node references already resolve),
@@ -33,8 +33,6 @@ public:
         Factory create;
         Linker link;
     };
-
-    ComponentRegistry();
 
     // The world's registry, made and registered as a service when missing.
     static ComponentRegistry& Of(World& world);

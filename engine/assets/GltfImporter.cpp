@@ -1,11 +1,11 @@
 #include "engine/assets/GltfImporter.h"
 
-#include "engine/anim/AnimationClip.h"
+#include "engine/assets/AnimationClip.h"
 #include "engine/assets/ComponentData.h"
 #include "engine/assets/ModelAsset.h"
 #include "engine/assets/TextureImporter.h"
 #include "engine/core/Log.h"
-#include "engine/media/Image.h"
+#include "engine/image/Image.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Texture2D.h"

@@ -1,6 +1,6 @@
 #include "engine/assets/TextureImporter.h"
 
-#include "engine/media/Image.h"
+#include "engine/image/Image.h"
 #include "engine/render/Texture2D.h"
 
 #include <stb/stb_image.h> // PNG and JPG decode; the implementation comes from Debian's libstb

@@ -15,18 +15,14 @@ void Runtime::StepTicks(int64_t deltaTicks)
 
     // 1. Input.
     w.queue_.Drain();
-    if (w.pollInput) {
-        w.pollInput();
-    }
+    w.services_.PollInput();
     w.input_.BeginFrame();
 
     // 2. Physics steps.
     while (w.time_.TakeFixedStep()) {
         w.RunPendingStarts();
         w.RunStep(0);
-        if (w.physicsStep) {
-            w.physicsStep(w.time_.fixedDeltaTime());
-        }
+        w.services_.PhysicsStep(w.time_.fixedDeltaTime());
     }
 
     // 3. Frame steps.
@@ -42,9 +38,7 @@ void Runtime::StepTicks(int64_t deltaTicks)
     w.RunStep(2);
 
     // 6. Rendering.
-    if (w.render) {
-        w.render();
-    }
+    w.services_.RenderFrame();
 
     // 7. End-of-frame routines.
     w.routines_->RunEndOfFramePass();

@@ -49,8 +49,8 @@ World::~World()
         Scope scope(*this);
         scenes_->UnloadAll();
         prefs_.Save();
-        // Services go before the core they may call into on shutdown.
-        services_.clear();
+        // Services go before the core they may call into on shutdown, newest first.
+        services_.ShutdownAll();
         singletons_.clear();
         scenes_.reset();
         invoker_.reset();

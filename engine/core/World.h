@@ -9,6 +9,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
+#include "engine/core/ServiceRegistry.h"
 #include "engine/core/Time.h"
 
 #include <any>
@@ -137,30 +138,30 @@ public:
     template<typename T>
     T* FindObjectOfType(bool includeInactive = false) const;
 
-    // Singleton instances, one slot per manager class.
+    // Singleton instances, one slot per manager class. These are no
+    // services: a slot is a weak handle to a component that its scene owns,
+    // so nothing starts or shuts down through it and the slots' order does
+    // not matter. They stay a per-type map because the Singleton base reads
+    // and writes its own slot, empty until an instance claims it.
     template<typename T>
     Ref<Component>& SingletonSlot() { return singletons_[std::type_index(typeid(T))]; }
 
-    // Platform and engine services that later layers register (HTTP client,
-    // renderer, permissions...), one per type.
+    // Services: every engine and platform service of the world (renderer,
+    // audio, HTTP client, registries, permissions...), one per type, in one
+    // registry. A service starts when it is registered, so services start
+    // in registration order; when the world goes, after its scenes unload,
+    // they shut down in the reverse order, newest first, so each may still
+    // use the ones registered before it. Services with PollInput(),
+    // PhysicsStep(float) or RenderFrame() run in those frame-loop phases.
+    // See ServiceRegistry.h.
     template<typename T>
-    T* GetService() const
-    {
-        auto it = services_.find(std::type_index(typeid(T)));
-        return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
-    }
+    T* GetService() const { return services_.Get<T>(); }
+    // Registers `service`; one of the same type already there shuts down first.
     template<typename T>
-    T& SetService(std::shared_ptr<T> service)
-    {
-        T& ref = *service;
-        services_[std::type_index(typeid(T))] = std::shared_ptr<void>(std::move(service));
-        return ref;
-    }
-
-    // Frame-loop hooks set by platform layers.
-    std::function<void()> pollInput;
-    std::function<void(float)> physicsStep;
-    std::function<void()> render;
+    T& SetService(std::shared_ptr<T> service) { return services_.Add(std::move(service)); }
+    // The registered T, made from `args` and registered on first use.
+    template<typename T, typename... Args>
+    T& Service(Args&&... args) { return services_.GetOrAdd<T>(std::forward<Args>(args)...); }
 
     bool IsInFrame() const { return inFrame_; }
     // Set by code that wants the player to end (quit, a failed script).
@@ -206,7 +207,7 @@ private:
     std::vector<Ref<SceneObject>> destroyObjects_;
     std::vector<Ref<Component>> destroyComponents_;
     std::unordered_map<std::type_index, Ref<Component>> singletons_;
-    std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+    ServiceRegistry services_;
     bool inFrame_ { false };
     int activationDepth_ { 0 };
     std::vector<Ref<SceneObject>> deferredActivation_;

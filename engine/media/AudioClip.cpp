@@ -1,7 +1,7 @@
 #include "engine/media/AudioClip.h"
 
 #include "engine/core/Log.h"
-#include "engine/platform/SdlAudioDevice.h"
+#include "engine/media/WavDecoder.h"
 
 #include <vorbis/vorbisfile.h> // OGG Vorbis decoding
 
@@ -205,7 +205,7 @@ std::shared_ptr<AudioClip> AudioClip::Decode(std::string name, std::span<const u
     std::string reason;
     bool ok = false;
     if (HasPrefix(bytes, 0, "RIFF") && HasPrefix(bytes, 8, "WAVE")) {
-        ok = SdlAudioDevice::DecodeWav(bytes, stereo, rate, reason);
+        ok = DecodeWav(bytes, stereo, rate, reason);
     } else if (HasPrefix(bytes, 0, "OggS")) {
         ok = DecodeVorbis(bytes, stereo, rate, reason);
     } else {

@@ -19,11 +19,6 @@ public:
     // Called by the frame loop once per frame with the frame's unscaled delta.
     // A real device ignores it: its callback follows the sound card's clock.
     virtual void Advance(float deltaSeconds) = 0;
-
-    // The platform's output when not headless and one can be opened, else a
-    // silent device. SDL's "dummy" and "disk" drivers count as none, since
-    // they would move time by the wall clock instead of the frame loop.
-    static std::unique_ptr<AudioDevice> Open(AudioMixer& mixer, bool headless);
 };
 
 }

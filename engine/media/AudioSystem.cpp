@@ -1,23 +1,24 @@
 #include "engine/media/AudioSystem.h"
 
 #include "engine/core/World.h"
+#include "engine/media/SilentAudioDevice.h"
 
 namespace engine {
 
-AudioSystem::AudioSystem(bool headless, int sampleRate)
+AudioSystem::AudioSystem(int sampleRate)
     : mixer_(sampleRate)
-    , device_(AudioDevice::Open(mixer_, headless))
+    , device_(std::make_unique<SilentAudioDevice>(mixer_))
 {
 }
 
 AudioSystem::~AudioSystem() { device_.reset(); }
 
-AudioSystem& AudioSystem::Of(World& world)
+AudioSystem& AudioSystem::Of(World& world) { return world.Service<AudioSystem>(); }
+
+void AudioSystem::SetDevice(std::unique_ptr<AudioDevice> device)
 {
-    if (auto* system = world.GetService<AudioSystem>()) {
-        return *system;
-    }
-    return world.SetService(std::make_shared<AudioSystem>(true));
+    device_.reset();
+    device_ = std::move(device);
 }
 
 void AudioSystem::AdvanceFrame(const Time& time)

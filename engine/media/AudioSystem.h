@@ -12,12 +12,12 @@ class Time;
 class World;
 
 // The audio of one world: its mixer and the device that plays it, kept as a
-// world service. The player registers one with a real device when it runs
-// in a window; anywhere else (headless runs, tests) the first audio
-// component makes a silent one, whose time moves with the frame loop.
+// world service. It starts with the silent device, whose time moves with
+// the frame loop (headless runs, tests); the platform installs a real
+// output when the player runs in a window (SdlAudioDevice::Install).
 class AudioSystem {
 public:
-    explicit AudioSystem(bool headless = true, int sampleRate = AudioMixer::DefaultSampleRate);
+    explicit AudioSystem(int sampleRate = AudioMixer::DefaultSampleRate);
     ~AudioSystem();
     AudioSystem(const AudioSystem&) = delete;
     AudioSystem& operator=(const AudioSystem&) = delete;
@@ -26,6 +26,8 @@ public:
 
     AudioMixer& Mixer() { return mixer_; }
     AudioDevice& Device() { return *device_; }
+    // Replaces the output; the old device is closed first.
+    void SetDevice(std::unique_ptr<AudioDevice> device);
 
     // Moves the device on by the frame's unscaled delta, once per frame
     // whichever audio component asks first (their late steps).

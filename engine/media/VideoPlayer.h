@@ -2,7 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
-#include "engine/media/Image.h"
+#include "engine/image/Image.h"
 #include "engine/media/VideoClip.h"
 
 #include <cstdint>

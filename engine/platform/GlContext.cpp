@@ -93,4 +93,16 @@ bool GlContext::MakeCurrent()
     return true;
 }
 
+Renderer* InstallPlatformRenderer(World& world, RendererOptions options)
+{
+    std::unique_ptr<GlContext> context;
+    if (options.headless && !options.nullRenderer) {
+        context = GlContext::CreateHeadless();
+        if (!context) {
+            return nullptr;
+        }
+    }
+    return Renderer::Install(world, options, std::move(context));
+}
+
 }

@@ -4,14 +4,14 @@
 
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <string>
-#include <vector>
 
 namespace engine {
 
-// The SDL2 side of audio: the output device whose callback pulls from an
-// AudioMixer, and WAV decoding. SDL headers stay in the source file.
+class World;
+
+// The SDL2 audio output: a device whose callback pulls from an AudioMixer.
+// SDL headers stay in the source file.
 class SdlAudioDevice final : public AudioDevice {
 public:
     // Null when SDL has no real output (no driver, or the dummy or disk
@@ -22,9 +22,11 @@ public:
     bool IsSilent() const override { return false; }
     void Advance(float) override { }
 
-    // Decodes a RIFF WAVE file in memory to interleaved stereo floats at the
-    // file's own rate. False with a reason on a bad or unsupported file.
-    static bool DecodeWav(std::span<const uint8_t> bytes, std::vector<float>& stereo, int& sampleRate, std::string& error);
+    // Gives the world's audio the SDL output: the player's part in a window.
+    // False, keeping the silent device with an info line, when SDL has no
+    // real output (SDL's dummy and disk drivers count as none, since they
+    // would move time by the wall clock instead of the frame loop).
+    static bool Install(World& world);
 
 private:
     SdlAudioDevice(AudioMixer& mixer, uint32_t id);

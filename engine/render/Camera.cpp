@@ -1,5 +1,6 @@
 #include "engine/render/Camera.h"
 
+#include "engine/core/ScreenSize.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/render/RenderRegistry.h"
@@ -56,10 +57,7 @@ Vec2 Camera::TargetSize() const
     if (targetTexture) {
         return { static_cast<float>(targetTexture->Width()), static_cast<float>(targetTexture->Height()) };
     }
-    if (auto* reg = RenderRegistry::Find(GetWorld())) {
-        return reg->screenSize;
-    }
-    return { 1080.0f, 1920.0f };
+    return ScreenSize::Of(GetWorld()).size;
 }
 
 Vec4 Camera::PixelRect() const

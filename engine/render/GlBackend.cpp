@@ -8,7 +8,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
-#include "engine/platform/GlContext.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlShaders.h"
 #include "engine/render/Light.h"
@@ -76,7 +75,7 @@ public:
         res_.reset();
     }
 
-    bool Init(std::unique_ptr<GlContext> context)
+    bool Init(std::unique_ptr<RenderContext> context)
     {
         context_ = std::move(context);
         const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
@@ -778,7 +777,7 @@ private:
     }
 
     RendererOptions options_;
-    std::unique_ptr<GlContext> context_;
+    std::unique_ptr<RenderContext> context_;
     std::unique_ptr<GlResources> res_;
     std::string version_;
     Program lit_, unlit_, ui_, sky_, depth_, outline_;
@@ -793,15 +792,8 @@ private:
 
 }
 
-std::unique_ptr<Renderer::Backend> CreateGlBackend(const RendererOptions& options)
+std::unique_ptr<Renderer::Backend> CreateGlBackend(const RendererOptions& options, std::unique_ptr<RenderContext> context)
 {
-    std::unique_ptr<GlContext> context;
-    if (options.headless) {
-        context = GlContext::CreateHeadless();
-        if (!context) {
-            return nullptr;
-        }
-    }
     auto backend = std::make_unique<GlBackend>(options);
     if (!backend->Init(std::move(context))) {
         return nullptr;

@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/GlShaders.h"
-#include "engine/render/ImageCodec.h"
+#include "engine/image/ImageCodec.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Texture2D.h"

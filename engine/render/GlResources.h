@@ -9,7 +9,7 @@
 #include <GL/glcorearb.h> // OpenGL 3.3 core entry points, dispatched by libglvnd
 
 #include "engine/core/Math.h"
-#include "engine/media/Image.h"
+#include "engine/image/Image.h"
 #include "engine/render/Color.h"
 
 #include <glm/gtc/type_ptr.hpp>

@@ -6,13 +6,7 @@
 
 namespace engine {
 
-RenderRegistry& RenderRegistry::Of(World& world)
-{
-    if (auto* r = world.GetService<RenderRegistry>()) {
-        return *r;
-    }
-    return world.SetService(std::make_shared<RenderRegistry>());
-}
+RenderRegistry& RenderRegistry::Of(World& world) { return world.Service<RenderRegistry>(); }
 
 RenderRegistry* RenderRegistry::Find(World& world) { return world.GetService<RenderRegistry>(); }
 

@@ -16,8 +16,6 @@ class World;
 
 // What there is to draw in one world: the components add themselves in
 // OnEnable and leave in OnDisable, so the renderer never walks the scene.
-// Also holds the screen size the renderer draws at, which cameras read
-// when no renderer is installed.
 class RenderRegistry {
 public:
     static RenderRegistry& Of(World& world);
@@ -42,7 +40,6 @@ public:
     std::vector<Light*> lights;
     std::vector<LineRenderer*> lineRenderers;
     std::vector<Outline*> outlines;
-    Vec2 screenSize { 1080.0f, 1920.0f };
 };
 
 }

@@ -6,12 +6,6 @@
 
 namespace engine {
 
-RenderSettings& RenderSettings::Of(World& world)
-{
-    if (auto* r = world.GetService<RenderSettings>()) {
-        return *r;
-    }
-    return world.SetService(std::make_shared<RenderSettings>());
-}
+RenderSettings& RenderSettings::Of(World& world) { return world.Service<RenderSettings>(); }
 
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/media/Image.h"
+#include "engine/image/Image.h"
 #include "engine/render/Texture.h"
 
 #include <optional>

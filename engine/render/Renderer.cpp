@@ -1,10 +1,10 @@
 #include "engine/render/Renderer.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/ScreenSize.h"
 #include "engine/core/World.h"
 #include "engine/render/RenderRegistry.h"
 #include "engine/render/RendererBackend.h"
-#include "engine/ui/UiScreen.h"
 
 #include <algorithm>
 
@@ -57,7 +57,7 @@ Renderer::Renderer(World& world, RendererOptions options, std::unique_ptr<Backen
 
 Renderer::~Renderer() = default;
 
-Renderer* Renderer::Install(World& world, RendererOptions options)
+Renderer* Renderer::Install(World& world, RendererOptions options, std::unique_ptr<RenderContext> context)
 {
     options.width = std::max(1, options.width);
     options.height = std::max(1, options.height);
@@ -66,7 +66,11 @@ Renderer* Renderer::Install(World& world, RendererOptions options)
     if (options.nullRenderer) {
         backend = std::make_unique<NullBackend>(options);
     } else {
-        backend = CreateGlBackend(options);
+        if (options.headless && !context) {
+            Log::Error("[Renderer] a headless renderer needs the platform's GL context: nothing will be drawn");
+            return nullptr;
+        }
+        backend = CreateGlBackend(options, std::move(context));
         if (!backend) {
             Log::Error("[Renderer] no OpenGL 3.3 context: nothing will be drawn");
             return nullptr;
@@ -74,9 +78,7 @@ Renderer* Renderer::Install(World& world, RendererOptions options)
     }
     auto renderer = std::shared_ptr<Renderer>(new Renderer(world, options, std::move(backend)));
     Renderer& r = world.SetService(renderer);
-    RenderRegistry::Of(world).screenSize = { static_cast<float>(options.width), static_cast<float>(options.height) };
-    ui::UiScreen::Of(world).size = { static_cast<float>(options.width), static_cast<float>(options.height) };
-    world.render = [&r] { r.RenderFrame(); };
+    ScreenSize::Of(world).size = { static_cast<float>(options.width), static_cast<float>(options.height) };
     Log::Info("[Renderer] " + r.DeviceVersion() + ", " + std::to_string(options.width) + "x" + std::to_string(options.height) + (options.headless ? " headless" : ""));
     return &r;
 }
@@ -92,8 +94,7 @@ void Renderer::Resize(int width, int height)
     options_.width = std::max(1, width);
     options_.height = std::max(1, height);
     backend_->Resize(options_.width, options_.height);
-    RenderRegistry::Of(world_).screenSize = { static_cast<float>(options_.width), static_cast<float>(options_.height) };
-    ui::UiScreen::Of(world_).size = { static_cast<float>(options_.width), static_cast<float>(options_.height) };
+    ScreenSize::Of(world_).size = { static_cast<float>(options_.width), static_cast<float>(options_.height) };
 }
 
 void Renderer::SubmitUi(UiDrawList list) { uiLists_.push_back(std::move(list)); }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "engine/media/Image.h"
+#include "engine/image/Image.h"
+#include "engine/render/RenderContext.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/UiDrawList.h"
 
@@ -14,14 +15,16 @@ namespace engine {
 class World;
 
 // The world's rendering service. `Renderer::Install(world, options)` makes
-// one, registers it as the world's Renderer service and sets `world.render`,
-// so every frame draws each enabled camera (lowest depth first) into its
+// one and registers it as the world's Renderer service, whose RenderFrame is
+// the frame loop's rendering phase, so every frame draws each enabled
+// camera (lowest depth first) into its
 // target: a RenderTexture, or the screen (an off-screen framebuffer of
 // options.width x options.height, copied to the window's framebuffer when
 // there is a window). Windowed, the caller has made a GL 3.3 core context
 // current first (SdlWindow does) and presents after the frame; headless
-// (options.headless) the renderer opens its own surfaceless EGL context on
-// Mesa. With options.nullRenderer nothing touches GL: same API, blank
+// (options.headless) the platform hands over a surfaceless EGL context on
+// Mesa (`InstallPlatformRenderer` in engine/platform/GlContext.h does both
+// cases). With options.nullRenderer nothing touches GL: same API, blank
 // pictures, for tests that need no pixels. Meshes, lights and cameras
 // register themselves while enabled; the UI submits one UiDrawList per
 // canvas per frame with SubmitUi (lists are dropped after the frame). A
@@ -41,9 +44,9 @@ struct RendererOptions {
 
 class Renderer {
 public:
-    // Null (with an error line) when no GL context can be had; a null
-    // renderer never fails.
-    static Renderer* Install(World& world, RendererOptions options);
+    // Null (with an error line) when no GL context can be had, or when a
+    // headless renderer gets no context; a null renderer never fails.
+    static Renderer* Install(World& world, RendererOptions options, std::unique_ptr<RenderContext> context = nullptr);
     static Renderer* Of(World& world);
     ~Renderer();
     Renderer(const Renderer&) = delete;
@@ -60,7 +63,7 @@ public:
     void Resize(int width, int height);
 
     // One frame: cameras, then camera UI lists in their passes, then
-    // overlay UI lists, then pending captures. What `world.render` calls.
+    // overlay UI lists, then pending captures. The frame loop's rendering phase.
     void RenderFrame();
 
     // UI.

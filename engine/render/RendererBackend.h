@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/media/Image.h"
+#include "engine/image/Image.h"
 #include "engine/render/Renderer.h"
 
 #include <memory>
@@ -26,7 +26,8 @@ public:
     virtual std::optional<Image> ReadTexture(const RenderTexture& texture) = 0;
 };
 
-// Makes the GL backend; null (after an error line) when GL cannot start.
-std::unique_ptr<Renderer::Backend> CreateGlBackend(const RendererOptions& options);
+// Makes the GL backend on `context` (headless) or on the current context
+// (windowed); null (after an error line) when GL cannot start.
+std::unique_ptr<Renderer::Backend> CreateGlBackend(const RendererOptions& options, std::unique_ptr<RenderContext> context);
 
 }

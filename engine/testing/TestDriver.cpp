@@ -22,6 +22,19 @@ std::filesystem::path MakeTempFolder()
 }
 }
 
+namespace {
+// A rendering-phase stand-in for tests.
+struct RenderProbe {
+    std::function<void()> call;
+    void RenderFrame() { call(); }
+};
+}
+
+void TestDriver::OnRender(std::function<void()> call)
+{
+    world.SetService(std::make_shared<RenderProbe>(RenderProbe { std::move(call) }));
+}
+
 TestDriver::TestDriver(float deltaSeconds)
     : delta(deltaSeconds)
     , dataFolder_(MakeTempFolder())

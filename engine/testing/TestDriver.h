@@ -38,6 +38,10 @@ public:
     void Tap(Vec2 position, int fingerId = 0);
     void PressKey(Key key);
 
+    // Runs `call` in each frame's rendering phase from now on, in place of
+    // a renderer (one at a time: a second call replaces the first).
+    void OnRender(std::function<void()> call);
+
     // The fake local clock starts at 2026-01-01T12:00:00Z.
     Clock& clock() { return world.GetClock(); }
     const std::filesystem::path& DataFolder() const { return dataFolder_; }

@@ -11,7 +11,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiRegistry.h"
 #include "engine/ui/UiRenderSubmitter.h"
-#include "engine/ui/UiScreen.h"
+#include "engine/core/ScreenSize.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,7 +72,7 @@ void Canvas::UpdateLayout()
     }
     auto& rt = GetRectTransform();
     if (renderMode != RenderMode::WorldSpace) {
-        Vec2 screen = UiScreen::Of(GetWorld()).size;
+        Vec2 screen = ScreenSize::Of(GetWorld()).size;
         if (auto* renderer = Renderer::Of(GetWorld())) {
             screen = { static_cast<float>(renderer->ScreenWidth()), static_cast<float>(renderer->ScreenHeight()) };
         }

@@ -2,7 +2,7 @@
 
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutInterfaces.h"
-#include "engine/ui/text/TextLayout.h"
+#include "engine/text/TextLayout.h"
 
 #include <string>
 #include <memory>

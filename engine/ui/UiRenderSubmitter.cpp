@@ -44,13 +44,7 @@ struct GlyphPageTextures {
     }
 };
 
-GlyphPageTextures& PagesOf(World& world)
-{
-    if (auto* p = world.GetService<GlyphPageTextures>()) {
-        return *p;
-    }
-    return world.SetService(std::make_shared<GlyphPageTextures>());
-}
+GlyphPageTextures& PagesOf(World& world) { return world.Service<GlyphPageTextures>(); }
 
 }
 

@@ -4,13 +4,7 @@
 
 namespace engine::ui {
 
-UiTextSystem& UiTextSystem::Of(World& world)
-{
-    if (auto* s = world.GetService<UiTextSystem>()) {
-        return *s;
-    }
-    return world.SetService(std::make_shared<UiTextSystem>());
-}
+UiTextSystem& UiTextSystem::Of(World& world) { return world.Service<UiTextSystem>(); }
 
 UiTextSystem::UiTextSystem()
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/ui/text/FontLibrary.h"
-#include "engine/ui/text/GlyphAtlas.h"
-#include "engine/ui/text/TextShaper.h"
+#include "engine/text/FontLibrary.h"
+#include "engine/text/GlyphAtlas.h"
+#include "engine/text/TextShaper.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 #include "AppManagement/Utils/InputUtils.h"
 
 #include "engine/core/World.h"
-#include "engine/ui/UiScreen.h"
+#include "engine/core/ScreenSize.h"
 
 void MobileTouchRotateView::Update()
 {
@@ -18,7 +18,7 @@ void MobileTouchRotateView::Update()
     }
     if (touch.phase == engine::TouchPhase::Moved) {
         SecondPoint = { touch.position.x, touch.position.y, 0.0f };
-        const engine::Vec2 screen = engine::ui::UiScreen::Of(GetWorld()).size;
+        const engine::Vec2 screen = engine::ScreenSize::Of(GetWorld()).size;
         xAngle = xAngleTemp - (SecondPoint.x - FirstPoint.x) * 180.0f / screen.x;
         yAngle = yAngleTemp + (SecondPoint.y - FirstPoint.y) * 90.0f / screen.y;
         GetTransform().SetLocalEulerAngles({ yAngle, xAngle, 0.0f });

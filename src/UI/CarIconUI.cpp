@@ -20,7 +20,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UiScreen.h"
+#include "engine/core/ScreenSize.h"
 
 #include <cmath>
 #include <filesystem>
@@ -44,11 +44,7 @@ int& CarIconUI::isActionInProgress()
         static int outsideWorld = 0;
         return outsideWorld;
     }
-    auto* counter = world->GetService<ActionCounter>();
-    if (!counter) {
-        counter = &world->SetService<ActionCounter>(std::make_shared<ActionCounter>());
-    }
-    return counter->count;
+    return world->Service<ActionCounter>().count;
 }
 
 void CarIconUI::Start()
@@ -81,7 +77,7 @@ void CarIconUI::Update()
         button->interactable = isActionInProgress() == 0 || isDownloading;
     }
     // The card shrinks and fades with its distance from the screen's centre.
-    const float w = engine::ui::UiScreen::Of(GetWorld()).size.x;
+    const float w = engine::ScreenSize::Of(GetWorld()).size.x;
     if (w <= 0.0f) {
         return;
     }

@@ -3,6 +3,7 @@
 #include "AppManagement/AppManager.h"
 
 #include "engine/core/StringUtil.h"
+#include "engine/anim/Animator.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/ComponentData.h"
 #include "engine/assets/ComponentRegistry.h"
@@ -44,6 +45,8 @@ void SetActive(const engine::Ref<engine::SceneObject>& object, bool active)
 
 void CarAnimated::Register(engine::World& world)
 {
+    // A car's model carries its door and trunk animators too.
+    engine::Animator::Register(world);
     engine::ComponentRegistry::Of(world).Add("CarAnimated", &CarAnimated::FromData, &CarAnimated::Link);
 }
 

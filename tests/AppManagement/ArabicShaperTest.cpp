@@ -1,7 +1,7 @@
 #include "AppManagement/ArabicShaper.h"
 
-#include "engine/ui/text/FontLibrary.h"
-#include "engine/ui/text/TextShaper.h"
+#include "engine/text/FontLibrary.h"
+#include "engine/text/TextShaper.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "AppManagement/Utils/UIUtils.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/render/Camera.h"
-#include "engine/render/ImageCodec.h"
+#include "engine/image/ImageCodec.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/testing/TestDriver.h"
@@ -16,7 +16,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UiScreen.h"
+#include "engine/core/ScreenSize.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -67,7 +67,7 @@ TEST(TouchOverUI, HitsOnlyUiElements)
 {
     TestDriver d;
     EXPECT_FALSE(Utils::Input::IsTouchOverUI({ 10, 10 })) << "no event system";
-    ui::UiScreen::Of(d.world).size = { 400.0f, 300.0f };
+    ScreenSize::Of(d.world).size = { 400.0f, 300.0f };
     auto& canvas = d.world.CreateObject("Canvas").AddComponent<ui::Canvas>();
     d.world.CreateObject("EventSystem").AddComponent<ui::EventSystem>();
     auto& rt = ui::RectTransform::Create(canvas.Owner(), "Panel");

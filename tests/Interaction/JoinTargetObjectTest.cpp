@@ -8,7 +8,7 @@
 #include "engine/testing/TestDriver.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/UiScreen.h"
+#include "engine/core/ScreenSize.h"
 
 #include <gtest/gtest.h>
 
@@ -113,8 +113,7 @@ TEST_F(JoinTargetObjectTest, MissingEndsLeaveTheConnectorAlone)
 
 TEST_F(JoinTargetObjectTest, ScreenSourceDrawsATaperedLineFromTheTargetToItsScreenCorner)
 {
-    ui::UiScreen::Of(d.world).size = { 400.0f, 800.0f };
-    RenderRegistry::Of(d.world).screenSize = { 400.0f, 800.0f };
+    ScreenSize::Of(d.world).size = { 400.0f, 800.0f };
     auto& cameraObject = d.world.CreateObject("Main Camera");
     cameraObject.SetTag("MainCamera");
     auto& camera = cameraObject.AddComponent<Camera>();

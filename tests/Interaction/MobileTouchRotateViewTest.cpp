@@ -6,7 +6,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/UiScreen.h"
+#include "engine/core/ScreenSize.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ struct MobileTouchRotateViewTest : ::testing::Test {
     SceneObject& object { d.world.CreateObject("Turntable") };
     MobileTouchRotateView* view { &object.AddComponent<MobileTouchRotateView>() };
 
-    MobileTouchRotateViewTest() { ui::UiScreen::Of(d.world).size = { 1000.0f, 800.0f }; }
+    MobileTouchRotateViewTest() { ScreenSize::Of(d.world).size = { 1000.0f, 800.0f }; }
 
     void Drag(Vec2 from, std::vector<Vec2> moves)
     {

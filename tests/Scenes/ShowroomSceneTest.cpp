@@ -12,7 +12,7 @@
 #include "engine/testing/TestDriver.h"
 #include "engine/ui/UiQuery.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UiScreen.h"
+#include "engine/core/ScreenSize.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ struct ShowroomSceneFixture : ::testing::Test {
 
     ShowroomSceneFixture()
     {
-        engine::ui::UiScreen::Of(d.world).size = { 1280.0f, 720.0f };
+        engine::ScreenSize::Of(d.world).size = { 1280.0f, 720.0f };
         permissions->held.insert("android.permission.CAMERA");
         d.world.SetService<engine::Permissions>(permissions);
         d.world.SetService<engine::DeviceLocale>(locale);

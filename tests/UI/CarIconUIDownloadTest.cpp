@@ -10,7 +10,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiQuery.h"
-#include "engine/ui/UiScreen.h"
+#include "engine/core/ScreenSize.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +55,7 @@ protected:
         }
         auto& world = run->d.world;
         world.SetService<AnalyticsSink>(analytics);
-        ui::UiScreen::Of(world).size = { 1000.0f, 800.0f };
+        ScreenSize::Of(world).size = { 1000.0f, 800.0f };
         world.CreateObject("Analytics").AddComponent<Analytics>();
         showroom = &world.CreateObject("Showroom").AddComponent<AppUIManager>();
         auto& canvas = world.CreateObject("Canvas");

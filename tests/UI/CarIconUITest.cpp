@@ -14,7 +14,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiQuery.h"
-#include "engine/ui/UiScreen.h"
+#include "engine/core/ScreenSize.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +53,7 @@ protected:
         d.world.GetLog().SetEchoToStderr(false);
         d.world.SetService<DeviceLocale>(std::make_shared<ScriptedDeviceLocale>());
         d.world.SetService<AnalyticsSink>(analytics);
-        ui::UiScreen::Of(d.world).size = { 1000.0f, 800.0f };
+        ScreenSize::Of(d.world).size = { 1000.0f, 800.0f };
         app = &d.world.CreateObject("AppManager").AddComponent<AppManager>();
         d.world.CreateObject("Analytics").AddComponent<Analytics>();
         auto& webObject = d.world.CreateObject("WebServer");

@@ -19,7 +19,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollSnap.h"
-#include "engine/ui/UiScreen.h"
+#include "engine/core/ScreenSize.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +57,7 @@ protected:
         d.world.SetService<DeviceLocale>(std::make_shared<ScriptedDeviceLocale>());
         d.world.SetService<AnalyticsSink>(analytics);
         d.world.SetService<AppQuit>(quit);
-        ui::UiScreen::Of(d.world).size = { 1000.0f, 800.0f };
+        ScreenSize::Of(d.world).size = { 1000.0f, 800.0f };
         app = &d.world.CreateObject("AppManager").AddComponent<AppManager>();
         d.world.CreateObject("Analytics").AddComponent<Analytics>();
         sprites = &d.world.CreateObject("SpriteManager").AddComponent<SpriteManager>();

@@ -19,7 +19,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UiScreen.h"
+#include "engine/core/ScreenSize.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +61,7 @@ protected:
         d.world.GetLog().SetEchoToStderr(false);
         d.world.SetService<DeviceLocale>(std::make_shared<ScriptedDeviceLocale>());
         d.world.SetService<AnalyticsSink>(analytics);
-        ui::UiScreen::Of(d.world).size = { 1000.0f, 800.0f };
+        ScreenSize::Of(d.world).size = { 1000.0f, 800.0f };
         app = &d.world.CreateObject("AppManager").AddComponent<AppManager>();
         d.world.CreateObject("Analytics").AddComponent<Analytics>();
         auto& webObject = d.world.CreateObject("WebServer");

@@ -10,7 +10,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/ToggleGroup.h"
-#include "engine/ui/UiScreen.h"
+#include "engine/core/ScreenSize.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ struct TextElementScene {
 
     TextElementScene()
     {
-        ui::UiScreen::Of(d.world).size = { 1000.0f, 800.0f };
+        ScreenSize::Of(d.world).size = { 1000.0f, 800.0f };
         auto& canvas = d.world.CreateObject("Canvas");
         canvas.AddComponent<ui::Canvas>();
         rect = &ui::RectTransform::Create(canvas, "Element");
@@ -109,7 +109,7 @@ TEST(ConfiguratorEltTextUITest, LabelColourFollowsTheHighlightUnlessAlwaysHighli
 TEST(CarContainerUITest, CardsAndPageTogglesAreAddedFetchedAndCleared)
 {
     TestDriver d;
-    ui::UiScreen::Of(d.world).size = { 1000.0f, 800.0f };
+    ScreenSize::Of(d.world).size = { 1000.0f, 800.0f };
     auto& canvas = d.world.CreateObject("Canvas");
     canvas.AddComponent<ui::Canvas>();
     auto& root = ui::RectTransform::Create(canvas, "Container").Owner();

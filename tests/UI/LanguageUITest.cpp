@@ -20,7 +20,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiQuery.h"
-#include "engine/ui/UiScreen.h"
+#include "engine/core/ScreenSize.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,7 @@ protected:
     {
         d.world.SetService<DeviceLocale>(std::make_shared<ScriptedDeviceLocale>());
         d.world.SetService<AnalyticsSink>(analytics);
-        ui::UiScreen::Of(d.world).size = { 1000.0f, 800.0f };
+        ScreenSize::Of(d.world).size = { 1000.0f, 800.0f };
         app = &d.world.CreateObject("AppManager").AddComponent<AppManager>();
         d.world.CreateObject("Analytics").AddComponent<Analytics>();
         translations = &d.world.CreateObject("Translations").AddComponent<TranslationManager>();

@@ -10,7 +10,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiQuery.h"
-#include "engine/ui/UiScreen.h"
+#include "engine/core/ScreenSize.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ class SelectorTest : public testing::Test {
 protected:
     SelectorTest()
     {
-        ui::UiScreen::Of(d.world).size = { 1000.0f, 800.0f };
+        ScreenSize::Of(d.world).size = { 1000.0f, 800.0f };
         auto& canvas = d.world.CreateObject("Canvas");
         canvas.AddComponent<ui::Canvas>();
         d.world.CreateObject("EventSystem").AddComponent<ui::EventSystem>();

@@ -16,7 +16,7 @@
 #include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UiScreen.h"
+#include "engine/core/ScreenSize.h"
 
 #include <gtest/gtest.h>
 
@@ -142,7 +142,7 @@ TEST(SmallWidgetsTest, LogoOfTheBuildPlatformOnly)
 TEST(SmallWidgetsTest, LayoutSpacingIsResetAndRestoredOnEnableAndResize)
 {
     TestDriver d;
-    ui::UiScreen::Of(d.world).size = { 1000.0f, 800.0f };
+    ScreenSize::Of(d.world).size = { 1000.0f, 800.0f };
     auto& canvas = d.world.CreateObject("Canvas").AddComponent<ui::Canvas>();
     auto& rect = ui::RectTransform::Create(canvas.Owner(), "Row");
     rect.Owner().SetActive(false);

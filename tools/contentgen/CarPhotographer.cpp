@@ -1,5 +1,6 @@
 #include "contentgen/CarPhotographer.h"
 
+#include "engine/anim/Animator.h"
 #include "engine/assets/GltfImporter.h"
 #include "engine/assets/ModelAsset.h"
 #include "engine/core/Runtime.h"
@@ -7,6 +8,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/platform/GlContext.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/StudioStage.h"
 
@@ -90,10 +92,12 @@ std::optional<Image> CarPhotographer::Photograph(const std::filesystem::path& gl
     options.height = shot.height;
     options.msaaSamples = shot.msaaSamples;
     options.shadowMapSize = 1024;
-    Renderer* renderer = Renderer::Install(world, options);
+    Renderer* renderer = InstallPlatformRenderer(world, options);
     if (!renderer) {
         return fail("no headless GL context (EGL with Mesa is needed to draw the car pictures)");
     }
+    // The model's animators pose its doors as the showroom does.
+    Animator::Register(world);
     auto model = GltfImporter::ImportGlbFile(glb);
     if (!model) {
         return fail("cannot load " + glb.string());

@@ -2,7 +2,7 @@
 
 #include "contentgen/ContentSource.h"
 
-#include "engine/media/Image.h"
+#include "engine/image/Image.h"
 
 #include <vector>
 

@@ -15,7 +15,7 @@
 #include "contentgen/ContentSource.h"
 #include "contentgen/SwatchPainter.h"
 
-#include "engine/render/ImageCodec.h"
+#include "engine/image/ImageCodec.h"
 
 #include <chrono>
 #include <cstdio>

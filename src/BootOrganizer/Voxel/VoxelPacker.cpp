@@ -60,11 +60,7 @@ void VoxelPacker::SetDebugLog(bool on)
     if (world == nullptr) {
         return;
     }
-    if (auto* flag = world->GetService<DebugLogSwitch>()) {
-        flag->on = on;
-        return;
-    }
-    world->SetService(std::make_shared<DebugLogSwitch>()).on = on;
+    world->Service<DebugLogSwitch>().on = on;
 }
 
 int VoxelPacker::Cells(float meters) const

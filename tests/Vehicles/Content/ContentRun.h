@@ -10,7 +10,7 @@
 
 #include "engine/net/HttpClient.h"
 #include "engine/platform/DeviceLocale.h"
-#include "engine/render/ImageCodec.h"
+#include "engine/image/ImageCodec.h"
 #include "engine/testing/TestDriver.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/ModelAsset.h"
-#include "engine/render/ImageCodec.h"
+#include "engine/image/ImageCodec.h"
 #include "engine/render/Texture2D.h"
 #include "engine/testing/TestDriver.h"
 

@@ -122,13 +122,13 @@ TEST(Routine, EachWaitKindResumesOnTheExpectedFrame)
         { "until holds", [](Recorder& r) { return UntilRoutine(r, flag); },
             [](TestDriver& d) {
                 flag = false;
-                d.world.render = [&d] { if (d.world.GetTime().frameCount() == 6) flag = true; };
+                d.OnRender([&d] { if (d.world.GetTime().frameCount() == 6) flag = true; });
             },
             10, "resumed@7" },
         { "end of frame after rendering", [](Recorder& r) { return EndOfFrameRoutine(r, rendered); },
             [](TestDriver& d) {
                 rendered = false;
-                d.world.render = [] { rendered = true; };
+                d.OnRender([] { rendered = true; });
             },
             1, "resumed-after-render@1" },
     };

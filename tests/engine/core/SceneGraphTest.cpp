@@ -98,7 +98,7 @@ TEST(Destroy, TakesEffectAtTheEndOfTheFrameAndEmptiesHandles)
     Ref<SceneObject> objectRef(o);
     Ref<Counter> componentRef(c);
     bool seenDuringFrame = false;
-    d.world.render = [&] { seenDuringFrame = static_cast<bool>(objectRef) && d.world.FindObject("Doomed"); };
+    d.OnRender([&] { seenDuringFrame = static_cast<bool>(objectRef) && d.world.FindObject("Doomed"); });
     d.world.Destroy(o);
     EXPECT_TRUE(objectRef) << "still there right after Destroy";
     d.Step();
@@ -170,11 +170,11 @@ TEST(Scenes, LoadByNameAndIndexAndKeepPersistentObjects)
     keeper.GetTransform().SetLocalPosition({ 1, 2, 3 });
     keeper.MarkPersistent();
     std::shared_ptr<AsyncOperation> op;
-    d.world.render = [&] {
+    d.OnRender([&] {
         if (!op) {
             op = d.world.Scenes().LoadSceneAsync("Showroom_AR");
         }
-    };
+    });
     d.Step();
     ASSERT_TRUE(op);
     EXPECT_FALSE(op->isDone) << "an asynchronous load is not done in the frame it was asked in";

@@ -1,7 +1,10 @@
 #include "engine/media/AudioMixer.h"
 
 #include "engine/media/AudioVoice.h"
+#include "engine/media/AudioSystem.h"
 #include "engine/media/SilentAudioDevice.h"
+#include "engine/platform/SdlAudioDevice.h"
+#include "engine/testing/TestDriver.h"
 
 #include "MediaTestFiles.h"
 
@@ -206,9 +209,10 @@ TEST(AudioMixerLifetimeTest, AVoiceMayOutliveItsMixer)
 TEST(AudioDeviceTest, HeadlessOrDummyDriverGivesTheSilentDevice)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    engine::AudioMixer mixer;
-    EXPECT_TRUE(engine::AudioDevice::Open(mixer, true)->IsSilent()) << "headless runs use the silent device";
-    EXPECT_TRUE(engine::AudioDevice::Open(mixer, false)->IsSilent()) << "SDL's dummy driver counts as no output";
+    engine::TestDriver d;
+    EXPECT_TRUE(engine::AudioSystem::Of(d.world).Device().IsSilent()) << "the world's audio starts with the silent device";
+    EXPECT_FALSE(engine::SdlAudioDevice::Install(d.world)) << "SDL's dummy driver counts as no output";
+    EXPECT_TRUE(engine::AudioSystem::Of(d.world).Device().IsSilent()) << "and the silent device stays";
 }
 
 }

@@ -7,6 +7,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/platform/GlContext.h"
 #include "engine/render/Renderer.h"
 #include "engine/testing/TestDriver.h"
 
@@ -28,7 +29,7 @@ protected:
 
     void InstallRenderer(RendererOptions options)
     {
-        renderer = Renderer::Install(driver.world, options);
+        renderer = InstallPlatformRenderer(driver.world, options);
         if (!renderer) {
             GTEST_SKIP() << "EGL/OpenGL 3.3 could not be initialised headless; no pixels to test";
         }

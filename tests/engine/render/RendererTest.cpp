@@ -1,6 +1,6 @@
 #include "RenderFixture.h"
 
-#include "engine/render/ImageCodec.h"
+#include "engine/image/ImageCodec.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Outline.h"
 #include "engine/render/RenderSettings.h"
@@ -284,8 +284,8 @@ TEST_F(RenderFixture, CameraUiListDrawsInItsCameraPassAndIsHiddenByNearerGeometr
 TEST(TwoWorlds, EachRendererDrawsItsOwnWorld)
 {
     TestDriver tablet, headset;
-    Renderer* a = Renderer::Install(tablet.world, { .headless = true, .width = 16, .height = 16 });
-    Renderer* b = Renderer::Install(headset.world, { .headless = true, .width = 16, .height = 16 });
+    Renderer* a = InstallPlatformRenderer(tablet.world, { .headless = true, .width = 16, .height = 16 });
+    Renderer* b = InstallPlatformRenderer(headset.world, { .headless = true, .width = 16, .height = 16 });
     if (!a || !b) {
         GTEST_SKIP() << "EGL/OpenGL 3.3 could not be initialised headless";
     }

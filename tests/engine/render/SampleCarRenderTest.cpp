@@ -25,6 +25,7 @@ protected:
         }
         auto file = std::filesystem::path(VORDI_BINARY_DIR) / "content/sample/models/Vordi_Aster_2025.glb";
         ASSERT_TRUE(std::filesystem::exists(file)) << "the build generates the sample cars: " << file;
+        Animator::Register(driver.world);
         model = GltfImporter::ImportGlbFile(file);
         ASSERT_TRUE(model) << "the sample car imports";
         car = &model->Instantiate(nullptr);

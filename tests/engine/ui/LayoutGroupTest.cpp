@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Layout, RowTable,
 TEST(LayoutGroupSpacing, IsReadableAndWritableAndRelaysOut)
 {
     TestDriver d;
-    UiScreen::Of(d.world).size = { 1000, 800 };
+    ScreenSize::Of(d.world).size = { 1000, 800 };
     auto& canvas = d.world.CreateObject("Canvas").AddComponent<Canvas>();
     auto& group = UiFixture::Box(canvas.Owner(), "Group", { 0, 0 }, { 500, 100 });
     auto& row = group.Owner().AddComponent<HorizontalLayoutGroup>();
@@ -105,7 +105,7 @@ TEST(LayoutGroupSpacing, IsReadableAndWritableAndRelaysOut)
 TEST(LayoutGroupFlexible, SurplusGoesByFlexibleWeight)
 {
     TestDriver d;
-    UiScreen::Of(d.world).size = { 1000, 800 };
+    ScreenSize::Of(d.world).size = { 1000, 800 };
     auto& canvas = d.world.CreateObject("Canvas").AddComponent<Canvas>();
     auto& group = UiFixture::Box(canvas.Owner(), "Group", { 0, 0 }, { 400, 50 });
     auto& row = group.Owner().AddComponent<HorizontalLayoutGroup>();
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(Layout, GridTable,
 TEST(ContentSizeFitter, SizesAColumnToItsChildren)
 {
     TestDriver d;
-    UiScreen::Of(d.world).size = { 1000, 800 };
+    ScreenSize::Of(d.world).size = { 1000, 800 };
     auto& canvas = d.world.CreateObject("Canvas").AddComponent<Canvas>();
     auto& list = UiFixture::Widget(canvas.Owner(), "List", { 0, 1 }, { 0, 1 }, { 0, 0 }, { 200, 10 }, { 0, 1 });
     auto& column = list.Owner().AddComponent<VerticalLayoutGroup>();

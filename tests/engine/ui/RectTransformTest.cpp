@@ -117,7 +117,7 @@ TEST_F(RectTransformTest, CanvasCoversTheScreenAndScalesWithIt)
     EXPECT_TRUE(Near(ScreenRect(full), { 0, 0, 1000, 800 })) << "and still covers the whole screen: " << ScreenRect(full);
     EXPECT_EQ(scaler.referenceResolution, Vec2(500, 400)) << "the reference size stays readable";
 
-    UiScreen::Of(d.world).size = { 1000, 1600 };
+    ScreenSize::Of(d.world).size = { 1000, 1600 };
     scaler.matchWidthOrHeight = 1.0f;
     d.Step();
     EXPECT_FLOAT_EQ(canvas->ScaleFactor(), 4.0f) << "matching height: 1600 / 400";

@@ -5,7 +5,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiQuery.h"
-#include "engine/ui/UiScreen.h"
+#include "engine/core/ScreenSize.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ struct UiFixture : ::testing::Test {
 
     UiFixture()
     {
-        UiScreen::Of(d.world).size = { 1000.0f, 800.0f };
+        ScreenSize::Of(d.world).size = { 1000.0f, 800.0f };
         canvas = &d.world.CreateObject("Canvas").AddComponent<Canvas>();
         events = &d.world.CreateObject("EventSystem").AddComponent<EventSystem>();
     }

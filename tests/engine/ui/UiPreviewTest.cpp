@@ -5,7 +5,8 @@
 
 #include "UiFixture.h"
 
-#include "engine/render/ImageCodec.h"
+#include "engine/image/ImageCodec.h"
+#include "engine/platform/GlContext.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasScaler.h"
@@ -154,7 +155,7 @@ TEST(UiPreview, FixtureCanvasRendersHeadless)
     options.width = 900;
     options.height = 1200;
     options.msaaSamples = 1;
-    Renderer* renderer = Renderer::Install(d.world, options);
+    Renderer* renderer = InstallPlatformRenderer(d.world, options);
     if (!renderer) {
         GTEST_SKIP() << "no headless GL context on this machine";
     }
@@ -210,7 +211,7 @@ TEST(UiPreview, ScaledCanvasDrawsTextAtScreenResolution)
     options.width = 900;
     options.height = 300;
     options.msaaSamples = 1;
-    Renderer* renderer = Renderer::Install(d.world, options);
+    Renderer* renderer = InstallPlatformRenderer(d.world, options);
     if (!renderer) {
         GTEST_SKIP() << "no headless GL context on this machine";
     }

@@ -4,7 +4,7 @@
 #include "AppManagement/Utils/StringHelper.h"
 #include "Vehicles/Content/CountryArray.h"
 
-#include "engine/render/ImageCodec.h"
+#include "engine/image/ImageCodec.h"
 
 #include "../SampleContent.h"
 

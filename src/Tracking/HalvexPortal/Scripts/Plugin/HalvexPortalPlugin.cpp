@@ -6,12 +6,6 @@
 
 namespace Orvalis {
 
-HalvexPortalPlugin::Shared& HalvexPortalPlugin::SharedOf(engine::World& world)
-{
-    if (auto* shared = world.GetService<Shared>()) {
-        return *shared;
-    }
-    return world.SetService(std::make_shared<Shared>());
-}
+HalvexPortalPlugin::Shared& HalvexPortalPlugin::SharedOf(engine::World& world) { return world.Service<Shared>(); }
 
 }

@@ -1,0 +1,122 @@
+#include "engine/image/ImageCodec.h"
+
+#include "engine/core/Log.h"
+
+#include <stb/stb_image.h> // PNG and JPG decode
+#include <stb/stb_image_write.h> // PNG and JPG encode
+
+#include <algorithm>
+#include <climits>
+#include <fstream>
+
+namespace engine {
+
+namespace {
+
+void LogError(const std::string& line) { Log::Error("[ImageCodec] " + line); }
+
+bool Valid(const Image& image)
+{
+    return !image.IsEmpty() && image.pixels.size() == image.Stride() * static_cast<size_t>(image.height);
+}
+
+void Append(void* context, void* data, int size)
+{
+    auto* out = static_cast<std::vector<uint8_t>*>(context);
+    auto* bytes = static_cast<const uint8_t*>(data);
+    out->insert(out->end(), bytes, bytes + size);
+}
+
+bool WriteBytes(const std::vector<uint8_t>& bytes, const std::filesystem::path& path)
+{
+    if (bytes.empty()) {
+        return false;
+    }
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    f.close();
+    if (!f) {
+        LogError("cannot write " + path.string());
+        return false;
+    }
+    return true;
+}
+
+}
+
+std::vector<uint8_t> ImageCodec::EncodePng(const Image& image)
+{
+    std::vector<uint8_t> out;
+    if (!Valid(image)) {
+        LogError("refusing to encode an empty or malformed image");
+        return out;
+    }
+    if (stbi_write_png_to_func(Append, &out, image.width, image.height, 4, image.pixels.data(), static_cast<int>(image.Stride())) == 0) {
+        LogError("PNG encoding failed");
+        out.clear();
+    }
+    return out;
+}
+
+std::vector<uint8_t> ImageCodec::EncodeJpg(const Image& image, int quality)
+{
+    std::vector<uint8_t> out;
+    if (!Valid(image)) {
+        LogError("refusing to encode an empty or malformed image");
+        return out;
+    }
+    if (stbi_write_jpg_to_func(Append, &out, image.width, image.height, 4, image.pixels.data(), std::clamp(quality, 1, 100)) == 0) {
+        LogError("JPG encoding failed");
+        out.clear();
+    }
+    return out;
+}
+
+bool ImageCodec::WritePng(const Image& image, const std::filesystem::path& path) { return WriteBytes(EncodePng(image), path); }
+
+bool ImageCodec::WriteJpg(const Image& image, const std::filesystem::path& path, int quality) { return WriteBytes(EncodeJpg(image, quality), path); }
+
+std::optional<Image> ImageCodec::Decode(std::span<const uint8_t> bytes)
+{
+    if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX)) {
+        LogError("no image data");
+        return std::nullopt;
+    }
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
+    if (data == nullptr) {
+        LogError(std::string("cannot decode image: ") + (stbi_failure_reason() ? stbi_failure_reason() : "unknown"));
+        return std::nullopt;
+    }
+    Image img;
+    img.width = w;
+    img.height = h;
+    img.pixels.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    stbi_image_free(data);
+    return img;
+}
+
+std::optional<Image> ImageCodec::Load(const std::filesystem::path& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    if (!f) {
+        LogError("cannot open " + path.string());
+        return std::nullopt;
+    }
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    return Decode(bytes);
+}
+
+void ImageCodec::FlipVertically(Image& image)
+{
+    size_t stride = image.Stride();
+    if (image.pixels.size() < stride * static_cast<size_t>(image.height)) {
+        return;
+    }
+    for (int y = 0; y < image.height / 2; ++y) {
+        std::swap_ranges(image.pixels.begin() + static_cast<std::ptrdiff_t>(y * stride), image.pixels.begin() + static_cast<std::ptrdiff_t>((y + 1) * stride),
+            image.pixels.begin() + static_cast<std::ptrdiff_t>((image.height - 1 - y) * stride));
+    }
+}
+
+}

@@ -1,0 +1,105 @@
+#include "engine/image/ImageCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace engine {
+
+namespace {
+
+Image Gradient(int w, int h)
+{
+    Image img;
+    img.width = w;
+    img.height = h;
+    img.pixels.resize(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = img.pixels.data() + (static_cast<size_t>(y) * w + x) * 4;
+            p[0] = static_cast<uint8_t>(x * 255 / (w - 1));
+            p[1] = static_cast<uint8_t>(y * 255 / (h - 1));
+            p[2] = 128;
+            p[3] = static_cast<uint8_t>(255 - x);
+        }
+    }
+    return img;
+}
+
+}
+
+TEST(ImageCodec, PngRoundTripIsExactIncludingAlpha)
+{
+    Image src = Gradient(37, 21);
+    auto bytes = ImageCodec::EncodePng(src);
+    ASSERT_FALSE(bytes.empty()) << "encoding a valid image gives bytes";
+    EXPECT_EQ(bytes[1], 'P') << "the bytes are a PNG";
+    auto back = ImageCodec::Decode(bytes);
+    ASSERT_TRUE(back.has_value()) << "our own PNG decodes";
+    EXPECT_EQ(back->width, 37);
+    EXPECT_EQ(back->height, 21);
+    EXPECT_EQ(back->pixels, src.pixels) << "PNG is lossless, alpha included, rows in the same order";
+}
+
+TEST(ImageCodec, JpgRoundTripIsCloseAndOpaque)
+{
+    Image src = Gradient(64, 32);
+    auto bytes = ImageCodec::EncodeJpg(src, 95);
+    ASSERT_GT(bytes.size(), 2u);
+    EXPECT_EQ(bytes[0], 0xFF) << "JPG starts with a start-of-image marker";
+    EXPECT_EQ(bytes[1], 0xD8);
+    auto back = ImageCodec::Decode(bytes);
+    ASSERT_TRUE(back.has_value()) << "our own JPG decodes";
+    ASSERT_EQ(back->pixels.size(), src.pixels.size());
+    int worst = 0;
+    for (size_t i = 0; i < src.pixels.size(); i += 4) {
+        for (int c = 0; c < 3; ++c) {
+            worst = std::max(worst, std::abs(int(src.pixels[i + c]) - int(back->pixels[i + c])));
+        }
+        EXPECT_EQ(back->pixels[i + 3], 255) << "JPG has no alpha: decoded pixels are opaque";
+    }
+    EXPECT_LT(worst, 24) << "quality 95 stays close to the source";
+}
+
+TEST(ImageCodec, BadInputFailsCleanly)
+{
+    std::vector<uint8_t> junk { 1, 2, 3, 4, 5 };
+    EXPECT_FALSE(ImageCodec::Decode(junk).has_value()) << "random bytes are no image";
+    EXPECT_FALSE(ImageCodec::Decode({}).has_value()) << "no bytes are no image";
+    auto png = ImageCodec::EncodePng(Gradient(8, 8));
+    png.resize(png.size() / 2);
+    EXPECT_FALSE(ImageCodec::Decode(png).has_value()) << "a truncated PNG is refused";
+    Image malformed;
+    malformed.width = 4;
+    malformed.height = 4;
+    malformed.pixels.resize(10);
+    EXPECT_TRUE(ImageCodec::EncodePng(malformed).empty()) << "pixels shorter than the size are refused";
+    EXPECT_FALSE(ImageCodec::Load("/nonexistent/dir/picture.png").has_value()) << "a missing file is no image";
+}
+
+TEST(ImageCodec, FilesRoundTrip)
+{
+    auto dir = std::filesystem::path(::testing::TempDir());
+    Image src = Gradient(16, 9);
+    ASSERT_TRUE(ImageCodec::WritePng(src, dir / "codec-test.png"));
+    ASSERT_TRUE(ImageCodec::WriteJpg(src, dir / "codec-test.jpg", 80));
+    auto png = ImageCodec::Load(dir / "codec-test.png");
+    auto jpg = ImageCodec::Load(dir / "codec-test.jpg");
+    ASSERT_TRUE(png && jpg) << "both written files load";
+    EXPECT_EQ(png->pixels, src.pixels);
+    EXPECT_EQ(jpg->width, 16);
+    EXPECT_FALSE(ImageCodec::WritePng(src, dir / "no-such-dir" / "x.png")) << "an unwritable path reports failure";
+}
+
+TEST(ImageCodec, FlipVerticallyReversesRows)
+{
+    Image img = Gradient(3, 3);
+    Image flipped = img;
+    ImageCodec::FlipVertically(flipped);
+    EXPECT_EQ(flipped.PixelAt(1, 0)[1], img.PixelAt(1, 2)[1]) << "the top row becomes the bottom row";
+    ImageCodec::FlipVertically(flipped);
+    EXPECT_EQ(flipped.pixels, img.pixels) << "flipping twice restores the picture";
+}
+
+}
