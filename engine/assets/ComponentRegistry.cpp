@@ -1,20 +1,14 @@
 #include "engine/assets/ComponentRegistry.h"
 
-#include "engine/core/Log.h"
 #include "engine/core/World.h"
 
 namespace engine {
 
 ComponentRegistry& ComponentRegistry::Of(World& world) { return world.Service<ComponentRegistry>(); }
 
-void ComponentRegistry::Register(std::string typeName, Factory create, Linker link)
+void ComponentRegistry::Register(World& world, std::string typeName, Factory create, Linker link)
 {
-    World* world = World::Current();
-    if (!world) {
-        Log::Error("[GltfImporter] No world to register component type " + typeName + " in");
-        return;
-    }
-    Of(*world).Add(std::move(typeName), std::move(create), std::move(link));
+    Of(world).Add(std::move(typeName), std::move(create), std::move(link));
 }
 
 void ComponentRegistry::Add(std::string typeName, Factory create, Linker link)

@@ -36,9 +36,9 @@ public:
 
     // The world's registry, made and registered as a service when missing.
     static ComponentRegistry& Of(World& world);
-    // Registers in the current world's registry; a second registration of a
-    // type replaces the first.
-    static void Register(std::string typeName, Factory create, Linker link = {});
+    // Registers in that world's registry, whichever world is current; a
+    // second registration of a type replaces the first.
+    static void Register(World& world, std::string typeName, Factory create, Linker link = {});
 
     void Add(std::string typeName, Factory create, Linker link = {});
     const Entry* Find(std::string_view typeName) const;

@@ -39,13 +39,7 @@ void Leave(std::vector<T*>& list, T& item, int T::*slot)
 
 }
 
-UiRegistry& UiRegistry::Of(World& world)
-{
-    if (auto* r = world.GetService<UiRegistry>()) {
-        return *r;
-    }
-    return world.SetService(std::make_shared<UiRegistry>());
-}
+UiRegistry& UiRegistry::Of(World& world) { return world.Service<UiRegistry>(); }
 
 UiRegistry* UiRegistry::Find(World& world) { return world.GetService<UiRegistry>(); }
 

@@ -11,7 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiQuery.h"
-#include "engine/ui/UiScreen.h"
+#include "engine/core/ScreenSize.h"
 
 #include "assets/GlbWriter.h"
 #include "assets/TestArchives.h"
@@ -88,7 +88,7 @@ struct Device {
     explicit Device(const std::string& name)
         : bundleName(name + "_Car")
     {
-        ui::UiScreen::Of(driver.world).size = { 400.0f, 300.0f };
+        ScreenSize::Of(driver.world).size = { 400.0f, 300.0f };
         probe = &driver.world.CreateObject("Probe").AddComponent<Probe>();
         auto& canvas = driver.world.CreateObject("Canvas").AddComponent<ui::Canvas>();
         driver.world.CreateObject("EventSystem").AddComponent<ui::EventSystem>();

@@ -48,7 +48,7 @@ protected:
     GltfImporterTest()
     {
         driver.world.GetLog().SetCapture(true);
-        ComponentRegistry::Register(
+        ComponentRegistry::Register(driver.world,
             "TestProbe",
             [](SceneObject& o, const ComponentData& f) -> Component* {
                 auto& p = o.AddComponent<Probe>();

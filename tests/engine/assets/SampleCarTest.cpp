@@ -46,7 +46,7 @@ TEST(SampleCar, LoadsFromABundleInMemoryAndOpensItsDoor)
     TestDriver driver;
     driver.world.GetLog().SetCapture(true);
     Animator::Register(driver.world);
-    ComponentRegistry::Register("CarAnimated", [](SceneObject& o, const ComponentData& f) -> Component* {
+    ComponentRegistry::Register(driver.world, "CarAnimated", [](SceneObject& o, const ComponentData& f) -> Component* {
         auto& car = o.AddComponent<DummyCar>();
         car.bodyAnimatorObject = f.ResolveRef("bodyAnimator");
         return &car;

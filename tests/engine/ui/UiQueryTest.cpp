@@ -96,7 +96,7 @@ TEST(UiQueryWorlds, EntryPointsRunInTheWidgetsWorld)
     for (const auto& e : entries) {
         TestDriver tablet;
         TestDriver headset;
-        UiScreen::Of(headset.world).size = { 1000.0f, 800.0f };
+        ScreenSize::Of(headset.world).size = { 1000.0f, 800.0f };
         auto& canvas = headset.world.CreateObject("Canvas").AddComponent<Canvas>();
         headset.world.CreateObject("EventSystem").AddComponent<EventSystem>();
         auto& rt = UiFixture::Box(canvas.Owner(), "Button", { 100, 100 }, { 200, 100 });

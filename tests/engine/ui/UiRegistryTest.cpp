@@ -202,7 +202,7 @@ TEST(UiRegistry, EachWorldHitsOnlyItsOwnWidgets)
 {
     TestDriver tablet, headset;
     for (TestDriver* d : { &tablet, &headset }) {
-        UiScreen::Of(d->world).size = { 1000.0f, 800.0f };
+        ScreenSize::Of(d->world).size = { 1000.0f, 800.0f };
         RootCanvas(d->world, "Canvas");
         d->world.CreateObject("EventSystem").AddComponent<EventSystem>();
     }
