@@ -61,7 +61,7 @@ bool DecodeGltfImage(tinygltf::Image* image, const int index, std::string*, std:
     std::string error;
     if (size <= 0 || !TextureImporter::DecodeImage(std::span<const uint8_t>(bytes, static_cast<size_t>(size)), decoded, error)) {
         if (warn) {
-            *warn += "image " + std::to_string(index) + " does not decode; ";
+            *warn += "image " + std::to_string(index) + " does not decode (" + error + "); ";
         }
         return true;
     }

@@ -20,6 +20,7 @@ void Prefs::Open(const fs::path& file)
     file_ = file;
     values_.clear();
     dirty_ = false;
+    keepDamaged_ = false;
     Load();
 }
 
@@ -65,6 +66,14 @@ void Prefs::MoveAside(const std::string& reason)
     aside += ".damaged-" + std::to_string(stamp);
     std::error_code ec;
     fs::rename(file_, aside, ec);
+    if (ec) {
+        // The next save would write over the only copy of the damaged data,
+        // so nothing is saved until the file is opened again.
+        keepDamaged_ = true;
+        Log::Error("[Prefs] Damaged preferences file (" + reason + ") could not be moved aside to " + aside.string() + ": " + ec.message()
+            + "; it is left in place and changes are not saved");
+        return;
+    }
     Log::Error("[Prefs] Damaged preferences file (" + reason + "), moved aside to " + aside.string());
 }
 
@@ -155,6 +164,9 @@ bool Prefs::Save()
 {
     if (!dirty_ || file_.empty()) {
         return true;
+    }
+    if (keepDamaged_) {
+        return false; // reported once, when the file could not be moved aside
     }
     nlohmann::json doc = nlohmann::json::object();
     for (auto& [key, v] : values_) {

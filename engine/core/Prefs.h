@@ -11,7 +11,8 @@ namespace engine {
 // case-sensitive keys, in one JSON file of the data folder. Saving writes a
 // temporary file, flushes it to disk and renames it over the old one, so a
 // crash leaves either the old or the new file, never a truncated one. A file
-// that cannot be read is moved aside and reported, never silently emptied.
+// that cannot be read is moved aside and reported, never silently emptied;
+// when it cannot be moved, it stays in place and nothing is saved over it.
 class Prefs {
 public:
     Prefs() = default;
@@ -31,6 +32,7 @@ public:
     void DeleteAll();
 
     // Writes now when anything changed; the frame loop also calls it at the end of each frame.
+    // False when the write failed or a damaged file that could not be moved aside is being kept.
     bool Save();
     bool IsDirty() const { return dirty_; }
 
@@ -42,6 +44,7 @@ private:
     std::filesystem::path file_;
     std::map<std::string, Value> values_;
     bool dirty_ { false };
+    bool keepDamaged_ { false };
 };
 
 }

@@ -15,6 +15,8 @@ namespace {
 
 void LogError(const std::string& line) { Log::Error("[ImageCodec] " + line); }
 
+std::string StbReason() { return stbi_failure_reason() ? stbi_failure_reason() : "unknown"; }
+
 bool Valid(const Image& image)
 {
     return !image.IsEmpty() && image.pixels.size() == image.Stride() * static_cast<size_t>(image.height);
@@ -76,16 +78,31 @@ bool ImageCodec::WritePng(const Image& image, const std::filesystem::path& path)
 
 bool ImageCodec::WriteJpg(const Image& image, const std::filesystem::path& path, int quality) { return WriteBytes(EncodeJpg(image, quality), path); }
 
-std::optional<Image> ImageCodec::Decode(std::span<const uint8_t> bytes)
+std::optional<Image> ImageCodec::Decode(std::span<const uint8_t> bytes, std::string_view source, std::string& error)
 {
+    const std::string from = source.empty() ? std::string() : " (" + std::string(source) + ")";
     if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX)) {
-        LogError("no image data");
+        error = "[ImageCodec] Not a picture: " + std::to_string(bytes.size()) + " bytes" + from;
         return std::nullopt;
     }
+    const int length = static_cast<int>(bytes.size());
     int w = 0, h = 0, channels = 0;
-    stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
+    if (!stbi_info_from_memory(bytes.data(), length, &w, &h, &channels)) {
+        error = "[ImageCodec] Not a PNG or JPG picture: " + StbReason() + from;
+        return std::nullopt;
+    }
+    const std::string size = std::to_string(w) + " x " + std::to_string(h) + " pixels";
+    if (w <= 0 || h <= 0) {
+        error = "[ImageCodec] Picture refused: " + size + ", a side is empty" + from;
+        return std::nullopt;
+    }
+    if (w > MaxSide || h > MaxSide) {
+        error = "[ImageCodec] Picture too large: " + size + ", more than " + std::to_string(MaxSide) + " on a side" + from;
+        return std::nullopt;
+    }
+    stbi_uc* data = stbi_load_from_memory(bytes.data(), length, &w, &h, &channels, 4);
     if (data == nullptr) {
-        LogError(std::string("cannot decode image: ") + (stbi_failure_reason() ? stbi_failure_reason() : "unknown"));
+        error = "[ImageCodec] Damaged picture: " + StbReason() + from;
         return std::nullopt;
     }
     Image img;
@@ -96,6 +113,16 @@ std::optional<Image> ImageCodec::Decode(std::span<const uint8_t> bytes)
     return img;
 }
 
+std::optional<Image> ImageCodec::Decode(std::span<const uint8_t> bytes, std::string_view source)
+{
+    std::string error;
+    auto image = Decode(bytes, source, error);
+    if (!image) {
+        Log::Error(error);
+    }
+    return image;
+}
+
 std::optional<Image> ImageCodec::Load(const std::filesystem::path& path)
 {
     std::ifstream f(path, std::ios::binary);
@@ -104,7 +131,7 @@ std::optional<Image> ImageCodec::Load(const std::filesystem::path& path)
         return std::nullopt;
     }
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    return Decode(bytes);
+    return Decode(bytes, path.string());
 }
 
 void ImageCodec::FlipVertically(Image& image)

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -21,7 +23,20 @@ public:
     static bool WritePng(const Image& image, const std::filesystem::path& path);
     static bool WriteJpg(const Image& image, const std::filesystem::path& path, int quality = 90);
 
-    static std::optional<Image> Decode(std::span<const uint8_t> bytes);
+    // The longest side accepted. Decoded pictures cost 4 bytes a pixel, and a
+    // phone kills an app that asks for gigabytes.
+    static constexpr int MaxSide = 8192;
+
+    // The one decode every picture from outside goes through (downloads,
+    // bundles, glTF images, files). The header is read first: a header that
+    // does not parse, a zero side or a side over MaxSide is refused before
+    // any pixel is allocated. `source` names the picture (a path, a bundle
+    // entry) in the error. Empty on failure with `error` set to a
+    // "[ImageCodec] ..." line; nothing is logged, so it is safe on a worker.
+    static std::optional<Image> Decode(std::span<const uint8_t> bytes, std::string_view source, std::string& error);
+    // The same, logging the error.
+    static std::optional<Image> Decode(std::span<const uint8_t> bytes, std::string_view source = {});
+    // The file's path is the source.
     static std::optional<Image> Load(const std::filesystem::path& path);
 
     // Rows reversed in place (GL read-backs arrive bottom row first).

@@ -19,9 +19,9 @@ namespace Utils {
 
 namespace {
 
-std::optional<engine::ui::Sprite> SpriteFromBytes(const std::vector<uint8_t>& bytes)
+std::optional<engine::ui::Sprite> SpriteFromBytes(const std::vector<uint8_t>& bytes, const std::filesystem::path& source)
 {
-    auto image = engine::ImageCodec::Decode(bytes);
+    auto image = engine::ImageCodec::Decode(bytes, source.string());
     if (!image) {
         return std::nullopt;
     }
@@ -71,7 +71,7 @@ engine::Routine UI::LoadTextureFromCache(std::filesystem::path file, engine::Ref
         memory.insert(memory.end(), chunk.begin(), chunk.begin() + got);
         co_await engine::EndOfFrame {};
     }
-    auto sprite = SpriteFromBytes(memory);
+    auto sprite = SpriteFromBytes(memory, file);
     if (!sprite) {
         engine::Log::Error("[Utils] Cannot decode picture " + file.string());
     }
@@ -88,7 +88,7 @@ std::optional<engine::ui::Sprite> UI::LoadSprite(const std::filesystem::path& fi
         return std::nullopt;
     }
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return SpriteFromBytes(bytes);
+    return SpriteFromBytes(bytes, file);
 }
 
 }

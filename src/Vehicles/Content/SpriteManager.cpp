@@ -186,7 +186,7 @@ engine::Routine SpriteManager::Decode(std::string id)
     }
     // An undecodable file still gives a sprite, over the blank texture the decoder leaves.
     std::shared_ptr<engine::Texture2D> texture;
-    if (auto image = engine::ImageCodec::Decode(bytes)) {
+    if (auto image = engine::ImageCodec::Decode(bytes, path->string())) {
         texture = engine::Texture2D::FromImage(*image, false);
     } else {
         texture = std::make_shared<engine::Texture2D>(2, 2, engine::TextureFormat::RGBA8, false);

@@ -1,7 +1,9 @@
 #include "engine/testing/TestDriver.h"
 
+#include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,6 +54,42 @@ TEST(Prefs, DamagedFileIsMovedAsideAndReported)
         EXPECT_TRUE(aside) << "the damaged file is kept aside: " << bad;
         EXPECT_TRUE(d.world.GetLog().Contains("[Prefs] Damaged preferences file")) << bad;
     }
+}
+
+// When the aside name is taken by a folder the rename fails: the damaged file
+// must stay as it was, through the failed move and through later saves.
+TEST(Prefs, DamagedFileThatCannotBeMovedAsideIsReportedAndKeptIntact)
+{
+    TestDriver d;
+    auto file = d.DataFolder() / "p.json";
+    const std::string damaged = "{\"Music\": 1, \"Car\": \"Aster";
+    { std::ofstream(file) << damaged; }
+    // The aside name carries the time in seconds; cover the next few seconds.
+    auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    for (auto stamp = now - 1; stamp <= now + 5; ++stamp) {
+        auto taken = d.DataFolder() / ("p.json.damaged-" + std::to_string(stamp));
+        fs::create_directories(taken);
+        std::ofstream(taken / "keep") << "x";
+    }
+    auto read = [&] {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    d.world.GetLog().ClearCaptured();
+    Prefs p;
+    p.Open(file);
+    EXPECT_TRUE(d.world.GetLog().Contains("[Prefs] Damaged preferences file (not a JSON object) could not be moved aside"))
+        << "the failed move is reported as such";
+    EXPECT_FALSE(d.world.GetLog().Contains("), moved aside to")) << "no claim that the file was moved";
+    EXPECT_EQ(read(), damaged) << "the damaged file is left in place, untouched";
+
+    p.SetInt("Music", 0);
+    EXPECT_FALSE(p.Save()) << "saving over the kept damaged file reports failure";
+    EXPECT_EQ(read(), damaged) << "a save does not write over the damaged data";
+    EXPECT_EQ(p.GetInt("Music", 7), 0) << "the session still reads its own changes";
+    EXPECT_FALSE(fs::exists(d.DataFolder() / "p.json.tmp")) << "no temporary file is left behind";
 }
 
 TEST(Prefs, KillDuringSaveLeavesOldOrNewValueNeverATruncatedFile)

@@ -1,5 +1,8 @@
 #include "engine/image/ImageCodec.h"
 
+#include "BlankPng.h"
+#include "engine/assets/TextureImporter.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -76,6 +79,49 @@ TEST(ImageCodec, BadInputFailsCleanly)
     malformed.pixels.resize(10);
     EXPECT_TRUE(ImageCodec::EncodePng(malformed).empty()) << "pixels shorter than the size are refused";
     EXPECT_FALSE(ImageCodec::Load("/nonexistent/dir/picture.png").has_value()) << "a missing file is no image";
+}
+
+// A small download can declare a picture of gigabytes, so sides are read from
+// the header and checked before any pixel is decoded.
+TEST(ImageCodec, PictureSidesAreCheckedBeforeAnyPixelIsDecoded)
+{
+    const auto huge = testing::BlankPng(12000, 12000);
+    ASSERT_LT(huge.size(), 200u * 1024u) << "the huge picture is a small file";
+    auto cutHeader = huge;
+    cutHeader.resize(20);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* refusal; // null when the picture decodes
+        int width;
+    };
+    const Case cases[] = {
+        { "a 12000 x 12000 picture of zeros", huge, "[ImageCodec] Picture too large: 12000 x 12000 pixels, more than 8192 on a side", 0 },
+        { "a wide strip one over the limit", testing::BlankPng(8193, 1), "[ImageCodec] Picture too large: 8193 x 1", 0 },
+        { "a tall strip one over the limit", testing::BlankPng(1, 8193), "[ImageCodec] Picture too large: 1 x 8193", 0 },
+        { "a zero side", testing::BlankPng(0, 16), "[ImageCodec] Not a PNG or JPG picture", 0 },
+        { "a header cut short", cutHeader, "[ImageCodec] Not a PNG or JPG picture", 0 },
+        { "a side at the limit", testing::BlankPng(8192, 2), nullptr, 8192 },
+        { "a normal picture", ImageCodec::EncodePng(Gradient(12, 8)), nullptr, 12 },
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        auto image = ImageCodec::Decode(c.bytes, "images/Car.png", error);
+        if (c.refusal) {
+            EXPECT_FALSE(image.has_value()) << c.what << " is refused";
+            EXPECT_TRUE(error.starts_with(c.refusal)) << c.what << " is refused from its header, got: " << error;
+            EXPECT_NE(error.find("(images/Car.png)"), std::string::npos) << "the refusal names the picture's source: " << error;
+        } else {
+            ASSERT_TRUE(image.has_value()) << c.what << " decodes: " << error;
+            EXPECT_EQ(image->width, c.width) << c.what;
+            EXPECT_EQ(image->pixels.size(), image->Stride() * static_cast<size_t>(image->height)) << c.what << " comes back as RGBA8";
+        }
+        // Bundle textures and glTF images go through the same check.
+        Image imported;
+        std::string importError;
+        EXPECT_EQ(TextureImporter::DecodeImage(c.bytes, imported, importError, "Car.png"), image.has_value())
+            << c.what << ": the bundle decoder agrees with the codec";
+    }
 }
 
 TEST(ImageCodec, FilesRoundTrip)

@@ -1,10 +1,9 @@
 #include "engine/text/TextRasterizer.h"
 
+#include "engine/image/ImageCodec.h"
 #include "engine/text/GlyphAtlas.h"
 #include "engine/text/TextShaper.h"
 #include "TextTestSupport.h"
-
-#include <stb/stb_image.h> // reads the written PNG back
 
 #include <gtest/gtest.h>
 
@@ -125,15 +124,11 @@ TEST_F(TextRasterizerTest, WritesAPreviewOfTheUiScripts)
 
     const auto file = std::filesystem::path(::testing::TempDir()) / "text-preview.png";
     ASSERT_TRUE(WritePng(r.image, file)) << "the preview is written";
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    unsigned char* pixels = stbi_load(file.string().c_str(), &width, &height, &channels, 4);
-    ASSERT_NE(pixels, nullptr) << "the PNG reads back";
-    EXPECT_EQ(width, r.image.width);
-    EXPECT_EQ(height, r.image.height);
-    EXPECT_EQ(std::memcmp(pixels, r.image.rgba.data(), r.image.rgba.size()), 0) << "the PNG holds the image";
-    stbi_image_free(pixels);
+    const auto back = ImageCodec::Load(file);
+    ASSERT_TRUE(back.has_value()) << "the PNG reads back";
+    EXPECT_EQ(back->width, r.image.width);
+    EXPECT_EQ(back->height, r.image.height);
+    EXPECT_EQ(back->pixels, r.image.rgba) << "the PNG holds the image";
     if (const char* preview = std::getenv("VORDI_TEXT_PREVIEW"); preview && *preview) {
         EXPECT_TRUE(WritePng(r.image, preview)) << "the preview is copied to " << preview;
     }
