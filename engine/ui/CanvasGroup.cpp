@@ -1,9 +1,19 @@
 #include "engine/ui/CanvasGroup.h"
 
 #include "engine/core/Component.h"
+#include "engine/core/Tween.h"
 #include "engine/ui/Canvas.h"
 
 namespace engine::ui {
+
+Routine FadeAlpha(Ref<CanvasGroup> group, float duration, float from, float to)
+{
+    return Tween(duration, from, to, [group](float alpha) {
+        if (auto* g = group.Get()) {
+            g->alpha = alpha;
+        }
+    });
+}
 
 namespace {
 // Calls visit(group) from the object upwards until it returns false, a group

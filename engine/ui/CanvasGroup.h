@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
 
 namespace engine::ui {
 
@@ -22,5 +24,9 @@ public:
     static bool BlocksRaycasts(const SceneObject& object);
     static bool Interactable(const SceneObject& object);
 };
+
+// A tween of the group's alpha on scaled time (see engine::Tween); it writes
+// nothing once the group is gone.
+Routine FadeAlpha(Ref<CanvasGroup> group, float duration, float from, float to);
 
 }

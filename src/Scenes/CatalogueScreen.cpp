@@ -106,7 +106,6 @@ engine::SceneObject& CarCard(engine::SceneObject& parent)
 ChooseVersionUI& BuildVersionChooser(engine::SceneObject& canvas, ChooseCarUI& catalogue)
 {
     auto& screen = Stretched(canvas, "ChooseVersionUI", { 0.0f, 0.0f }, { 1.0f, 1.0f });
-    screen.Owner().SetActive(false);
     auto& chooser = screen.Owner().AddComponent<ChooseVersionUI>();
     chooser.chooseCarUI = &catalogue;
     auto& content = Stretched(screen.Owner(), "MainUI", { 0.0f, 0.0f }, { 1.0f, 1.0f });
@@ -136,7 +135,6 @@ ChooseVersionUI& BuildVersionChooser(engine::SceneObject& canvas, ChooseCarUI& c
     Bind(next, chooser, &ChooseVersionUI::NextVersion);
     Bind(validate, chooser, &ChooseVersionUI::Validate);
     chooser.validateButton = &validate;
-    screen.Owner().SetActive(true);
     return chooser;
 }
 

@@ -110,9 +110,7 @@ void BuildSplash(engine::Scene& scene)
         : AppManager::LanguageOfSystemLanguage(locale ? locale->Language() : engine::SystemLanguage::Unknown);
     scene.Create("TranslationManager").AddComponent<TranslationManager>().SetLanguage(language);
 
-    // Built inactive, so the splash starts with its references set.
     auto& splashObject = scene.Create("Splash");
-    splashObject.SetActive(false);
     auto& animator = splashObject.AddComponent<engine::Animator>();
     animator.SetController(SplashAnimation());
     auto& splash = splashObject.AddComponent<SplashManager>();
@@ -121,8 +119,6 @@ void BuildSplash(engine::Scene& scene)
     auto& canvas = scene.Create("SplashCanvas");
     canvas.AddComponent<engine::ui::Canvas>();
     splash.helpAuthorization = &BuildHelpPanel(canvas, splash);
-
-    splashObject.SetActive(true);
 }
 
 }

@@ -252,9 +252,7 @@ void BuildShowroom(engine::Scene& scene)
     auto& spawner = scene.Create("CarsSpawner").AddComponent<CarsSpawner>();
     spawner.parent = &root;
 
-    // Built inactive, so that the controller starts with its references set.
     auto& showroom = scene.Create("Showroom");
-    showroom.SetActive(false);
     auto& ui = showroom.AddComponent<AppUIManager>();
     ui.rootSceneObject = &root;
     ui.carSpawner = &spawner;
@@ -286,12 +284,10 @@ void BuildShowroom(engine::Scene& scene)
 
     // The catalogue and the car view sit under the first-run screens.
     auto& catalogueHost = Stretched(canvasObject, "Catalogue", { 0.0f, 0.0f }, { 1.0f, 1.0f }).Owner();
-    catalogueHost.SetActive(false);
     auto& catalogue = BuildCatalogue(catalogueHost, ui.waitingCatalogUI.Get());
     ui.chooseCarUI = &catalogue;
     ui.chooseVersionUI = &BuildVersionChooser(catalogueHost, catalogue);
     ui.carDisplay = &BuildCarView(canvasObject, ui, catalogue);
-    catalogueHost.SetActive(true);
 
     auto& language = BuildLanguage(canvasObject);
     // The legal notice opens over the language screen.
@@ -299,19 +295,15 @@ void BuildShowroom(engine::Scene& scene)
     language.legalsUI = &legals;
     ui.languagesUI = &language;
     ui.legalsUI = &legals;
-    showroom.SetActive(true);
 
     // Persistent content managers: the download service starts the document chain when
     // first enabled, the paint dictionary waits for the paints, the image loader for the service.
-    // Built inactive, so that the hosts are set before the service first starts.
     auto& content = scene.Create("WebServer");
-    content.SetActive(false);
     auto& server = content.AddComponent<WebServer>();
     server.productionUrl = "http://127.0.0.1:8080";
     server.developmentUrl = "http://127.0.0.1:8080";
     scene.Create("SpriteManager").AddComponent<SpriteManager>();
     scene.Create("ColorsDictionnary").AddComponent<ColorsDictionnary>();
-    content.SetActive(true);
 }
 
 }

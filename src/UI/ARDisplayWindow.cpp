@@ -5,7 +5,8 @@
 #include "engine/core/World.h"
 #include "engine/ui/CanvasGroup.h"
 
-#include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace {
 
@@ -90,37 +91,18 @@ void ARDisplayWindow::HideInstantaneous()
 }
 
 // Continues from the current alpha, so a window caught half-way fades over
-// the remaining part only; a fade time of 0 jumps to the end value.
+// the remaining part only, at the full fade's rate; a fade time of 0 jumps to
+// the end value.
 engine::Routine ARDisplayWindow::DisplayRoutine(bool show)
 {
-    auto& time = GetWorld().GetTime();
-    if (show) {
-        if (auto* group = canvasGroup.Get()) {
-            while (group->alpha < 1.0f && fadeInTime > 0.0f) {
-                // An opacity stays within 0 to 1, also on the last step.
-                group->alpha = std::min(1.0f, group->alpha + time.deltaTime() / fadeInTime);
-                co_await engine::EndOfFrame {};
-                group = canvasGroup.Get();
-                if (!group) {
-                    co_return;
-                }
-            }
-            group->alpha = 1.0f;
-        }
-        co_return;
-    }
     if (auto* group = canvasGroup.Get()) {
-        while (group->alpha > 0.0f && fadeOutTime > 0.0f) {
-            group->alpha = std::max(0.0f, group->alpha - time.deltaTime() / fadeOutTime);
-            co_await engine::EndOfFrame {};
-            group = canvasGroup.Get();
-            if (!group) {
-                break;
-            }
-        }
-        if (group) {
-            group->alpha = 0.0f;
-        }
+        const float to = show ? 1.0f : 0.0f;
+        const float duration = (show ? fadeInTime : fadeOutTime) * std::abs(to - group->alpha);
+        auto fade = engine::ui::FadeAlpha(canvasGroup, duration, group->alpha, to);
+        co_await std::move(fade);
+    }
+    if (show) {
+        co_return;
     }
     Owner().SetActive(false);
 }

@@ -12,7 +12,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/StringUtil.h"
-#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/platform/AppQuit.h"
 #include "engine/ui/Button.h"
@@ -214,26 +213,11 @@ engine::Routine ChooseCarUI::UpdateCarsRoutine()
     StartFadeIn();
 }
 
+// A second from transparent to opaque.
 void ChooseCarUI::StartFadeIn()
 {
     StopRoutine(fadeRoutine_);
-    fadeRoutine_ = StartRoutine(FadeIn());
-}
-
-engine::Routine ChooseCarUI::FadeIn()
-{
-    if (!canvasGroup) {
-        co_return;
-    }
-    float t = 0.0f;
-    do {
-        t += GetWorld().GetTime().deltaTime();
-        if (auto* group = canvasGroup.Get()) {
-            group->alpha = t;
-        }
-        co_await engine::EndOfFrame {};
-    } while (t < 1.0f);
-    if (auto* group = canvasGroup.Get()) {
-        group->alpha = 1.0f;
+    if (canvasGroup) {
+        fadeRoutine_ = StartRoutine(engine::ui::FadeAlpha(canvasGroup, 1.0f, 0.0f, 1.0f));
     }
 }

@@ -67,7 +67,6 @@ protected:
 
 private:
     engine::Routine UpdateCarsRoutine();
-    engine::Routine FadeIn();
     void StartFadeIn();
     void DestroyCards();
 

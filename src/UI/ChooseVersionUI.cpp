@@ -9,7 +9,6 @@
 #include "engine/core/Input.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/StringUtil.h"
-#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
@@ -17,6 +16,7 @@
 #include "engine/ui/Text.h"
 
 #include <algorithm>
+#include <utility>
 
 void ChooseVersionUI::Awake()
 {
@@ -191,16 +191,10 @@ engine::Routine ChooseVersionUI::FadeIn()
     if (!canvasGroup) {
         co_return;
     }
-    float t = 0.0f;
-    do {
-        t += GetWorld().GetTime().deltaTime() * 3.0f;
-        if (auto* group = canvasGroup.Get()) {
-            group->alpha = t;
-        }
-        co_await engine::EndOfFrame {};
-    } while (t < 1.0f);
+    // A third of a second from transparent to opaque; touches count once it is opaque.
+    auto fade = engine::ui::FadeAlpha(canvasGroup, 1.0f / 3.0f, 0.0f, 1.0f);
+    co_await std::move(fade);
     if (auto* group = canvasGroup.Get()) {
-        group->alpha = 1.0f;
         group->blocksRaycasts = true;
     }
 }

@@ -7,7 +7,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/CanvasGroup.h"
 
-#include <algorithm>
+#include <utility>
 
 void FrameUI::Awake()
 {
@@ -59,7 +59,6 @@ ModificationMaskUI* FrameUI::Mask()
 // finishes its job.
 engine::Routine FrameUI::DisplayRoutine(bool display)
 {
-    float start = 0.0f;
     float end = display ? 1.0f : 0.0f;
     if (display) {
         if (auto* content = mainUI.Get()) {
@@ -84,20 +83,10 @@ engine::Routine FrameUI::DisplayRoutine(bool display)
         displayRoutine.Reset();
         co_return;
     }
-    start = group->alpha;
-
-    float t = 0.0f;
-    do {
-        if (auto* g = mainCanvasGroup.Get()) {
-            g->alpha = start + std::clamp(t, 0.0f, 1.0f) * (end - start);
-        }
-        t += GetWorld().GetTime().deltaTime() * 3.0f;
-        co_await engine::EndOfFrame {};
-    } while (t < 1.0f);
-
+    auto fade = engine::ui::FadeAlpha(mainCanvasGroup, 1.0f / 3.0f, group->alpha, end);
+    co_await std::move(fade);
     if (auto* g = mainCanvasGroup.Get()) {
         g->blocksRaycasts = display;
-        g->alpha = end;
     }
     displayRoutine.Reset();
     if (!display) {

@@ -1,6 +1,7 @@
 #include "UI/ScreenFade.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/Tween.h"
 #include "engine/core/World.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -9,6 +10,7 @@
 #include "engine/ui/Text.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -116,14 +118,12 @@ void ScreenFade::DesactivateAdvice() { isFadeOutAdvice = false; }
 engine::Routine ScreenFade::Fade(float startAlpha, float endAlpha, float delay)
 {
     co_await engine::RealSeconds { delay };
-    float elapsed = 0.0f;
     isFading = true;
-    while (elapsed < fadeTime) {
-        elapsed += GetWorld().GetTime().unscaledDeltaTime();
-        currentAlpha = startAlpha + (endAlpha - startAlpha) * std::clamp(elapsed / fadeTime, 0.0f, 1.0f);
+    auto fade = engine::Tween(fadeTime, startAlpha, endAlpha, [this](float alpha) {
+        currentAlpha = alpha;
         SetMaterialAlpha();
-        co_await engine::EndOfFrame {};
-    }
+    }, engine::TweenTime::Unscaled);
+    co_await std::move(fade);
     isFading = false;
 }
 

@@ -90,6 +90,11 @@ void CarsSpawner::CarTexturesDownloaded(const std::string& carId, bool /*error*/
     if (carId != awaitedTexturesCarId_) {
         return;
     }
+    StopWaitingForTextures();
+}
+
+void CarsSpawner::StopWaitingForTextures()
+{
     texturesConnection_.Disconnect();
     awaitedTexturesCarId_.clear();
     waitingDownloadTextures = false;
@@ -117,9 +122,7 @@ void CarsSpawner::LoadBundle(const std::string& assetName, const std::string& pa
     }
     loadedAssetBundles.clear();
     // A stopped load no longer waits for its textures.
-    texturesConnection_.Disconnect();
-    awaitedTexturesCarId_.clear();
-    waitingDownloadTextures = false;
+    StopWaitingForTextures();
     loadingRoutine = StartRoutine(InstantiateBundleRoutine(assetName, path));
 }
 
@@ -138,9 +141,8 @@ engine::Routine CarsSpawner::InstantiateBundleRoutine(std::string assetName, std
         Log::Info("[CarSpawner] Bundle already available " + assetName);
     } else {
         isLoadingBundle = true;
-        StartRoutine(LoadAssetBundle(assetName, filePath, true));
-        engine::Until bundleLoaded { [this] { return !isLoadingBundle; } };
-        co_await bundleLoaded;
+        auto bundleLoad = StartRoutine(LoadAssetBundle(assetName, filePath, true));
+        co_await bundleLoad;
         if (auto it = loadedAssetBundles.find(assetName); it != loadedAssetBundles.end()) {
             bundle = it->second;
             Log::Info("[CarSpawner] Bundle has been loaded locally : " + assetName);
@@ -156,8 +158,7 @@ engine::Routine CarsSpawner::InstantiateBundleRoutine(std::string assetName, std
         }
         Log::Info(contents);
         auto request = bundle->LoadAssetAsync(assetName, engine::AssetType::Model);
-        engine::Until assetLoaded { [request] { return !request || request->isDone; } };
-        co_await assetLoaded;
+        co_await request;
         if (request && request->asset.model) {
             car = InstantiateCar(*request->asset.model, assetName);
         }
@@ -193,14 +194,14 @@ engine::Routine CarsSpawner::InstantiateBundleRoutine(std::string assetName, std
             texturesConnection_ = web->carTexturesReceived.Add(this,
                 [this](std::string carId, bool error) { CarTexturesDownloaded(carId, error); });
             auto* overlay = carOptimizationUI.Get();
-            web->DownloadCarTextures(assetName, overlay ? overlay->downloaderInfo : engine::Ref<DownloaderInfo>());
-            engine::Until texturesDownloaded { [this] { return !waitingDownloadTextures; } };
-            co_await texturesDownloaded;
+            auto download = web->DownloadCarTextures(assetName, overlay ? overlay->downloaderInfo : engine::Ref<DownloaderInfo>());
+            co_await download;
+            // The download's routine ends right after its answer; it ends without one only when the service went.
+            StopWaitingForTextures();
         }
         isLoadingBundle = true;
-        StartRoutine(LoadAssetBundle(textureName, texturePath, false));
-        engine::Until texturesLoaded { [this] { return !isLoadingBundle; } };
-        co_await texturesLoaded;
+        auto texturesLoad = StartRoutine(LoadAssetBundle(textureName, texturePath, false));
+        co_await texturesLoad;
         if (auto it = loadedAssetBundles.find(textureName); it != loadedAssetBundles.end()) {
             AttachTextures(it->second);
             Log::Info("[CarSpawner] Bundle has been loaded locally : " + textureName);
@@ -287,16 +288,14 @@ engine::Routine CarsSpawner::LoadAssetBundle(std::string assetName, std::string 
                 isLoadingBundle = false;
                 co_return;
             }
-            engine::Until opened { [request] { return request->isDone; } };
-            co_await opened;
+            co_await request;
             result = request->bundle;
         }
     } else if (fullPath) {
         Log::Info("Load asset from : file://" + fullPath->string());
         auto request = engine::AssetBundle::LoadFromFileAsync(*fullPath);
         if (request) {
-            engine::Until opened { [request] { return request->isDone; } };
-            co_await opened;
+            co_await request;
             result = request->bundle;
         }
     }

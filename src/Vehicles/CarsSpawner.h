@@ -80,11 +80,13 @@ private:
     engine::Routine InstantiateBundleRoutine(std::string assetName, std::string path);
     // Opens bundles / filePath into `loadedAssetBundles` under assetName, or
     // deletes the file when it gives no archive; clears `isLoadingBundle`.
+    // It runs beside the load that awaits it, so stopping that load lets it finish.
     engine::Routine LoadAssetBundle(std::string assetName, std::string filePath, bool encrypted);
     // Instantiates the model and sets the car up; null (and nothing left
     // in the scene) when the asset is no car model.
     CarAnimated* InstantiateCar(const engine::ModelAsset& model, const std::string& assetName);
     void AttachTextures(const std::shared_ptr<engine::AssetBundle>& textures);
+    void StopWaitingForTextures();
     static void ReleaseUnusedAssets();
 
     // The car whose texture download is awaited, and the listener's connection.

@@ -106,11 +106,6 @@ bool ParsesAsPaints(const std::string& text)
     return SerializableDictionaryJson::Read(text, error).has_value();
 }
 
-// The wait captures a plain pointer; the request's owner stays in the routine's frame.
-engine::Until Done(const engine::HttpRequest* r)
-{
-    return engine::Until { [r] { return !r || r->IsDone(); } };
-}
 bool Ok(const std::shared_ptr<engine::HttpRequest>& r) { return r && r->Succeeded(); }
 std::string ErrorOf(const std::shared_ptr<engine::HttpRequest>& r) { return r ? r->GetError() : "no HTTP client"; }
 
@@ -172,8 +167,7 @@ engine::Routine WebServer::DocumentRoutine(bool colors)
 
     auto head = Head(url + "/" + engine::HttpClient::EscapeUrl(name));
     stepRequest_ = head;
-    auto headDone = Done(head.get());
-    co_await headDone;
+    co_await head;
     auto localDate = Freshness::LocalDate(local);
     if (!Freshness::NeedsDownload(Freshness::Kind::Document, HeadOf(head), localDate, GetWorld().GetClock().Now())) {
         Log::Info("[WebServer] " + what + " is up to date ! " + local);
@@ -184,8 +178,7 @@ engine::Routine WebServer::DocumentRoutine(bool colors)
     Log::Info("[WebServer] Search " + what + " over Internet : " + name);
     auto get = GetToFile(url + "/" + engine::HttpClient::EscapeUrl(name), temp);
     stepRequest_ = get;
-    auto getDone = Done(get.get());
-    co_await getDone;
+    co_await get;
     if (Ok(get)) {
         Log::Info("[WebServer] Download saved to: " + Backslashed(temp) + "\r\n" + get->GetError());
     } else {
@@ -283,8 +276,7 @@ engine::Routine WebServer::CountriesRoutine()
     Log::Info("[WebServer] Search countries description over Internet : " + name);
     auto get = GetToFile(url + "/" + engine::HttpClient::EscapeUrl(name), tmpCountriesFilePath);
     stepRequest_ = get;
-    auto getDone = Done(get.get());
-    co_await getDone;
+    co_await get;
     StopRoutine(timeoutRoutine);
     stepRequest_.reset();
     if (Ok(get)) {
@@ -335,10 +327,10 @@ void WebServer::DownloadCar(const std::string& carId, bool /*configurable*/, eng
     StartRoutine(CarRoutine(carId, downloadInfoUI, force));
 }
 
-void WebServer::DownloadCarTextures(const std::string& carId, engine::Ref<DownloaderInfo> downloaderInfo)
+engine::RoutineHandle WebServer::DownloadCarTextures(const std::string& carId, engine::Ref<DownloaderInfo> downloaderInfo)
 {
     Log::Info("[CarSpawner] Download car textures : " + CarId::Printable(carId));
-    StartRoutine(CarTexturesRoutine(carId, downloaderInfo));
+    return StartRoutine(CarTexturesRoutine(carId, downloaderInfo));
 }
 
 void WebServer::DownloadCarConfiguration(const std::string& carId) { StartRoutine(CarConfigurationRoutine(carId)); }
@@ -362,8 +354,7 @@ engine::Routine WebServer::CarRoutine(std::string carId, engine::Ref<DownloaderI
     if (get) {
         StartRoutine(ShowProgress(get, downloadInfoUI));
     }
-    auto getDone = Done(get.get());
-    co_await getDone;
+    co_await get;
     if (!Ok(get) || !Install(temp, *path)) {
         Log::Info("[WebServer] Download car error : " + ErrorOf(get));
         carReceived(carId, true);
@@ -400,8 +391,7 @@ engine::Routine WebServer::CarTexturesRoutine(std::string carId, engine::Ref<Dow
     }
     const std::string requestUrl = url + "/" + bundlesFolderName + "/" + Platform() + "/cars/" + engine::HttpClient::EscapeUrl(carId) + "_textures";
     auto head = Head(requestUrl);
-    auto headDone = Done(head.get());
-    co_await headDone;
+    co_await head;
     auto server = Freshness::ServerDate(Freshness::Kind::TextureBundle, HeadOf(head), GetWorld().GetClock().Now());
     if (Ok(head)) {
         Log::Info("[WebServer] Last modification of car textures bundle " + requestUrl + " :" + head->GetResponseHeader("Last-Modified").value_or(""));
@@ -418,8 +408,7 @@ engine::Routine WebServer::CarTexturesRoutine(std::string carId, engine::Ref<Dow
         if (get) {
             StartRoutine(ShowProgress(get, downloaderInfo));
         }
-        auto getDone = Done(get.get());
-        co_await getDone;
+        co_await get;
         error = !Ok(get) || !Install(temp, *path);
         if (error) {
             Log::Info("[WebServer] Download car textures error : " + ErrorOf(get));
@@ -449,8 +438,7 @@ engine::Routine WebServer::CarConfigurationRoutine(std::string carId)
     auto localDate = Freshness::LocalDate(path.string());
     if (localDate) {
         auto head = Head(requestUrl);
-        auto headDone = Done(head.get());
-        co_await headDone;
+        co_await head;
         auto server = Freshness::ServerDate(Freshness::Kind::ConfigOffer, HeadOf(head), GetWorld().GetClock().Now());
         if (Ok(head)) {
             Log::Info("[CarIconUI] Last modification of car config " + requestUrl + " :" + head->GetResponseHeader("Last-Modified").value_or(""));
@@ -471,8 +459,7 @@ engine::Routine WebServer::CarConfigurationRoutine(std::string carId)
     Remove(temp);
     Log::Info("[WebServer] try to download car config : " + requestUrl);
     auto get = GetToFile(requestUrl, temp);
-    auto getDone = Done(get.get());
-    co_await getDone;
+    co_await get;
     bool ok = Ok(get) && nlohmann::json::accept(ReadAll(temp.string()));
     if (ok) {
         ok = Install(temp, path);
@@ -501,8 +488,7 @@ engine::Routine WebServer::DownloadImage(std::string carId)
     }
     const std::string requestUrl = url + "/images/" + engine::HttpClient::EscapeUrl(id) + ".png";
     auto head = Head(requestUrl);
-    auto headDone = Done(head.get());
-    co_await headDone;
+    co_await head;
     if (!self) {
         co_return;
     }
@@ -516,8 +502,7 @@ engine::Routine WebServer::DownloadImage(std::string carId)
     Log::Info("[WebServer] Download image : " + local->string());
     Remove(*temp);
     auto get = GetToFile(requestUrl, *temp);
-    auto getDone = Done(get.get());
-    co_await getDone;
+    co_await get;
     if (!self) {
         co_return;
     }
@@ -545,8 +530,7 @@ engine::Routine WebServer::DownloadFile(std::string fileUrl, engine::Ref<Downloa
     auto localDate = Freshness::LocalDate(local->string());
     if (localDate) {
         auto head = Head(fileUrl);
-        auto headDone = Done(head.get());
-        co_await headDone;
+        co_await head;
         if (!self) {
             co_return;
         }
@@ -565,8 +549,7 @@ engine::Routine WebServer::DownloadFile(std::string fileUrl, engine::Ref<Downloa
     if (get) {
         StartRoutine(ShowProgress(get, downloadInfoUI));
     }
-    auto getDone = Done(get.get());
-    co_await getDone;
+    co_await get;
     if (!self) {
         co_return;
     }
@@ -582,7 +565,19 @@ engine::Routine WebServer::ShowProgress(std::shared_ptr<engine::HttpRequest> req
     if (auto* info = downloadInfoUI.Get()) {
         info->Owner().SetActive(true);
     }
-    while (!request->IsDone()) {
+    auto refresh = StartRoutine(RefreshProgress(request, downloadInfoUI));
+    co_await request;
+    StopRoutine(refresh);
+    // NOTE: woken routines resume in the order they started, so this runs after
+    // the download's own routine reacted to the delivery: the bar ends hidden.
+    if (auto* info = downloadInfoUI.Get()) {
+        info->Owner().SetActive(false);
+    }
+}
+
+engine::Routine WebServer::RefreshProgress(std::shared_ptr<engine::HttpRequest> request, engine::Ref<DownloaderInfo> downloadInfoUI)
+{
+    for (;;) {
         co_await engine::Seconds { 0.1f };
         auto* info = downloadInfoUI.Get();
         if (!info) {
@@ -594,9 +589,6 @@ engine::Routine WebServer::ShowProgress(std::shared_ptr<engine::HttpRequest> req
         if (auto* text = info->textUI.Get()) {
             text->text = ProgressText(progress);
         }
-    }
-    if (auto* info = downloadInfoUI.Get()) {
-        info->Owner().SetActive(false);
     }
 }
 

@@ -49,7 +49,8 @@ public:
     // Requests. Each ends with exactly one raise of its event.
     // `configurable` has no effect.
     void DownloadCar(const std::string& carId, bool configurable, engine::Ref<DownloaderInfo> downloadInfoUI, bool force);
-    void DownloadCarTextures(const std::string& carId, engine::Ref<DownloaderInfo> downloaderInfo);
+    // Gives the request's routine, which ends right after its event: the car loader awaits it.
+    engine::RoutineHandle DownloadCarTextures(const std::string& carId, engine::Ref<DownloaderInfo> downloaderInfo);
     void DownloadCarConfiguration(const std::string& carId);
     // The routine refreshing images / id + ".png"; the caller runs it. Result: `imageDownloaded`.
     engine::Routine DownloadImage(std::string carId);
@@ -115,8 +116,10 @@ private:
     engine::Routine CarRoutine(std::string carId, engine::Ref<DownloaderInfo> downloadInfoUI, bool force);
     engine::Routine CarTexturesRoutine(std::string carId, engine::Ref<DownloaderInfo> downloaderInfo);
     engine::Routine CarConfigurationRoutine(std::string carId);
-    // The progress routine of a download.
+    // The progress routine of a download: shows the bar, refreshes it every 0.1 s
+    // (RefreshProgress) and hides it once the request is delivered.
     engine::Routine ShowProgress(std::shared_ptr<engine::HttpRequest> request, engine::Ref<DownloaderInfo> downloadInfoUI);
+    engine::Routine RefreshProgress(std::shared_ptr<engine::HttpRequest> request, engine::Ref<DownloaderInfo> downloadInfoUI);
 
     // HTTP helpers: a request, or null (logged) without an HTTP client.
     std::shared_ptr<engine::HttpRequest> Head(const std::string& requestUrl);
