@@ -1,5 +1,6 @@
 #include "UiFixture.h"
 
+#include "engine/platform/GlContext.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -221,7 +222,7 @@ TEST(UiRegistry, EachWorldHitsOnlyItsOwnWidgets)
 TEST(UiRegistry, ReEnabledCanvasDrawsInItsHierarchyPlace)
 {
     TestDriver d;
-    Renderer* renderer = Renderer::Install(d.world, { .headless = true, .width = 40, .height = 30, .msaaSamples = 1 });
+    Renderer* renderer = InstallPlatformRenderer(d.world, { .headless = true, .width = 40, .height = 30, .msaaSamples = 1 });
     if (!renderer) {
         GTEST_SKIP() << "no headless GL context on this machine";
     }
