@@ -2,12 +2,12 @@
 
 #include <any>
 #include <concepts>
-#include <coroutine>
-#include <type_traits>
-#include <cstdint>
 #include <climits>
+#include <coroutine>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -36,7 +36,9 @@ void DropUnstartedRoutine(std::coroutine_handle<> handle, bool done);
 //   co_await source;                 anything that says when it is done (an HTTP
 //                                    request, a bundle request, a scene load, the
 //                                    next raise of an event): see `Waitable` below
-// Every wait but EndOfFrame and a completed source lasts at least until the next frame.
+// The timed and polled waits last at least until the next frame. A source that
+// is done already goes on at once; one that completes later wakes its routine
+// at the next routine pass (that frame's, when it has not run yet).
 //
 // Every wait uses the world of the routine's owner, whichever world is current
 // when the routine runs: the awaiters reach it through their routine's entry.
