@@ -29,6 +29,33 @@ void Append(void* context, void* data, int size)
     out->insert(out->end(), bytes, bytes + size);
 }
 
+// The PNG decoder sizes its buffer from each chunk's declared length before
+// it reads the chunk, so a small file that claims a 2 GB chunk costs 2 GB.
+// Each chunk must fit in the bytes there are: the first that does not is
+// named in `why`. Anything that is not a PNG passes (the decoder judges it).
+bool PngChunksFit(std::span<const uint8_t> bytes, std::string& why)
+{
+    static constexpr uint8_t Signature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
+    if (bytes.size() < sizeof Signature || !std::equal(std::begin(Signature), std::end(Signature), bytes.begin())) {
+        return true;
+    }
+    // Each chunk: a big-endian length, a four-letter type, the data, a CRC.
+    size_t at = sizeof Signature;
+    while (bytes.size() - at >= 8) {
+        const uint32_t length = (uint32_t(bytes[at]) << 24) | (uint32_t(bytes[at + 1]) << 16) | (uint32_t(bytes[at + 2]) << 8) | bytes[at + 3];
+        const std::string type(reinterpret_cast<const char*>(bytes.data() + at + 4), 4);
+        if (length > bytes.size() - at - 8) {
+            why = "chunk " + type + " claims " + std::to_string(length) + " bytes, " + std::to_string(bytes.size() - at - 8) + " are left";
+            return false;
+        }
+        if (type == "IEND") {
+            break;
+        }
+        at += 8 + std::min<size_t>(length + size_t(4), bytes.size() - at - 8);
+    }
+    return true;
+}
+
 bool WriteBytes(const std::vector<uint8_t>& bytes, const std::filesystem::path& path)
 {
     if (bytes.empty()) {
@@ -98,6 +125,10 @@ std::optional<Image> ImageCodec::Decode(std::span<const uint8_t> bytes, std::str
     }
     if (w > MaxSide || h > MaxSide) {
         error = "[ImageCodec] Picture too large: " + size + ", more than " + std::to_string(MaxSide) + " on a side" + from;
+        return std::nullopt;
+    }
+    if (std::string why; !PngChunksFit(bytes, why)) {
+        error = "[ImageCodec] Damaged picture: " + why + from;
         return std::nullopt;
     }
     stbi_uc* data = stbi_load_from_memory(bytes.data(), length, &w, &h, &channels, 4);
