@@ -89,7 +89,8 @@ run_target() {
     args+=(-dict="$dict")
   fi
   # Leaks are reported by the fuzzer itself; a sanitizer report ends the run as a crash.
-  ASAN_OPTIONS="abort_on_error=1:detect_leaks=1:allocator_may_return_null=1" \
+  # A small quarantine keeps freed pictures and models from counting towards the RSS limit.
+  ASAN_OPTIONS="abort_on_error=1:detect_leaks=1:allocator_may_return_null=1:quarantine_size_mb=16" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     "$bin" "${args[@]}" "$corpus" "$seeds" >"$log" 2>&1 && rc=0 || rc=$?
   echo "$rc" >"$out/$t.rc"
