@@ -2,9 +2,11 @@
 # Each installs what is missing, configures, builds and runs.
 BUILD ?= build
 BUILD_SAN ?= build-san
+BUILD_FUZZ ?= build-fuzz
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 30
 
-.PHONY: deps configure build run test unit sanitize clean
+.PHONY: deps configure build run test unit sanitize fuzz clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -32,5 +34,16 @@ sanitize: deps
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  ctest --output-on-failure -j $(JOBS)
 
+# Every fuzz target for FUZZ_SECONDS each, built with clang, libFuzzer,
+# AddressSanitizer and UndefinedBehaviorSanitizer; seeds come from the
+# normal build's sample content.
+$(BUILD_FUZZ)/build.ninja: | deps
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORDI_FUZZ=ON
+
+fuzz: deps $(BUILD)/build.ninja $(BUILD_FUZZ)/build.ninja
+	cmake --build $(BUILD) --target vordi-sample-content -j $(JOBS)
+	cmake --build $(BUILD_FUZZ) --target vordi-fuzz -j $(JOBS)
+	FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/fuzz.sh $(BUILD_FUZZ) $(BUILD)/content/sample
+
 clean:
-	rm -rf $(BUILD) $(BUILD_SAN)
+	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ)

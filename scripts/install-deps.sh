@@ -20,6 +20,8 @@ packages=(
   # physics and media
   libbullet-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libvorbis-dev
+  # fuzzing: clang with libFuzzer's runtime (only recommended by clang, so named)
+  clang libclang-rt-14-dev
 )
 
 missing=()

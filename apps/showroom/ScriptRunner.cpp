@@ -43,6 +43,14 @@ bool ReadFloat(std::istringstream& in, float& out)
     return end && *end == '\0' && std::isfinite(out);
 }
 
+// Script numbers become frame counts (int), so they are bounded here, where
+// a bad one can still be named with its line: a day of waiting, and a day of
+// frames at 60 per second, are more than any run needs.
+constexpr float MaxSeconds = 86400.0f;
+constexpr float MaxFrames = 5184000.0f;
+
+bool ReadSeconds(std::istringstream& in, float& out) { return ReadFloat(in, out) && out >= 0 && out <= MaxSeconds; }
+
 std::string RestOfLine(std::istringstream& in)
 {
     std::string rest;
@@ -90,8 +98,8 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
             }
         } else if (word == "drag") {
             c.kind = ScriptCommand::Kind::Drag;
-            if (!ReadFloat(in, c.from.x) || !ReadFloat(in, c.from.y) || !ReadFloat(in, c.to.x) || !ReadFloat(in, c.to.y) || !ReadFloat(in, c.seconds) || c.seconds < 0) {
-                return bad("drag X1 Y1 X2 Y2 SECONDS");
+            if (!ReadFloat(in, c.from.x) || !ReadFloat(in, c.from.y) || !ReadFloat(in, c.to.x) || !ReadFloat(in, c.to.y) || !ReadSeconds(in, c.seconds)) {
+                return bad("drag X1 Y1 X2 Y2 SECONDS (SECONDS from 0 to 86400)");
             }
         } else if (word == "key") {
             c.kind = ScriptCommand::Kind::Key;
@@ -108,8 +116,8 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
             }
         } else if (word == "wait") {
             c.kind = ScriptCommand::Kind::Wait;
-            if (!ReadFloat(in, c.seconds) || c.seconds < 0) {
-                return bad("wait SECONDS");
+            if (!ReadSeconds(in, c.seconds)) {
+                return bad("wait SECONDS (from 0 to 86400)");
             }
         } else if (word == "wait-for") {
             c.kind = ScriptCommand::Kind::WaitFor;
@@ -119,14 +127,14 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
             auto cut = rest.find_last_of(' ');
             std::istringstream seconds(cut == std::string::npos ? std::string() : rest.substr(cut + 1));
             c.path = cut == std::string::npos ? std::string() : rest.substr(0, rest.find_last_not_of(' ', cut) + 1);
-            if (c.path.empty() || !ReadFloat(seconds, c.seconds) || c.seconds < 0) {
-                return bad("wait-for PATH SECONDS");
+            if (c.path.empty() || !ReadSeconds(seconds, c.seconds)) {
+                return bad("wait-for PATH SECONDS (SECONDS from 0 to 86400)");
             }
         } else if (word == "frames") {
             c.kind = ScriptCommand::Kind::Frames;
             float n = 0;
-            if (!ReadFloat(in, n) || n < 0 || n != std::floor(n)) {
-                return bad("frames N");
+            if (!ReadFloat(in, n) || n < 0 || n > MaxFrames || n != std::floor(n)) {
+                return bad("frames N (a whole number from 0 to 5184000)");
             }
             c.frames = static_cast<int>(n);
         } else if (word == "screenshot") {

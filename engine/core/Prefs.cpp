@@ -169,8 +169,10 @@ bool Prefs::Save()
         return false; // reported once, when the file could not be moved aside
     }
     nlohmann::json doc = nlohmann::json::object();
-    for (auto& [key, v] : values_) {
-        std::visit([&](auto&& x) { doc[key] = x; }, v);
+    // Spelled out: clang 14 (the fuzz build) cannot capture a structured binding.
+    for (auto& entry : values_) {
+        const std::string& key = entry.first;
+        std::visit([&](auto&& x) { doc[key] = x; }, entry.second);
     }
     // Floats keep a decimal point so they read back as floats, not ints.
     std::string text = doc.dump(1);

@@ -29,6 +29,50 @@ void Append(void* context, void* data, int size)
     out->insert(out->end(), bytes, bytes + size);
 }
 
+// The decoder library reads many more formats than the two pictures come
+// in (TGA, BMP, PSD, GIF, HDR...); each is more code facing outside bytes,
+// and some make a picture of any size from a few bytes. Only the PNG
+// signature and the JPG start-of-image marker go on to it.
+constexpr uint8_t PngSignature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
+constexpr uint8_t JpgMarker[3] = { 0xff, 0xd8, 0xff };
+
+template<size_t N>
+bool StartsWith(std::span<const uint8_t> bytes, const uint8_t (&signature)[N])
+{
+    return bytes.size() >= N && std::equal(signature, signature + N, bytes.begin());
+}
+
+bool PngOrJpgSignature(std::span<const uint8_t> bytes) { return StartsWith(bytes, PngSignature) || StartsWith(bytes, JpgMarker); }
+
+// The PNG decoder sizes its buffer from each chunk's declared length before
+// it reads the chunk, so a small file that claims a 2 GB chunk costs 2 GB.
+// Each chunk must fit in the bytes there are: the first that does not is
+// named in `why`. Anything that is not a PNG passes (the decoder judges it).
+bool PngChunksFit(std::span<const uint8_t> bytes, std::string& why)
+{
+    if (!StartsWith(bytes, PngSignature)) {
+        return true;
+    }
+    // Each chunk: a big-endian length, a four-letter type, the data, a CRC.
+    size_t at = sizeof PngSignature;
+    while (bytes.size() - at >= 8) {
+        const uint32_t length = (uint32_t(bytes[at]) << 24) | (uint32_t(bytes[at + 1]) << 16) | (uint32_t(bytes[at + 2]) << 8) | bytes[at + 3];
+        std::string type(reinterpret_cast<const char*>(bytes.data() + at + 4), 4);
+        for (auto& c : type) {
+            c = (c >= 0x21 && c <= 0x7e) ? c : '?'; // outside bytes stay printable in the log
+        }
+        if (length > bytes.size() - at - 8) {
+            why = "chunk " + type + " claims " + std::to_string(length) + " bytes, " + std::to_string(bytes.size() - at - 8) + " are left";
+            return false;
+        }
+        if (type == "IEND") {
+            break;
+        }
+        at += 8 + std::min<size_t>(length + size_t(4), bytes.size() - at - 8);
+    }
+    return true;
+}
+
 bool WriteBytes(const std::vector<uint8_t>& bytes, const std::filesystem::path& path)
 {
     if (bytes.empty()) {
@@ -86,6 +130,10 @@ std::optional<Image> ImageCodec::Decode(std::span<const uint8_t> bytes, std::str
         return std::nullopt;
     }
     const int length = static_cast<int>(bytes.size());
+    if (!PngOrJpgSignature(bytes)) {
+        error = "[ImageCodec] Not a PNG or JPG picture: no PNG signature or JPG marker at the start" + from;
+        return std::nullopt;
+    }
     int w = 0, h = 0, channels = 0;
     if (!stbi_info_from_memory(bytes.data(), length, &w, &h, &channels)) {
         error = "[ImageCodec] Not a PNG or JPG picture: " + StbReason() + from;
@@ -98,6 +146,10 @@ std::optional<Image> ImageCodec::Decode(std::span<const uint8_t> bytes, std::str
     }
     if (w > MaxSide || h > MaxSide) {
         error = "[ImageCodec] Picture too large: " + size + ", more than " + std::to_string(MaxSide) + " on a side" + from;
+        return std::nullopt;
+    }
+    if (std::string why; !PngChunksFit(bytes, why)) {
+        error = "[ImageCodec] Damaged picture: " + why + from;
         return std::nullopt;
     }
     stbi_uc* data = stbi_load_from_memory(bytes.data(), length, &w, &h, &channels, 4);

@@ -74,6 +74,9 @@ TEST(Script, BadScriptsAreRefusedWithTheirLine)
         { "key hyperspace\n", "line 1: key NAME" },
         { "wait -1\n", "line 1: wait SECONDS" },
         { "wait-for SplashCanvas/HelpAuthorization\n", "line 1: wait-for PATH SECONDS" },
+        { "frames 2\nframes 1e10\n", "line 2: frames N (a whole number from 0 to 5184000)" },
+        { "wait 1e30\n", "line 1: wait SECONDS (from 0 to 86400)" },
+        { "drag 0 0 10 10 1e12\n", "line 1: drag X1 Y1 X2 Y2 SECONDS" },
     };
     for (auto& c : cases) {
         auto r = RunScript("bad", c.script);

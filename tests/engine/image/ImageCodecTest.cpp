@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -89,6 +90,16 @@ TEST(ImageCodec, PictureSidesAreCheckedBeforeAnyPixelIsDecoded)
     ASSERT_LT(huge.size(), 200u * 1024u) << "the huge picture is a small file";
     auto cutHeader = huge;
     cutHeader.resize(20);
+    // A small picture whose pixel chunk claims 1.8 GB: the decoder would
+    // reserve that much before finding the bytes missing.
+    auto longChunk = ImageCodec::EncodePng(Gradient(12, 8));
+    const auto idat = std::search(longChunk.begin(), longChunk.end(), std::begin("IDAT"), std::begin("IDAT") + 4);
+    ASSERT_NE(idat, longChunk.end()) << "the encoded picture has a pixel chunk";
+    const uint8_t claimed[4] = { 0x70, 0x60, 0x00, 0x00 };
+    std::copy(std::begin(claimed), std::end(claimed), idat - 4);
+    // A 2 x 2 true-colour TGA, a format the decoder library would read.
+    std::vector<uint8_t> tga = { 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 32, 8 };
+    tga.resize(tga.size() + 2 * 2 * 4, 0x80);
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -101,6 +112,8 @@ TEST(ImageCodec, PictureSidesAreCheckedBeforeAnyPixelIsDecoded)
         { "a tall strip one over the limit", testing::BlankPng(1, 8193), "[ImageCodec] Picture too large: 1 x 8193", 0 },
         { "a zero side", testing::BlankPng(0, 16), "[ImageCodec] Not a PNG or JPG picture", 0 },
         { "a header cut short", cutHeader, "[ImageCodec] Not a PNG or JPG picture", 0 },
+        { "a picture of another format", tga, "[ImageCodec] Not a PNG or JPG picture: no PNG signature or JPG marker", 0 },
+        { "a chunk longer than the file", longChunk, "[ImageCodec] Damaged picture: chunk IDAT claims 1885339648 bytes", 0 },
         { "a side at the limit", testing::BlankPng(8192, 2), nullptr, 8192 },
         { "a normal picture", ImageCodec::EncodePng(Gradient(12, 8)), nullptr, 12 },
     };
