@@ -19,6 +19,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -264,8 +266,10 @@ TEST_P(HttpClientStallTest, AServerThatStopsAnsweringFailsTheRequest)
     ASSERT_TRUE(WaitDone(request)) << "a request to a silent server still completes";
 
     EXPECT_EQ(request->GetResult(), HttpResult::ConnectionError) << request->GetError();
-    EXPECT_NE(request->GetError().find(c.errorPart), std::string::npos)
-        << "the error names the reason: " << request->GetError();
+    // libcurl words a connect time-out differently from one version, or one moment, to the next.
+    std::string error = request->GetError();
+    std::transform(error.begin(), error.end(), error.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    EXPECT_NE(error.find(c.errorPart), std::string::npos) << "the error names the reason: " << request->GetError();
     if (c.server == Server::StallsMidBody) {
         EXPECT_GE(request->GetDownloadedBytes(), kStallAfter) << "the part before the stall had arrived";
     }
@@ -275,8 +279,8 @@ TEST_P(HttpClientStallTest, AServerThatStopsAnsweringFailsTheRequest)
 }
 
 INSTANTIATE_TEST_SUITE_P(Stalls, HttpClientStallTest,
-    ::testing::Values(StallCase { "neverAcceptsToMemory", Server::NeverAccepts, false, "Timeout was reached" },
-        StallCase { "neverAcceptsToFile", Server::NeverAccepts, true, "Timeout was reached" },
+    ::testing::Values(StallCase { "neverAcceptsToMemory", Server::NeverAccepts, false, "timeout" },
+        StallCase { "neverAcceptsToFile", Server::NeverAccepts, true, "timeout" },
         StallCase { "neverAnswersToMemory", Server::NeverAnswers, false, "too slow" },
         StallCase { "neverAnswersToFile", Server::NeverAnswers, true, "too slow" },
         StallCase { "stallsMidBodyToMemory", Server::StallsMidBody, false, "too slow" },
