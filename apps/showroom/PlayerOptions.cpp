@@ -1,7 +1,6 @@
 #include "PlayerOptions.h"
 
-#include <charconv>
-#include <cstring>
+#include "NumberText.h"
 
 const char* PlayerOptions::Usage()
 {
@@ -22,11 +21,15 @@ const char* PlayerOptions::Usage()
 }
 
 namespace {
-bool ParseInt(const char* text, int& out)
+// The smallest and largest window or off-screen side, in pixels.
+constexpr int MinSide = 16;
+constexpr int MaxSide = 8192;
+
+bool ReadWhole(std::string_view text, int& out, int min, int max)
 {
-    auto end = text + std::strlen(text);
-    auto [ptr, ec] = std::from_chars(text, end, out);
-    return ec == std::errc() && ptr == end;
+    auto value = ReadNumber(text, min, max);
+    out = value.value_or(out);
+    return value.has_value();
 }
 }
 
@@ -51,19 +54,19 @@ std::optional<PlayerOptions> PlayerOptions::Parse(int argc, char** argv, std::st
             if (!(v = value("--frames"))) {
                 return std::nullopt;
             }
-            if (!ParseInt(v, o.frames) || o.frames < 0) {
-                error = "--frames takes a whole number of frames";
+            if (!ReadWhole(v, o.frames, 0, MaxFrames)) {
+                error = "--frames takes a count of frames, " + RangeText(0, MaxFrames);
                 return std::nullopt;
             }
         } else if (arg == "--size") {
             if (!(v = value("--size"))) {
                 return std::nullopt;
             }
-            std::string s = v;
+            std::string_view s = v;
             auto x = s.find('x');
-            if (x == std::string::npos || !ParseInt(s.substr(0, x).c_str(), o.width) || !ParseInt(s.substr(x + 1).c_str(), o.height)
-                || o.width < 16 || o.height < 16 || o.width > 8192 || o.height > 8192) {
-                error = "--size takes WIDTHxHEIGHT, for example 1280x720";
+            if (x == std::string::npos || !ReadWhole(s.substr(0, x), o.width, MinSide, MaxSide)
+                || !ReadWhole(s.substr(x + 1), o.height, MinSide, MaxSide)) {
+                error = "--size takes WIDTHxHEIGHT, each " + RangeText(MinSide, MaxSide) + ", for example 1280x720";
                 return std::nullopt;
             }
         } else if (arg == "--data-dir" || arg == "--script" || arg == "--model" || arg == "--screenshot" || arg == "--server"

@@ -1,5 +1,7 @@
 #include "ScriptRunner.h"
 
+#include "NumberText.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
@@ -32,24 +34,36 @@ constexpr KeyName KeyNames[] = {
     { "t", engine::Key::T },
 };
 
-bool ReadFloat(std::istringstream& in, float& out)
+// Bounds of the numbers a script gives: pixels as far as the largest screen, waits
+// of up to an hour, drags of up to a minute.
+constexpr float MaxPixel = 8192.0f;
+constexpr float MaxWaitSeconds = 3600.0f;
+constexpr float MaxDragSeconds = 60.0f;
+
+// A word of the script as it is quoted in an error, kept short.
+std::string Quoted(const std::string& word)
+{
+    constexpr size_t shown = 40;
+    return "\"" + (word.size() > shown ? word.substr(0, shown) + "..." : word) + "\"";
+}
+
+// Reads the next word as a number within bounds; on failure `why` says what was wrong.
+template <typename T>
+bool ReadWord(std::istringstream& in, T& out, const char* name, T min, T max, std::string& why)
 {
     std::string word;
     if (!(in >> word)) {
+        why = std::string("no ") + name;
         return false;
     }
-    char* end = nullptr;
-    out = std::strtof(word.c_str(), &end);
-    return end && *end == '\0' && std::isfinite(out);
+    auto value = ReadNumber(word, min, max);
+    if (!value) {
+        why = std::string(name) + " " + Quoted(word) + " is not " + RangeText(min, max);
+        return false;
+    }
+    out = *value;
+    return true;
 }
-
-// Script numbers become frame counts (int), so they are bounded here, where
-// a bad one can still be named with its line: a day of waiting, and a day of
-// frames at 60 per second, are more than any run needs.
-constexpr float MaxSeconds = 86400.0f;
-constexpr float MaxFrames = 5184000.0f;
-
-bool ReadSeconds(std::istringstream& in, float& out) { return ReadFloat(in, out) && out >= 0 && out <= MaxSeconds; }
 
 std::string RestOfLine(std::istringstream& in)
 {
@@ -81,10 +95,12 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
         in >> word;
         ScriptCommand c;
         c.line = number;
+        std::string why;
         auto bad = [&](const std::string& usage) {
-            error = "line " + std::to_string(number) + ": " + usage;
+            error = "line " + std::to_string(number) + ": " + usage + (why.empty() ? "" : ": " + why);
             return std::nullopt;
         };
+        auto pixel = [&](float& out, const char* name) { return ReadWord(in, out, name, 0.0f, MaxPixel, why); };
         if (word == "tap") {
             c.kind = ScriptCommand::Kind::Tap;
             c.path = RestOfLine(in);
@@ -93,13 +109,14 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
             }
         } else if (word == "tapxy") {
             c.kind = ScriptCommand::Kind::TapXY;
-            if (!ReadFloat(in, c.from.x) || !ReadFloat(in, c.from.y)) {
+            if (!pixel(c.from.x, "X") || !pixel(c.from.y, "Y")) {
                 return bad("tapxy X Y");
             }
         } else if (word == "drag") {
             c.kind = ScriptCommand::Kind::Drag;
-            if (!ReadFloat(in, c.from.x) || !ReadFloat(in, c.from.y) || !ReadFloat(in, c.to.x) || !ReadFloat(in, c.to.y) || !ReadSeconds(in, c.seconds)) {
-                return bad("drag X1 Y1 X2 Y2 SECONDS (SECONDS from 0 to 86400)");
+            if (!pixel(c.from.x, "X1") || !pixel(c.from.y, "Y1") || !pixel(c.to.x, "X2") || !pixel(c.to.y, "Y2")
+                || !ReadWord(in, c.seconds, "SECONDS", 0.0f, MaxDragSeconds, why)) {
+                return bad("drag X1 Y1 X2 Y2 SECONDS");
             }
         } else if (word == "key") {
             c.kind = ScriptCommand::Kind::Key;
@@ -116,8 +133,8 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
             }
         } else if (word == "wait") {
             c.kind = ScriptCommand::Kind::Wait;
-            if (!ReadSeconds(in, c.seconds)) {
-                return bad("wait SECONDS (from 0 to 86400)");
+            if (!ReadWord(in, c.seconds, "SECONDS", 0.0f, MaxWaitSeconds, why)) {
+                return bad("wait SECONDS");
             }
         } else if (word == "wait-for") {
             c.kind = ScriptCommand::Kind::WaitFor;
@@ -127,16 +144,14 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
             auto cut = rest.find_last_of(' ');
             std::istringstream seconds(cut == std::string::npos ? std::string() : rest.substr(cut + 1));
             c.path = cut == std::string::npos ? std::string() : rest.substr(0, rest.find_last_not_of(' ', cut) + 1);
-            if (c.path.empty() || !ReadSeconds(seconds, c.seconds)) {
-                return bad("wait-for PATH SECONDS (SECONDS from 0 to 86400)");
+            if (c.path.empty() || !ReadWord(seconds, c.seconds, "SECONDS", 0.0f, MaxWaitSeconds, why)) {
+                return bad("wait-for PATH SECONDS");
             }
         } else if (word == "frames") {
             c.kind = ScriptCommand::Kind::Frames;
-            float n = 0;
-            if (!ReadFloat(in, n) || n < 0 || n > MaxFrames || n != std::floor(n)) {
-                return bad("frames N (a whole number from 0 to 5184000)");
+            if (!ReadWord(in, c.frames, "N", 0, MaxFrames, why)) {
+                return bad("frames N");
             }
-            c.frames = static_cast<int>(n);
         } else if (word == "screenshot") {
             c.kind = ScriptCommand::Kind::Screenshot;
             c.path = RestOfLine(in);

@@ -8,6 +8,8 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <limits>
 #include <cstdio>
 #include <new>
 #include <system_error>
@@ -76,6 +78,8 @@ struct detail::HttpTransfer {
     std::string postBody;
     std::string contentType;
     std::filesystem::path filePath;
+    HttpClientSettings settings;
+    std::uint64_t maxBodyBytes { 0 };
 
     // Worker state.
     CURL* easy { nullptr };
@@ -84,7 +88,10 @@ struct detail::HttpTransfer {
     bool fileCreated { false };
     std::string body;
     std::string statusLine;
+    std::uint64_t received { 0 };
+    // A failure of our own side, which libcurl only sees as a refused write.
     std::string localError;
+    HttpResult localResult { HttpResult::ConnectionError };
     char errorBuffer[CURL_ERROR_SIZE] {};
 };
 
@@ -153,6 +160,8 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* user)
     return length;
 }
 
+const char* const OverCap = "Reply body over its size cap: ";
+
 size_t OnBodyData(char* data, size_t size, size_t count, void* user)
 {
     auto& transfer = *static_cast<HttpTransfer*>(user);
@@ -160,6 +169,14 @@ size_t OnBodyData(char* data, size_t size, size_t count, void* user)
     if (transfer.request->IsAbortRequested()) {
         return 0;
     }
+    // A reply that announced no length, or lied about it, is stopped at the chunk that
+    // would pass the cap; nothing of that chunk is kept.
+    if (length > transfer.maxBodyBytes - transfer.received) {
+        transfer.localError = OverCap + std::string("more than ") + std::to_string(transfer.maxBodyBytes) + " bytes arrived";
+        transfer.localResult = HttpResult::ProtocolError;
+        return 0;
+    }
+    transfer.received += length;
     if (transfer.file) {
         if (std::fwrite(data, 1, length, transfer.file) != length) {
             transfer.localError = "Cannot write file: " + transfer.filePath.string();
@@ -224,6 +241,16 @@ std::optional<Failure> Prepare(HttpTransfer& t)
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, maxRedirects > 0 ? 1L : 0L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, maxRedirects);
     curl_easy_setopt(e, CURLOPT_TIMEOUT, static_cast<long>(std::max(0, t.options.timeoutSeconds)));
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max<std::int64_t>(0, t.settings.connectTimeout.count())));
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, std::max(0L, t.settings.lowSpeedBytesPerSecond));
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max<std::int64_t>(0, t.settings.lowSpeedTime.count())));
+    // Refuses a reply whose announced length passes the cap before its body starts; the
+    // body callback holds the cap for the others. A HEAD reply announces the length of a
+    // body it does not carry, so it is never held to a cap.
+    if (t.method != HttpMethod::Head) {
+        const auto cap = std::min<std::uint64_t>(t.maxBodyBytes, std::numeric_limits<curl_off_t>::max());
+        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(cap));
+    }
 
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeaderLine);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
@@ -310,8 +337,13 @@ Access::Outcome Conclude(HttpTransfer& t, CURLcode code)
         outcome.result = HttpResult::Aborted;
         outcome.error = "Request aborted";
     } else if (!t.localError.empty()) {
-        outcome.result = HttpResult::ConnectionError;
+        outcome.result = t.localResult;
         outcome.error = t.localError;
+    } else if (code == CURLE_FILESIZE_EXCEEDED) {
+        curl_off_t announced = -1;
+        curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        outcome.result = HttpResult::ProtocolError;
+        outcome.error = OverCap + std::to_string(announced) + " bytes announced, " + std::to_string(t.maxBodyBytes) + " allowed";
     } else {
         outcome.result = code == CURLE_TOO_MANY_REDIRECTS ? HttpResult::ProtocolError : HttpResult::ConnectionError;
         outcome.error = t.errorBuffer[0] != '\0' ? std::string(t.errorBuffer) : std::string(curl_easy_strerror(code));
@@ -327,8 +359,24 @@ Access::Outcome Conclude(HttpTransfer& t, CURLcode code)
 
 }
 
-HttpClient::HttpClient(Poster poster)
+std::uint64_t HttpClientSettings::MaxBodyBytes(HttpBodyKind kind, bool toFile) const
+{
+    switch (kind) {
+    case HttpBodyKind::Document:
+        return maxDocumentBytes;
+    case HttpBodyKind::Picture:
+        return maxPictureBytes;
+    case HttpBodyKind::Bundle:
+        return maxBundleBytes;
+    case HttpBodyKind::Unspecified:
+        break;
+    }
+    return toFile ? maxBundleBytes : maxDocumentBytes;
+}
+
+HttpClient::HttpClient(Poster poster, HttpClientSettings settings)
     : poster_(std::move(poster))
+    , settings_(settings)
     , main_(std::make_shared<MainState>())
     , link_(std::make_shared<detail::HttpWorkerLink>())
 {
@@ -424,6 +472,10 @@ std::shared_ptr<HttpRequest> HttpClient::PostForm(std::string url, const HttpFor
 
 std::shared_ptr<HttpRequest> HttpClient::Send(std::unique_ptr<HttpTransfer> transfer, HttpRequest::Completion onDone)
 {
+    transfer->settings = settings_;
+    transfer->maxBodyBytes = transfer->options.maxBodyBytes > 0
+        ? transfer->options.maxBodyBytes
+        : settings_.MaxBodyBytes(transfer->options.kind, !transfer->filePath.empty());
     auto request = std::make_shared<HttpRequest>(HttpRequest::Key {}, transfer->method, transfer->url,
         transfer->filePath, std::move(onDone), link_);
     transfer->request = request;

@@ -3,6 +3,7 @@
 #include "engine/net/HttpRequest.h"
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -17,6 +18,25 @@ namespace detail {
 struct HttpTransfer;
 }
 
+// Bounds that hold for every request of a client, so that a server that never
+// answers, a body that stalls, or a body without end cannot hold a request, or
+// the disk, for ever. A request's own `timeoutSeconds` bounds it further.
+struct HttpClientSettings {
+    // Bounds setting up the connection (name look-up, TCP, TLS); 0 keeps libcurl's.
+    std::chrono::milliseconds connectTimeout { std::chrono::seconds(15) };
+    // A transfer that stays below this rate for `lowSpeedTime` is given up, waiting for
+    // the reply included; a time of 0 turns the check off.
+    long lowSpeedBytesPerSecond { 1 };
+    std::chrono::seconds lowSpeedTime { 30 };
+    // The largest body of each kind, in bytes.
+    std::uint64_t maxDocumentBytes { 32u << 20 };
+    std::uint64_t maxPictureBytes { 16u << 20 };
+    std::uint64_t maxBundleBytes { 512u << 20 };
+
+    // The cap of a request of `kind`, into a file or not.
+    std::uint64_t MaxBodyBytes(HttpBodyKind kind, bool toFile) const;
+};
+
 // The HTTP client of a world. Requests run on one worker thread that drives
 // libcurl's multi interface; the main thread never waits for the network.
 // Each request comes back as a handle that the main thread may poll, and its
@@ -28,6 +48,9 @@ struct HttpTransfer;
 // TLS peer and host verification stay on for every request; only http and
 // https are spoken, also after a redirect.
 //
+// A body over its cap is refused as soon as it is known to pass it: from its
+// announced length before any of it is kept, else at the chunk that passes.
+//
 // Destroying the client aborts what is in flight and joins the worker.
 // Requests not delivered by then read as Aborted, their file sinks' files are
 // removed, and their completions never run, even if a delivery was already
@@ -37,7 +60,7 @@ public:
     using Poster = std::function<void(std::function<void()>)>;
 
     // `poster` must be callable from another thread and run what it is given on the main thread.
-    explicit HttpClient(Poster poster);
+    explicit HttpClient(Poster poster, HttpClientSettings settings = {});
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
@@ -67,6 +90,8 @@ public:
     // Percent-encodes everything but letters, digits and "-._~", for one segment or query value.
     static std::string EscapeUrl(std::string_view text);
 
+    const HttpClientSettings& Settings() const { return settings_; }
+
 private:
     struct MainState;
 
@@ -75,6 +100,7 @@ private:
     void RunWorker();
 
     Poster poster_;
+    HttpClientSettings settings_;
     std::shared_ptr<MainState> main_;
     std::shared_ptr<detail::HttpWorkerLink> link_;
     std::thread worker_;

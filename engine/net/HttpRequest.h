@@ -30,10 +30,11 @@ struct HttpRequestAccess;
 // |-----------------|---------------------------------------------------------------|
 // | InProgress      | not delivered yet                                             |
 // | Success         | a 2xx reply was received in full                              |
-// | ConnectionError | no usable reply: refused, unreachable, time-out, cut mid-body,|
-// |                 | TLS failure, the file sink could not be opened or written     |
+// | ConnectionError | no usable reply: refused, unreachable, time-out, too slow,    |
+// |                 | cut mid-body, TLS failure, the file sink could not be opened  |
+// |                 | or written                                                    |
 // | ProtocolError   | a reply that is a failure: non-2xx status, too many redirects,|
-// |                 | a request header that cannot be sent                          |
+// |                 | a body over its size cap, a request header that cannot be sent|
 // | Aborted         | `Abort` was called, or the client shut down first             |
 enum class HttpResult {
     InProgress,
@@ -54,6 +55,15 @@ struct HttpHeader {
     std::string value;
 };
 
+// What a body is for. Each kind has its own size cap, held by the client's settings.
+enum class HttpBodyKind {
+    // A body into a file counts as a bundle, one kept in memory as a document.
+    Unspecified,
+    Document,
+    Picture,
+    Bundle,
+};
+
 // Form fields in the order they are sent.
 using HttpFormFields = std::vector<std::pair<std::string, std::string>>;
 
@@ -63,6 +73,10 @@ struct HttpRequestOptions {
     int timeoutSeconds { 0 };
     // Redirects followed before the request fails; 0 follows none.
     int maxRedirects { 10 };
+    // Picks the size cap of the body among the client's settings.
+    HttpBodyKind kind { HttpBodyKind::Unspecified };
+    // The largest body accepted, in bytes, in place of the cap of `kind`; 0 keeps that cap.
+    std::uint64_t maxBodyBytes { 0 };
 };
 
 // One request of the HTTP client, shared between its sender and the client.

@@ -299,7 +299,7 @@ void TranslationManager::ImportDataFromJSON(const std::string& document, bool ad
     try {
         doc = nlohmann::json::parse(document);
     } catch (const nlohmann::json::exception&) {
-        Log::Error("[TranslationManager] Exception during deserialize json : " + document);
+        Log::Error("[TranslationManager] Exception during deserialize json : " + Log::CutLine(document));
         return;
     }
     std::string why;
@@ -311,7 +311,7 @@ void TranslationManager::ImportDataFromJSON(const std::string& document, bool ad
         return;
     }
     if (read->rows.rowsData.empty()) {
-        Log::Error("[TranslationManager] Error on deserialize json : " + document);
+        Log::Error("[TranslationManager] Error on deserialize json : " + Log::CutLine(document));
         return;
     }
     const auto& rows = read->rows.rowsData;

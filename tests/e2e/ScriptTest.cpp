@@ -74,14 +74,24 @@ TEST(Script, BadScriptsAreRefusedWithTheirLine)
         { "key hyperspace\n", "line 1: key NAME" },
         { "wait -1\n", "line 1: wait SECONDS" },
         { "wait-for SplashCanvas/HelpAuthorization\n", "line 1: wait-for PATH SECONDS" },
-        { "frames 2\nframes 1e10\n", "line 2: frames N (a whole number from 0 to 5184000)" },
-        { "wait 1e30\n", "line 1: wait SECONDS (from 0 to 86400)" },
-        { "drag 0 0 10 10 1e12\n", "line 1: drag X1 Y1 X2 Y2 SECONDS" },
+        // Numbers out of their command's range, or not numbers at all, fail the run before it starts.
+        { "frames 1e10\n", "line 1: frames N: N \"1e10\" is not a whole number from 0 to 1000000" },
+        { "frames 2\nframes 99999999999999999999\n", "line 2: frames N: N \"99999999999999999999\" is not a whole number" },
+        { "frames 1000001\n", "line 1: frames N: N \"1000001\" is not a whole number from 0 to 1000000" },
+        { "frames -3\n", "line 1: frames N: N \"-3\" is not a whole number" },
+        { "frames 12abc\n", "line 1: frames N: N \"12abc\" is not a whole number" },
+        { "wait 1e10\n", "line 1: wait SECONDS: SECONDS \"1e10\" is not a number from 0 to 3600" },
+        { "wait 1e39\n", "line 1: wait SECONDS: SECONDS \"1e39\" is not a number" },
+        { "wait nan\n", "line 1: wait SECONDS: SECONDS \"nan\" is not a number" },
+        { "wait inf\n", "line 1: wait SECONDS: SECONDS \"inf\" is not a number" },
+        { "tapxy 10 1e30\n", "line 1: tapxy X Y: Y \"1e30\" is not a number from 0 to 8192" },
+        { "drag 0 0 10 10 1e9\n", "line 1: drag X1 Y1 X2 Y2 SECONDS: SECONDS \"1e9\" is not a number from 0 to 60" },
+        { "wait-for SplashCanvas/HelpAuthorization 1e20\n", "line 1: wait-for PATH SECONDS: SECONDS \"1e20\" is not a number" },
     };
     for (auto& c : cases) {
         auto r = RunScript("bad", c.script);
-        EXPECT_EQ(r.run.exitCode, 2) << c.script;
-        EXPECT_NE(r.run.output.find(c.printed), std::string::npos) << r.run.output;
+        EXPECT_EQ(r.run.exitCode, 2) << "a refused script fails the run: " << c.script;
+        EXPECT_NE(r.run.output.find(c.printed), std::string::npos) << "the line and the reason are printed: " << r.run.output;
         fs::remove_all(r.folder);
     }
     auto missing = RunScript("missing-widget", "tap SplashCanvas/Nowhere\n");

@@ -11,13 +11,11 @@
 // built with; both come with the PkgConfig::HTTPLIB target, whose flags define this.
 #if defined(CPPHTTPLIB_OPENSSL_SUPPORT)
 
-#include <httplib.h> // in-process test server
+#include "InProcessServer.h"
+
 #include <nlohmann/json.hpp>
 
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
-#include <thread>
 
 namespace engine::testing {
 namespace {
@@ -29,7 +27,7 @@ protected:
     void SetUp() override
     {
         // Echoes what arrived, as JSON.
-        server_.Post("/echo", [](const httplib::Request& request, httplib::Response& response) {
+        server_.Routes().Post("/echo", [](const httplib::Request& request, httplib::Response& response) {
             nlohmann::json params = nlohmann::json::object();
             for (const auto& [name, value] : request.params) {
                 params[name] = value;
@@ -43,7 +41,7 @@ protected:
             response.set_content(echo.dump(), "application/json");
         });
         // /hops/N redirects N times before it arrives.
-        server_.Get(R"(/hops/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+        server_.Routes().Get(R"(/hops/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
             const int left = std::stoi(request.matches[1]);
             if (left > 0) {
                 response.set_redirect("/hops/" + std::to_string(left - 1), 302);
@@ -52,59 +50,25 @@ protected:
                 response.set_content("arrived", "text/plain");
             }
         });
-        // Sends part of a long body, then waits until the test releases it.
-        server_.Get("/stall", [this](const httplib::Request&, httplib::Response& response) {
-            response.set_content_provider(4 * kStallAfter, "application/octet-stream",
-                [this](size_t offset, size_t, httplib::DataSink& sink) {
-                    if (offset < kStallAfter) {
-                        const std::string chunk(kStallAfter, 'x');
-                        return sink.write(chunk.data(), chunk.size());
-                    }
-                    std::unique_lock lock(mutex_);
-                    released_.wait_for(lock, std::chrono::seconds(20), [this] { return release_; });
-                    return false;
-                });
-        });
-
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        ASSERT_GT(port_, 0) << "the test server gets a loopback port";
-        listener_ = std::thread([this] { server_.listen_after_bind(); });
-        // A stop that comes before the listen loop runs would be lost, so tear-down may only
-        // come once it runs.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (!server_.is_running() && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ASSERT_TRUE(server_.is_running()) << "the test server listens";
+        // Sends part of a long body, then waits until the test ends.
+        server_.AddStall("/stall", kStallAfter);
+        ASSERT_TRUE(server_.Start()) << "the test server listens on a loopback port";
         client_ = std::make_unique<HttpClient>(queue_.Poster());
     }
 
     void TearDown() override
     {
         client_.reset();
-        {
-            std::lock_guard lock(mutex_);
-            release_ = true;
-        }
-        released_.notify_all();
-        server_.stop();
-        if (listener_.joinable()) {
-            listener_.join();
-        }
+        server_.Stop();
     }
 
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    std::string Url(const std::string& path) const { return server_.Url(path); }
     bool WaitDone(const std::shared_ptr<HttpRequest>& request)
     {
         return queue_.RunUntil([&] { return request->IsDone(); });
     }
 
-    httplib::Server server_;
-    int port_ { 0 };
-    std::thread listener_;
-    std::mutex mutex_;
-    std::condition_variable released_;
-    bool release_ { false };
+    InProcessServer server_;
     TestMainQueue queue_;
     std::unique_ptr<HttpClient> client_;
 };
@@ -177,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Redirects, HttpClientRedirectTest,
 
 TEST_F(HttpClientPostTest, AbortMidBodyRemovesThePartialFile)
 {
-    const auto folder = std::filesystem::temp_directory_path() / ("vordi-net-abort-" + std::to_string(port_));
+    const auto folder = std::filesystem::temp_directory_path() / ("vordi-net-abort-" + std::to_string(server_.Port()));
     std::filesystem::create_directories(folder);
     const auto target = folder / "stalled.bin";
     int completions = 0;
