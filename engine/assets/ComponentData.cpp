@@ -1,5 +1,6 @@
 #include "engine/assets/ComponentData.h"
 
+#include "engine/core/JsonLimits.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 
@@ -51,7 +52,8 @@ struct ComponentData::Context {
 
 namespace {
 
-// Extras nest at most this deep; deeper ones are cut, since they come from outside.
+// Extras nest at most this deep; deeper ones are cut, since they come from
+// outside. This bounds the recursion below, and Dump's over the copy.
 constexpr int MaxDepth = 32;
 
 Json FromValue(const tinygltf::Value& v, int depth)
@@ -134,6 +136,11 @@ ComponentData::ComponentData(std::shared_ptr<const Document> doc, const void* va
 
 std::optional<ComponentData> ComponentData::Parse(std::string_view json)
 {
+    // The view is dumped into log lines, which recurses once per level.
+    std::string refused;
+    if (!JsonLimits::Check(json, refused)) {
+        return std::nullopt;
+    }
     auto doc = std::make_shared<Document>();
     doc->json = Json::parse(json, nullptr, false);
     if (doc->json.is_discarded()) {

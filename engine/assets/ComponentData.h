@@ -38,7 +38,7 @@ public:
     ComponentData& operator=(const ComponentData&);
 
     // A view of JSON text, for definitions written in code and for tests;
-    // nothing when the text is not JSON.
+    // nothing when the text is not JSON or fails the outside-JSON limits.
     static std::optional<ComponentData> Parse(std::string_view json);
 
     // This value.

@@ -4,6 +4,7 @@
 #include "engine/assets/ComponentData.h"
 #include "engine/assets/ModelAsset.h"
 #include "engine/assets/TextureImporter.h"
+#include "engine/core/JsonLimits.h"
 #include "engine/core/Log.h"
 #include "engine/image/Image.h"
 #include "engine/render/Material.h"
@@ -13,12 +14,15 @@
 #include <tiny_gltf.h> // glTF parse
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <nlohmann/json.hpp> // checks made before tinygltf parses
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <optional>
+#include <string_view>
 
 // Sections:
 //   1. tinygltf set-up: no file access, our own checked image decode
@@ -71,6 +75,85 @@ bool DecodeGltfImage(tinygltf::Image* image, const int index, std::string*, std:
     image->bits = 8;
     image->pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
     image->image = std::move(decoded.pixels);
+    return true;
+}
+
+// True when [offset, offset + length) lies inside [0, size), with no sum
+// that could wrap: offsets come from outside and may be near 2^64.
+bool InsideOf(uint64_t offset, uint64_t length, uint64_t size) { return offset <= size && length <= size - offset; }
+
+uint32_t ReadU32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+// The JSON chunk of a glTF binary; nothing when the header frames none.
+std::optional<std::string_view> JsonChunk(std::span<const uint8_t> glb)
+{
+    constexpr uint32_t Magic = 0x46546C67, JsonType = 0x4E4F534A; // "glTF", "JSON"
+    if (glb.size() < 20 || ReadU32(glb.data()) != Magic || ReadU32(glb.data() + 16) != JsonType) {
+        return std::nullopt;
+    }
+    const uint32_t length = ReadU32(glb.data() + 12);
+    if (length > glb.size() - 20) {
+        return std::nullopt;
+    }
+    return std::string_view(reinterpret_cast<const char*>(glb.data() + 20), length);
+}
+
+// A plain non-negative integer, as glTF writes counts, offsets and indices.
+bool Count(const nlohmann::json& j, uint64_t& out)
+{
+    if (!j.is_number_unsigned()) {
+        return false;
+    }
+    out = j.get<uint64_t>();
+    return true;
+}
+
+// WARNING: tinygltf hands an image's buffer view to the image decoder as it
+// parses, without checking that the view lies inside its buffer. So image
+// views are checked here, on the same JSON, before tinygltf sees it. This is
+// stricter than tinygltf: a value it would quietly default is refused.
+// tinygltf makes each buffer exactly byteLength long or fails, so the
+// declared lengths are the real ones.
+bool ImageViewsInside(std::string_view text, std::string& error)
+{
+    const auto doc = nlohmann::json::parse(text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        return true; // tinygltf says what is wrong with it
+    }
+    static const nlohmann::json none = nlohmann::json::array();
+    auto list = [&](const char* key) -> const nlohmann::json& {
+        auto it = doc.find(key);
+        return it != doc.end() && it->is_array() ? *it : none;
+    };
+    const auto &images = list("images"), &views = list("bufferViews"), &buffers = list("buffers");
+    for (size_t i = 0; i < images.size(); ++i) {
+        const auto& image = images[i];
+        if (!image.is_object() || !image.contains("bufferView")) {
+            continue;
+        }
+        const std::string where = "image " + std::to_string(i);
+        uint64_t viewIndex = 0, bufferIndex = 0, offset = 0, length = 0, size = 0;
+        if (!Count(image["bufferView"], viewIndex) || viewIndex >= views.size() || !views[viewIndex].is_object()) {
+            error = where + ": buffer view " + image["bufferView"].dump() + " out of range";
+            return false;
+        }
+        const auto& view = views[viewIndex];
+        const std::string viewName = where + ": buffer view " + std::to_string(viewIndex);
+        if (!view.contains("buffer") || !Count(view["buffer"], bufferIndex) || bufferIndex >= buffers.size() || !buffers[bufferIndex].is_object()) {
+            error = viewName + ": buffer out of range";
+            return false;
+        }
+        const auto& buffer = buffers[bufferIndex];
+        if ((view.contains("byteOffset") && !Count(view["byteOffset"], offset)) || !view.contains("byteLength") || !Count(view["byteLength"], length)
+            || !buffer.contains("byteLength") || !Count(buffer["byteLength"], size)) {
+            error = viewName + ": byte offset or length is not a byte count";
+            return false;
+        }
+        if (!InsideOf(offset, length, size) || length > static_cast<uint64_t>(INT_MAX)) {
+            error = viewName + " lies outside its buffer";
+            return false;
+        }
+    }
     return true;
 }
 
@@ -198,22 +281,24 @@ private:
             return Fail(where + ": buffer " + std::to_string(bv.buffer) + " out of range");
         }
         const auto& buffer = g.buffers[static_cast<size_t>(bv.buffer)].data;
-        const uint64_t viewEnd = static_cast<uint64_t>(bv.byteOffset) + static_cast<uint64_t>(bv.byteLength);
-        if (viewEnd > buffer.size()) {
+        if (!InsideOf(bv.byteOffset, bv.byteLength, buffer.size())) {
             return Fail(where + ": buffer view runs past its buffer");
         }
         const size_t stride = bv.byteStride ? bv.byteStride : elementSize;
         if (stride < elementSize || stride > 252) {
             return Fail(where + ": bad byte stride " + std::to_string(stride));
         }
+        // The last element ends at byteOffset + (count - 1) * stride + elementSize.
+        size_t span = 0;
+        if (a.count > 0
+            && (__builtin_mul_overflow(a.count - 1, stride, &span) || __builtin_add_overflow(span, elementSize, &span))) {
+            return Fail(where + ": elements run past the buffer view");
+        }
         if (a.byteOffset > bv.byteLength) {
             return Fail(where + ": starts past the buffer view");
         }
-        if (a.count > 0) {
-            const uint64_t last = static_cast<uint64_t>(a.byteOffset) + static_cast<uint64_t>(stride) * (a.count - 1) + elementSize;
-            if (last > bv.byteLength) {
-                return Fail(where + ": elements run past the buffer view");
-            }
+        if (!InsideOf(a.byteOffset, span, bv.byteLength)) {
+            return Fail(where + ": elements run past the buffer view");
         }
         view.base = buffer.data() + bv.byteOffset + a.byteOffset;
         view.stride = stride;
@@ -688,15 +773,39 @@ private:
                 child.parent = static_cast<int>(i);
             }
         }
+        // With one parent each, a node that no parentless node reaches has a
+        // cycle above it (two nodes each other's child), and a walk up from
+        // it would never end: the graph must be a forest.
+        std::vector<bool> reached(model.nodes.size(), false);
+        std::vector<int> stack;
+        for (size_t i = 0; i < model.nodes.size(); ++i) {
+            if (model.nodes[i].parent == -1) {
+                stack.push_back(static_cast<int>(i));
+            }
+        }
+        while (!stack.empty()) {
+            const int i = stack.back();
+            stack.pop_back();
+            reached[static_cast<size_t>(i)] = true;
+            stack.insert(stack.end(), model.nodes[static_cast<size_t>(i)].children.begin(), model.nodes[static_cast<size_t>(i)].children.end());
+        }
+        if (auto it = std::find(reached.begin(), reached.end(), false); it != reached.end()) {
+            return Fail("the nodes form a cycle of parents above node " + model.nodes[static_cast<size_t>(it - reached.begin())].name);
+        }
         const int sceneIndex = g.defaultScene >= 0 ? g.defaultScene : 0;
         if (!g.scenes.empty()) {
             if (static_cast<size_t>(sceneIndex) >= g.scenes.size()) {
                 return Fail("default scene " + std::to_string(sceneIndex) + " out of range");
             }
+            std::vector<bool> listed(model.nodes.size(), false);
             for (int root : g.scenes[static_cast<size_t>(sceneIndex)].nodes) {
                 if (root < 0 || static_cast<size_t>(root) >= model.nodes.size() || model.nodes[static_cast<size_t>(root)].parent != -1) {
                     return Fail("scene root " + std::to_string(root) + " is out of range or has a parent");
                 }
+                if (listed[static_cast<size_t>(root)]) {
+                    return Fail("scene root " + std::to_string(root) + " is listed twice");
+                }
+                listed[static_cast<size_t>(root)] = true;
                 model.roots.push_back(root);
             }
         } else {
@@ -912,8 +1021,20 @@ private:
 GltfImporter::Result GltfImporter::Import(std::span<const uint8_t> glb, const std::string& name)
 {
     Result result;
-    if (glb.size() < 20 || glb.size() > static_cast<size_t>(UINT_MAX)) {
+    const auto json = glb.size() <= static_cast<size_t>(UINT_MAX) ? JsonChunk(glb) : std::nullopt;
+    if (!json) {
         result.error = "[GltfImporter] " + name + ": not a glTF binary (" + std::to_string(glb.size()) + " bytes)";
+        return result;
+    }
+    // tinygltf recurses once per level of nesting (extras are free-form),
+    // so the text passes the outside-JSON gate before it parses anything.
+    std::string refused;
+    if (!JsonLimits::Check(*json, refused)) {
+        result.error = "[GltfImporter] " + name + ": model description refused: " + refused;
+        return result;
+    }
+    if (!ImageViewsInside(*json, refused)) {
+        result.error = "[GltfImporter] " + name + ": " + refused;
         return result;
     }
     tinygltf::TinyGLTF loader;

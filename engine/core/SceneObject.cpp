@@ -18,8 +18,28 @@ SceneObject::SceneObject(World& world, Scene& scene, std::string name)
 
 SceneObject::~SceneObject()
 {
-    // Children first, then components: handles to all of them read absent after this.
-    children_.clear();
+    // Children first, then components: handles to all of them read absent
+    // after this. Subtrees go deepest first, in the order nested
+    // destructors would take them, but the descent keeps its own stack, so
+    // every destructor below finds no children left and a deep chain cannot
+    // overflow the thread's stack. Children are taken from the back, so
+    // each list is reversed once on the way down to keep their order.
+    auto reversed = [](SceneObject* o) {
+        std::reverse(o->children_.begin(), o->children_.end());
+        return o;
+    };
+    std::vector<SceneObject*> stack { reversed(this) };
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        if (!o->children_.empty()) {
+            stack.push_back(reversed(o->children_.back().get()));
+            continue;
+        }
+        stack.pop_back();
+        if (!stack.empty()) {
+            stack.back()->children_.pop_back(); // o's destructor finds nothing below it
+        }
+    }
     components_.clear();
     ReleaseHandles();
 }
@@ -28,12 +48,32 @@ bool SceneObject::IsLive(const Component* c) { return !c->destroyed_; }
 
 bool SceneObject::ActiveInHierarchy() const
 {
+    // Answers are kept until an active flag or a parent changes anywhere in
+    // the world. A walk down a deep subtree then asks in constant time per
+    // object instead of climbing to the root from each one.
+    const uint64_t version = world_->hierarchyVersion_;
+    const SceneObject* known = nullptr; // the first one up with a kept answer
+    const SceneObject* topInactive = nullptr;
     for (auto* o = this; o; o = o->parent_) {
+        if (o->activeVersion_ == version) {
+            known = o;
+            break;
+        }
         if (!o->activeSelf_) {
-            return false;
+            topInactive = o;
         }
     }
-    return true;
+    // Pass 2: keep the answer of every object climbed through.
+    const bool above = known ? known->activeCached_ : true;
+    bool inactiveFromHere = topInactive != nullptr;
+    for (auto* o = this; o != known; o = o->parent_) {
+        o->activeCached_ = above && !inactiveFromHere;
+        o->activeVersion_ = version;
+        if (o == topInactive) {
+            inactiveFromHere = false;
+        }
+    }
+    return activeCached_;
 }
 
 void SceneObject::SetActive(bool active)
@@ -43,6 +83,7 @@ void SceneObject::SetActive(bool active)
     }
     bool was = ActiveInHierarchy();
     activeSelf_ = active;
+    ++world_->hierarchyVersion_;
     bool now = ActiveInHierarchy();
     if (was != now) {
         PropagateActivation(now);
@@ -53,17 +94,10 @@ std::vector<Ref<SceneObject>> SceneObject::ActiveSubtree()
 {
     // Depth first, parents before children; only objects active in the hierarchy.
     std::vector<Ref<SceneObject>> order;
-    std::vector<SceneObject*> stack { this };
-    while (!stack.empty()) {
-        SceneObject* o = stack.back();
-        stack.pop_back();
-        order.emplace_back(o);
-        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) {
-            if ((*it)->activeSelf_) {
-                stack.push_back(it->get());
-            }
-        }
-    }
+    WalkDown(*this, false, [&](SceneObject& o) {
+        order.emplace_back(&o);
+        return false;
+    });
     return order;
 }
 
@@ -169,6 +203,7 @@ std::unique_ptr<SceneObject> SceneObject::DetachFromParent()
     std::unique_ptr<SceneObject> self = std::move(*it);
     siblings.erase(it);
     parent_ = nullptr;
+    ++world_->hierarchyVersion_;
     return self;
 }
 
@@ -185,6 +220,7 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays)
     auto self = DetachFromParent();
     if (parent) {
         parent_ = parent;
+        ++world_->hierarchyVersion_;
         if (parent->scene_ != scene_) {
             SetSceneRecursive(parent->scene_);
         }
@@ -266,9 +302,21 @@ SceneObject* SceneObject::Find(std::string_view path) const
 
 std::string SceneObject::Path() const
 {
-    std::string out = name_;
-    for (auto* o = parent_; o; o = o->parent_) {
-        out = o->name_ + "/" + out;
+    // Joined once from the root down: prepending name by name would copy
+    // the whole path at every level of a deep chain.
+    std::vector<const std::string*> names;
+    size_t length = 0;
+    for (auto* o = this; o; o = o->parent_) {
+        names.push_back(&o->name_);
+        length += o->name_.size() + 1;
+    }
+    std::string out;
+    out.reserve(length);
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        if (it != names.rbegin()) {
+            out += '/';
+        }
+        out += **it;
     }
     return out;
 }
@@ -289,10 +337,10 @@ bool SceneObject::IsPersistent() const { return scene_ == &world_->Scenes().Pers
 
 void SceneObject::SetSceneRecursive(Scene* scene)
 {
-    scene_ = scene;
-    for (auto& c : children_) {
-        c->SetSceneRecursive(scene);
-    }
+    WalkDown(*this, true, [scene](SceneObject& o) {
+        o.scene_ = scene;
+        return false;
+    });
 }
 
 void SceneObject::Attach(std::unique_ptr<Component> c)

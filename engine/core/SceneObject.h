@@ -4,6 +4,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -96,24 +97,24 @@ public:
     template<typename T>
     T* GetComponentInChildren(bool includeInactive = false) const
     {
-        if (!includeInactive && !ActiveInHierarchy()) {
-            return nullptr;
+        T* found = nullptr;
+        if (includeInactive || ActiveInHierarchy()) {
+            WalkDown(*this, includeInactive, [&](const SceneObject& o) { return (found = o.GetComponent<T>()) != nullptr; });
         }
-        if (auto* t = GetComponent<T>()) {
-            return t;
-        }
-        for (auto& child : children_) {
-            if (auto* t = child->GetComponentInChildren<T>(includeInactive)) {
-                return t;
-            }
-        }
-        return nullptr;
+        return found;
     }
     template<typename T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const
     {
         std::vector<T*> out;
-        CollectInChildren<T>(out, includeInactive);
+        if (includeInactive || ActiveInHierarchy()) {
+            WalkDown(*this, includeInactive, [&](const SceneObject& o) {
+                for (auto* t : o.GetComponents<T>()) {
+                    out.push_back(t);
+                }
+                return false;
+            });
+        }
         return out;
     }
     template<typename T>
@@ -134,17 +135,26 @@ private:
     friend class World;
     friend class Component;
 
-    template<typename T>
-    void CollectInChildren(std::vector<T*>& out, bool includeInactive) const
+    // Visits `from`, then its descendants depth first in pre-order,
+    // leaving out inactive children and their subtrees unless
+    // `includeInactive`, until `visit` returns true. It keeps its own stack:
+    // a model's node chain can be far deeper than the thread's stack. Only
+    // for visits that do not change the hierarchy.
+    template<typename Self, typename Visit>
+    static void WalkDown(Self& from, bool includeInactive, Visit&& visit)
     {
-        if (!includeInactive && !ActiveInHierarchy()) {
-            return;
-        }
-        for (auto* t : GetComponents<T>()) {
-            out.push_back(t);
-        }
-        for (auto& child : children_) {
-            child->CollectInChildren<T>(out, includeInactive);
+        std::vector<Self*> stack { &from };
+        while (!stack.empty()) {
+            Self* o = stack.back();
+            stack.pop_back();
+            if (visit(*o)) {
+                return;
+            }
+            for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) {
+                if (includeInactive || (*it)->activeSelf_) {
+                    stack.push_back(it->get());
+                }
+            }
         }
     }
 
@@ -164,6 +174,10 @@ private:
     int layer_ { 0 };
     bool activeSelf_ { true };
     SceneObject* parent_ { nullptr };
+    // ActiveInHierarchy's last answer, good while the world's hierarchy
+    // version is still `activeVersion_`.
+    mutable uint64_t activeVersion_ { 0 };
+    mutable bool activeCached_ { false };
     std::vector<std::unique_ptr<SceneObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
     Transform transform_;

@@ -162,16 +162,39 @@ void World::ProcessDestroyQueue()
     }
 }
 
-static void RunDestroySteps(SceneObject& o)
+namespace {
+
+// Visits `from`'s subtree children before parents, each object's children
+// as they are when the walk reaches it; its own stack, since a model's node
+// chain can be far deeper than the thread's. Handles, because a visit runs
+// steps that may change the hierarchy.
+template<typename Visit>
+void WalkUp(SceneObject& from, Visit&& visit)
 {
-    for (auto* child : o.ChildrenSnapshot()) {
-        RunDestroySteps(*child);
+    struct Level {
+        Ref<SceneObject> object;
+        std::vector<SceneObject*> children;
+        size_t next { 0 };
+    };
+    std::vector<Level> stack;
+    stack.push_back({ Ref<SceneObject>(&from), from.ChildrenSnapshot() });
+    while (!stack.empty()) {
+        Level& level = stack.back();
+        if (level.next < level.children.size()) {
+            Ref<SceneObject> child(level.children[level.next++]);
+            if (SceneObject* c = child.Get()) {
+                stack.push_back({ std::move(child), c->ChildrenSnapshot() });
+            }
+            continue;
+        }
+        Ref<SceneObject> done = std::move(level.object);
+        stack.pop_back();
+        if (SceneObject* o = done.Get()) {
+            visit(*o);
+        }
     }
-    for (size_t i = 0; i < o.ComponentCount(); ++i) {
-        auto* c = o.ComponentAt(i);
-        c->GetWorld().Routines().StopAll(c);
-        c->CancelInvoke();
-    }
+}
+
 }
 
 void World::DestroyNow(SceneObject& object)
@@ -184,10 +207,7 @@ void World::DestroyNow(SceneObject& object)
         return;
     }
     // OnDestroy, children first.
-    std::function<void(SceneObject&)> destroySteps = [&](SceneObject& o) {
-        for (auto* child : o.ChildrenSnapshot()) {
-            destroySteps(*child);
-        }
+    WalkUp(object, [&](SceneObject& o) {
         std::vector<Component*> comps;
         for (size_t i = 0; i < o.ComponentCount(); ++i) {
             comps.push_back(o.ComponentAt(i));
@@ -202,9 +222,14 @@ void World::DestroyNow(SceneObject& object)
                 c->OnDestroy();
             }
         }
-    };
-    destroySteps(object);
-    RunDestroySteps(object);
+    });
+    WalkUp(object, [](SceneObject& o) {
+        for (size_t i = 0; i < o.ComponentCount(); ++i) {
+            auto* c = o.ComponentAt(i);
+            c->GetWorld().Routines().StopAll(c);
+            c->CancelInvoke();
+        }
+    });
     if (keep) {
         auto self = object.DetachFromParent();
         self.reset();
@@ -233,24 +258,17 @@ void World::DestroyComponentNow(Component& c)
 
 SceneObject* World::FindObject(std::string_view name, bool includeInactive) const
 {
-    std::function<SceneObject*(SceneObject&)> walk = [&](SceneObject& o) -> SceneObject* {
-        if (!includeInactive && !o.ActiveSelf()) {
-            return nullptr;
-        }
-        if (o.Name() == name) {
-            return &o;
-        }
-        for (auto* c : o.ChildrenSnapshot()) {
-            if (auto* f = walk(*c)) {
-                return f;
-            }
-        }
-        return nullptr;
-    };
+    SceneObject* found = nullptr;
     for (auto* scene : scenes_->LoadedScenes()) {
         for (auto* root : scene->RootsSnapshot()) {
-            if (auto* f = walk(*root)) {
-                return f;
+            if (includeInactive || root->ActiveSelf()) {
+                SceneObject::WalkDown(*root, includeInactive, [&](SceneObject& o) {
+                    found = o.Name() == name ? &o : nullptr;
+                    return found != nullptr;
+                });
+            }
+            if (found) {
+                return found;
             }
         }
     }

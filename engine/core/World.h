@@ -211,6 +211,9 @@ private:
     bool inFrame_ { false };
     int activationDepth_ { 0 };
     std::vector<Ref<SceneObject>> deferredActivation_;
+    // Bumped whenever an active flag or a parent changes; kept answers of
+    // SceneObject::ActiveInHierarchy hold while it stays.
+    uint64_t hierarchyVersion_ { 1 };
 };
 
 }

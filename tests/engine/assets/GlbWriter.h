@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine::testing {
@@ -17,6 +18,9 @@ public:
 
     nlohmann::json gltf = { { "asset", { { "version", "2.0" } } } };
     std::vector<uint8_t> bin;
+    // Raw text put in place of the string value "key" as the file is
+    // written, for JSON too deep for nlohmann's recursive writer.
+    std::vector<std::pair<std::string, std::string>> splices;
 
     int AddView(const void* data, size_t size)
     {
@@ -57,6 +61,12 @@ public:
         }
         j["buffers"] = nlohmann::json::array({ { { "byteLength", body.size() } } });
         std::string text = j.dump();
+        for (const auto& [key, raw] : splices) {
+            const std::string quoted = "\"" + key + "\"";
+            if (const auto at = text.find(quoted); at != std::string::npos) {
+                text.replace(at, quoted.size(), raw);
+            }
+        }
         while (text.size() % 4) {
             text.push_back(' ');
         }

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -38,6 +39,7 @@ public:
 };
 
 constexpr float HalfTurn = 0.70710678f; // sin and cos of 45 degrees
+constexpr uint64_t WrapsAround = 18446744073709551608u; // 2^64 - 8
 
 // Two nodes: "Root" (a Probe with fields and references) and its child
 // "Door" (a triangle at glTF z = +1, a CarPaint material with a texture, a
@@ -262,6 +264,25 @@ TEST_F(GltfImporterTest, BrokenFilesFailCleanly)
         { "mesh out of range", [](auto& g) { g["nodes"][1]["mesh"] = 5; }, "" },
         { "indices not whole triangles", [](auto& g) { g["accessors"][2]["count"] = 2; }, "do not make whole triangles" },
         { "animation keys and values differ", [](auto& g) { g["accessors"][3]["count"] = 1; }, "key times for" },
+        // Offsets near 2^64 wrap a plain sum past any bounds check.
+        { "view offset that wraps", [](auto& g) { g["bufferViews"][0]["byteOffset"] = WrapsAround; }, "buffer view runs past its buffer" },
+        { "accessor offset that wraps", [](auto& g) { g["accessors"][0]["byteOffset"] = WrapsAround; }, "starts past the buffer view" },
+        { "stride that spreads elements past the view", [](auto& g) { g["bufferViews"][0]["byteStride"] = 252; }, "elements run past the buffer view" },
+        // Image views are decoded as the file parses, so they are checked before.
+        { "image view past its buffer", [](auto& g) { g["bufferViews"][3]["byteOffset"] = 1000000; }, "image 0: buffer view 3 lies outside its buffer" },
+        { "image view offset that wraps", [](auto& g) { g["bufferViews"][3]["byteOffset"] = WrapsAround; }, "image 0: buffer view 3 lies outside its buffer" },
+        { "image view longer than its buffer", [](auto& g) { g["bufferViews"][3]["byteLength"] = 1000000; }, "lies outside its buffer" },
+        { "image view offset that is no count", [](auto& g) { g["bufferViews"][3]["byteOffset"] = -8; }, "is not a byte count" },
+        { "image view out of range", [](auto& g) { g["images"][0]["bufferView"] = 4294967296u; }, "image 0: buffer view 4294967296 out of range" },
+        // Nodes that are each other's child: no root reaches them.
+        { "two nodes each other's child",
+          [](auto& g) {
+              g["nodes"][1]["children"] = { 0 };
+              g.erase("scenes"), g.erase("scene");
+          },
+          "the nodes form a cycle of parents above node" },
+        { "two nodes each other's child, one a scene root", [](auto& g) { g["nodes"][1]["children"] = { 0 }; }, "the nodes form a cycle of parents above node" },
+        { "a scene root listed twice", [](auto& g) { g["scenes"][0]["nodes"] = { 0, 0 }; }, "scene root 0 is listed twice" },
     };
     for (const auto& c : cases) {
         GlbWriter broken = w;
@@ -315,4 +336,65 @@ TEST_F(GltfImporterTest, DamagedCopiesNeverCrash)
         const auto r = GltfImporter::Import(std::span<const uint8_t>(glb.data(), length), "Cut");
         EXPECT_FALSE(r.model) << "a glb cut at " << length << " bytes is refused";
     }
+}
+
+TEST_F(GltfImporterTest, NestingTooDeepIsRefusedBeforeTheParse)
+{
+    // 100,000 levels (200 KB) of node extras: a recursive parse of it
+    // would overflow the stack.
+    w.gltf["nodes"][1]["extras"] = "@deep@";
+    w.splices.emplace_back("@deep@", std::string(100000, '[') + std::string(100000, ']'));
+    const auto r = Import();
+    EXPECT_FALSE(r.model) << "the model is refused";
+    EXPECT_EQ(r.error, "[GltfImporter] TestCar: model description refused: nested more than 64 deep") << "the error says why";
+}
+
+TEST_F(GltfImporterTest, DeepExtrasWithinTheLimitAreCutWhereComponentsReadThem)
+{
+    // 50 levels pass the parse; component data keeps the first 32 of them.
+    w.gltf["nodes"][1]["extras"]["components"][1]["fields"]["nested"] = "@nested@";
+    w.splices.emplace_back("@nested@", std::string(50, '[') + std::string(50, ']'));
+    auto model = ImportOk();
+    ASSERT_TRUE(model);
+    ASSERT_EQ(model->nodes[1].components.size(), 2u);
+    const auto nested = model->nodes[1].components[1].Get("fields").Get("nested");
+    ComponentData inner = nested;
+    int depth = 0;
+    while (inner.IsArray() && inner.Size() == 1) {
+        inner = inner.At(0);
+        ++depth;
+    }
+    EXPECT_LT(depth, 50) << "component data does not copy an outside value to any depth";
+    EXPECT_FALSE(nested.Dump().empty()) << "the cut value still dumps for log lines";
+    EXPECT_FALSE(ComponentData::Parse(std::string(100000, '[') + std::string(100000, ']'))) << "parsed text passes the same gate";
+}
+
+TEST_F(GltfImporterTest, AChainOfNodesDeeperThanTheStackImportsAndBuilds)
+{
+    // 65,000 nodes, each the only child of the one before; the door's
+    // animation now turns the last one.
+    constexpr int Depth = 65000;
+    auto& g = w.gltf;
+    g["nodes"][1].erase("children");
+    for (int i = 2; i < Depth; ++i) {
+        g["nodes"][static_cast<size_t>(i - 1)]["children"] = { i };
+        g["nodes"].push_back({ { "name", "N" + std::to_string(i) } });
+    }
+    g["animations"][0]["channels"][0]["target"]["node"] = Depth - 1;
+    auto model = ImportOk();
+    ASSERT_TRUE(model);
+    ASSERT_EQ(model->nodes.size(), static_cast<size_t>(Depth));
+    const auto& path = model->FindAnimation("Door_Open")->Curves()[0].path;
+    EXPECT_EQ(std::count(path.begin(), path.end(), '/'), Depth - 2) << "the clip's path runs from below the root to the last node";
+
+    SceneObject& root = model->Instantiate(nullptr);
+    SceneObject* last = root.Find(path);
+    ASSERT_TRUE(last) << "the clip's path finds the last node of the instance";
+    EXPECT_EQ(last->Name(), "N" + std::to_string(Depth - 1));
+    EXPECT_TRUE(last->ActiveInHierarchy()) << "the whole chain is activated";
+    EXPECT_EQ(root.GetComponentsInChildren<Probe>().size(), 2u) << "both probes are found down the chain";
+    Ref<SceneObject> lastRef(last);
+    driver.world.Destroy(root);
+    driver.Step();
+    EXPECT_FALSE(lastRef) << "the chain is destroyed to its end";
 }

@@ -365,3 +365,100 @@ TEST(Lifecycle, DeactivationStopsTheRoutinesOfDisabledComponentsToo)
     EXPECT_FALSE(h.IsRunning()) << "deactivating the object stopped it";
     EXPECT_EQ(ticks, before);
 }
+
+// Walks over the tree P { A { A1 { X } }, B { X } } keep their documented
+// orders: disable in reverse pre-order and destroy in post-order (children
+// first either way), finds depth first in pre-order.
+TEST(SceneObject, WalksKeepTheirOrderOnABranchedTree)
+{
+    std::vector<std::string> steps;
+    g_steps = &steps;
+    TestDriver d;
+    auto& p = d.world.CreateObject("P");
+    auto& a = p.CreateChild("A");
+    auto& a1 = a.CreateChild("A1");
+    auto& b = p.CreateChild("B");
+    auto& deepX = a1.CreateChild("X");
+    auto& shallowX = b.CreateChild("X");
+    for (auto* o : { &p, &a, &a1, &b, &deepX, &shallowX }) {
+        o->AddComponent<Steps>();
+    }
+    d.Step();
+    EXPECT_EQ(d.world.FindObject("X"), &deepX) << "pre-order: A's subtree before B";
+    EXPECT_EQ(p.GetComponentInChildren<Steps>(), p.GetComponent<Steps>()) << "the object itself first";
+    a1.SetActive(false);
+    EXPECT_EQ(d.world.FindObject("X"), &shallowX) << "an inactive subtree is left out";
+    EXPECT_EQ(d.world.FindObject("X", true), &deepX) << "unless asked for";
+    EXPECT_EQ(p.GetComponentsInChildren<Steps>().size(), 4u) << "all but A1's inactive subtree";
+    EXPECT_EQ(p.GetComponentsInChildren<Steps>(true).size(), 6u);
+    a1.SetActive(true);
+    steps.clear();
+    d.world.Destroy(p);
+    d.Step();
+    std::vector<std::string> expected;
+    for (const char* n : { "X", "B", "X", "A1", "A", "P" }) {
+        expected.push_back(std::string(n) + ".OnDisable");
+    }
+    for (const char* n : { "X", "A1", "A", "X", "B", "P" }) {
+        expected.push_back(std::string(n) + ".OnDestroy");
+    }
+    EXPECT_EQ(steps, expected) << "children before their parents, each walk in its own order";
+    g_steps = nullptr;
+}
+
+// A chain deeper than any stack allows recursion for: the sanitizer build,
+// whose frames are larger, is the real check.
+TEST(SceneObject, AChainOfSixtyFiveThousandIsBuiltActivatedFoundAndDestroyed)
+{
+    constexpr int Depth = 65000;
+    std::vector<std::string> steps;
+    g_steps = &steps;
+    TestDriver d;
+    auto build = [&](const std::string& name) {
+        SceneObject* o = &d.world.CreateObject(name);
+        SceneObject* top = o;
+        o->AddComponent<Steps>();
+        for (int i = 1; i < Depth; ++i) {
+            o = &o->CreateChild(name + std::to_string(i));
+        }
+        o->AddComponent<Steps>();
+        return std::make_pair(top, o);
+    };
+    auto [top, bottom] = build("T");
+    SceneObject* otherBottom = build("U").second; // left to the world's teardown
+    d.Step();
+    SceneObject* middle = bottom;
+    for (int i = 0; i < Depth / 2; ++i) {
+        middle = middle->Parent();
+    }
+    const std::string bottomName = bottom->Name();
+    EXPECT_EQ(d.world.FindObject(bottomName), bottom) << "found at the chain's end";
+    EXPECT_EQ(top->GetComponentsInChildren<Steps>().size(), 2u) << "the chain's end is reached";
+    const std::string path = bottom->Path();
+    EXPECT_EQ(std::count(path.begin(), path.end(), '/'), Depth - 1) << "the path names the whole chain";
+
+    steps.clear();
+    middle->SetActive(false);
+    EXPECT_FALSE(bottom->ActiveInHierarchy()) << "the end goes inactive with the middle";
+    EXPECT_EQ(steps, (std::vector<std::string> { bottomName + ".OnDisable" }));
+    EXPECT_EQ(d.world.FindObject(bottomName), nullptr) << "an inactive end is not found";
+    EXPECT_EQ(top->GetComponentInChildren<Steps>(), top->GetComponent<Steps>());
+    bottom->SetParent(top);
+    EXPECT_TRUE(bottom->ActiveInHierarchy()) << "moved under the top, the end is active again";
+    bottom->SetParent(middle);
+    EXPECT_FALSE(bottom->ActiveInHierarchy()) << "and inactive once back under the middle";
+    steps.clear();
+    middle->SetActive(true);
+    EXPECT_TRUE(bottom->ActiveInHierarchy());
+    EXPECT_EQ(steps, (std::vector<std::string> { bottomName + ".OnEnable" }));
+
+    Ref<SceneObject> bottomRef(bottom);
+    steps.clear();
+    d.world.Destroy(*top);
+    d.Step();
+    EXPECT_EQ(steps, (std::vector<std::string> { bottomName + ".OnDisable", "T.OnDisable", bottomName + ".OnDestroy", "T.OnDestroy" }))
+        << "the end before the top";
+    EXPECT_FALSE(bottomRef) << "the whole chain is gone";
+    EXPECT_TRUE(otherBottom->ActiveInHierarchy()) << "the other chain stays";
+    g_steps = nullptr;
+}
