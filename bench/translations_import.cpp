@@ -7,11 +7,12 @@
 
 #include "engine/core/World.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp> // the plain parse compared against
 
 #include <cstdio>
-#include <map>
 
 namespace {
 
@@ -87,18 +88,6 @@ void BM_PlainParse(benchmark::State& state)
 BENCHMARK(BM_TranslationsImport)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PlainParse)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (auto& r : runs) {
-            times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }
 
 int main(int argc, char** argv)
@@ -106,11 +95,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto import = reporter.times.find("BM_TranslationsImport/iterations:5");
-    auto parse = reporter.times.find("BM_PlainParse/iterations:5");
-    if (import != reporter.times.end() && parse != reporter.times.end() && parse->second > 0) {
-        std::printf("ratio translations_import/plain_parse: %.2f (%d rows, %zu bytes)\n", import->second / parse->second, RowCount,
-            Shared().document.size());
+    if (auto ratio = reporter.Ratio("BM_TranslationsImport/iterations:5", "BM_PlainParse/iterations:5")) {
+        std::printf("ratio translations_import/plain_parse: %.2f (%d rows, %zu bytes)\n", *ratio, RowCount, Shared().document.size());
     }
     benchmark::Shutdown();
     return 0;
