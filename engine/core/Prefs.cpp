@@ -31,8 +31,8 @@ void Prefs::Open(const fs::path& file)
 namespace {
 
 // What one entry of the file may hold. The setters refuse what this would
-// drop (a float that is not finite, a string that is not UTF-8), so Save
-// never writes an entry that Load drops.
+// drop (a float that is not finite, a key or string that is not UTF-8), so
+// Save never writes an entry that Load drops.
 std::optional<Prefs::Value> EntryOf(const nlohmann::json& v, std::string& why)
 {
     if (v.is_number_integer()) {
@@ -96,17 +96,17 @@ void Prefs::Load()
     }
     // One bad entry costs that entry only. The file as it was is still kept
     // aside, and the store is saved again without it.
-    std::string dropped;
+    size_t dropped = 0;
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         if (auto value = EntryOf(it.value(), why)) {
             values_[it.key()] = std::move(*value);
             continue;
         }
         Log::Error("[Prefs] Dropped the entry of key " + it.key() + ": " + why);
-        dropped += (dropped.empty() ? "" : ", ") + it.key();
+        ++dropped;
     }
-    if (!dropped.empty()) {
-        MoveAside("bad entries for keys " + dropped);
+    if (dropped > 0) {
+        MoveAside(std::to_string(dropped) + " bad " + (dropped == 1 ? "entry" : "entries") + " dropped");
         dirty_ = true;
     }
 }
@@ -165,14 +165,29 @@ std::string Prefs::GetString(const std::string& key, const std::string& defaultV
     return defaultValue;
 }
 
+bool Prefs::Refuses(const std::string& key)
+{
+    if (WritableString(key)) {
+        return false;
+    }
+    Log::Error("[Prefs] Refused a key that is not UTF-8, nothing stored");
+    return true;
+}
+
 void Prefs::SetInt(const std::string& key, int value)
 {
+    if (Refuses(key)) {
+        return;
+    }
     values_[key] = value;
     dirty_ = true;
 }
 
 void Prefs::SetFloat(const std::string& key, float value)
 {
+    if (Refuses(key)) {
+        return;
+    }
     if (!std::isfinite(value)) {
         Log::Error("[Prefs] Refused a float that is not finite for key " + key + ", the value stays as it was");
         return;
@@ -183,6 +198,9 @@ void Prefs::SetFloat(const std::string& key, float value)
 
 void Prefs::SetString(const std::string& key, const std::string& value)
 {
+    if (Refuses(key)) {
+        return;
+    }
     if (!WritableString(value)) {
         Log::Error("[Prefs] Refused a string that is not UTF-8 for key " + key + ", the value stays as it was");
         return;

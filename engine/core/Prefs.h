@@ -39,12 +39,14 @@ public:
     bool Save();
     bool IsDirty() const { return dirty_; }
 
-    // What one entry holds. A float is always finite and a string always UTF-8:
-    // the setters refuse anything else with an error line.
+    // What one entry holds. A float is always finite, and keys and strings are
+    // always UTF-8: the setters refuse anything else with an error line.
     using Value = std::variant<int, float, std::string>;
 
 private:
     void Load();
+    // True, with an error line, for a key the file could not hold.
+    static bool Refuses(const std::string& key);
     void MoveAside(const std::string& reason);
 
     std::filesystem::path file_;

@@ -203,6 +203,7 @@ TEST(Prefs, ValuesTheFileCannotHoldAreRefusedAtSet)
         { "-inf", [](Prefs& p) { p.SetFloat("Volume", -INFINITY); }, "[Prefs] Refused a float that is not finite for key Volume" },
         { "bytes that are not UTF-8", [](Prefs& p) { p.SetString("Volume", "ab\xff\xfe"); },
             "[Prefs] Refused a string that is not UTF-8 for key Volume" },
+        { "a key that is not UTF-8", [](Prefs& p) { p.SetInt("Vol\xffume", 1); }, "[Prefs] Refused a key that is not UTF-8" },
     };
     for (const auto& c : cases) {
         TestDriver d;
