@@ -4,9 +4,10 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/World.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 
 namespace {
 
@@ -81,18 +82,6 @@ void BM_HandWrittenLoop(benchmark::State& state)
 BENCHMARK(BM_WorldFrame);
 BENCHMARK(BM_HandWrittenLoop);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (auto& r : runs) {
-            times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }
 
 int main(int argc, char** argv)
@@ -100,10 +89,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto world = reporter.times.find("BM_WorldFrame");
-    auto hand = reporter.times.find("BM_HandWrittenLoop");
-    if (world != reporter.times.end() && hand != reporter.times.end() && hand->second > 0) {
-        std::printf("ratio world_frame/hand_loop: %.2f (10000 components, 1000 waiting routines)\n", world->second / hand->second);
+    if (auto ratio = reporter.Ratio("BM_WorldFrame", "BM_HandWrittenLoop")) {
+        std::printf("ratio world_frame/hand_loop: %.2f (10000 components, 1000 waiting routines)\n", *ratio);
     }
     benchmark::Shutdown();
     return 0;

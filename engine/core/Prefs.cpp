@@ -1,13 +1,17 @@
 #include "engine/core/Prefs.h"
 
+#include "engine/core/JsonLimits.h"
 #include "engine/core/Log.h"
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <limits>
+#include <optional>
 #include <sstream>
 #include <unistd.h>
 
@@ -24,6 +28,52 @@ void Prefs::Open(const fs::path& file)
     Load();
 }
 
+namespace {
+
+// What one entry of the file may hold. The setters refuse what this would
+// drop (a float that is not finite, a key or string that is not UTF-8), so
+// Save never writes an entry that Load drops.
+std::optional<Prefs::Value> EntryOf(const nlohmann::json& v, std::string& why)
+{
+    if (v.is_number_integer()) {
+        // An unsigned number past INT64_MAX would wrap when read as int64.
+        const bool inRange = v.is_number_unsigned() ? v.get<uint64_t>() <= static_cast<uint64_t>(INT32_MAX)
+                                                    : v.get<int64_t>() >= INT32_MIN && v.get<int64_t>() <= INT32_MAX;
+        if (!inRange) {
+            why = "integer out of range";
+            return std::nullopt;
+        }
+        return static_cast<int>(v.get<int64_t>());
+    }
+    if (v.is_number_float()) {
+        // A double past the float range (1e39) would be infinite as a float.
+        const double d = v.get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) {
+            why = "number out of range for a float";
+            return std::nullopt;
+        }
+        return static_cast<float>(d);
+    }
+    if (v.is_string()) {
+        return v.get<std::string>();
+    }
+    why = std::string("unexpected ") + v.type_name() + " value";
+    return std::nullopt;
+}
+
+// JSON text holds UTF-8 only: any other string would make the writer fail.
+bool WritableString(const std::string& value)
+{
+    try {
+        (void)nlohmann::json(value).dump();
+        return true;
+    } catch (const nlohmann::json::exception&) {
+        return false;
+    }
+}
+
+}
+
 void Prefs::Load()
 {
     std::error_code ec;
@@ -33,29 +83,31 @@ void Prefs::Load()
     std::ifstream in(file_, std::ios::binary);
     std::stringstream buffer;
     buffer << in.rdbuf();
-    auto doc = nlohmann::json::parse(buffer.str(), nullptr, false);
+    const std::string text = buffer.str();
+    std::string why;
+    if (!JsonLimits::Check(text, why)) {
+        MoveAside(why);
+        return;
+    }
+    auto doc = nlohmann::json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
         MoveAside("not a JSON object");
         return;
     }
-    for (auto& [key, v] : doc.items()) {
-        if (v.is_number_integer()) {
-            int64_t n = v.get<int64_t>();
-            if (n < INT32_MIN || n > INT32_MAX) {
-                MoveAside("integer out of range for key " + key);
-                values_.clear();
-                return;
-            }
-            values_[key] = static_cast<int>(n);
-        } else if (v.is_number_float()) {
-            values_[key] = v.get<float>();
-        } else if (v.is_string()) {
-            values_[key] = v.get<std::string>();
-        } else {
-            MoveAside("unexpected value for key " + key);
-            values_.clear();
-            return;
+    // One bad entry costs that entry only. The file as it was is still kept
+    // aside, and the store is saved again without it.
+    size_t dropped = 0;
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+        if (auto value = EntryOf(it.value(), why)) {
+            values_[it.key()] = std::move(*value);
+            continue;
         }
+        Log::Error("[Prefs] Dropped the entry of key " + it.key() + ": " + why);
+        ++dropped;
+    }
+    if (dropped > 0) {
+        MoveAside(std::to_string(dropped) + " bad " + (dropped == 1 ? "entry" : "entries") + " dropped");
+        dirty_ = true;
     }
 }
 
@@ -113,20 +165,46 @@ std::string Prefs::GetString(const std::string& key, const std::string& defaultV
     return defaultValue;
 }
 
+bool Prefs::Refuses(const std::string& key)
+{
+    if (WritableString(key)) {
+        return false;
+    }
+    Log::Error("[Prefs] Refused a key that is not UTF-8, nothing stored");
+    return true;
+}
+
 void Prefs::SetInt(const std::string& key, int value)
 {
+    if (Refuses(key)) {
+        return;
+    }
     values_[key] = value;
     dirty_ = true;
 }
 
 void Prefs::SetFloat(const std::string& key, float value)
 {
+    if (Refuses(key)) {
+        return;
+    }
+    if (!std::isfinite(value)) {
+        Log::Error("[Prefs] Refused a float that is not finite for key " + key + ", the value stays as it was");
+        return;
+    }
     values_[key] = value;
     dirty_ = true;
 }
 
 void Prefs::SetString(const std::string& key, const std::string& value)
 {
+    if (Refuses(key)) {
+        return;
+    }
+    if (!WritableString(value)) {
+        Log::Error("[Prefs] Refused a string that is not UTF-8 for key " + key + ", the value stays as it was");
+        return;
+    }
     values_[key] = value;
     dirty_ = true;
 }

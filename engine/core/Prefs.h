@@ -13,6 +13,9 @@ namespace engine {
 // crash leaves either the old or the new file, never a truncated one. A file
 // that cannot be read is moved aside and reported, never silently emptied;
 // when it cannot be moved, it stays in place and nothing is saved over it.
+// An entry that cannot be read (a value of another type, an int or float
+// out of range) is dropped alone, with a line naming its key; the file as it
+// was is moved aside all the same.
 class Prefs {
 public:
     Prefs() = default;
@@ -36,9 +39,14 @@ public:
     bool Save();
     bool IsDirty() const { return dirty_; }
 
-private:
+    // What one entry holds. A float is always finite, and keys and strings are
+    // always UTF-8: the setters refuse anything else with an error line.
     using Value = std::variant<int, float, std::string>;
+
+private:
     void Load();
+    // True, with an error line, for a key the file could not hold.
+    static bool Refuses(const std::string& key);
     void MoveAside(const std::string& reason);
 
     std::filesystem::path file_;

@@ -309,16 +309,48 @@ bool AppManager::IsValidHeadsetId(std::string_view id)
     });
 }
 
+namespace {
+
+enum class HeadsetIdVerdict { Taken, PassedOver, Malformed, ListFull };
+
+// The one rule for the list of headset ids, kept when ids are added and
+// again when the list is read back from the preferences, which anyone with
+// the data folder can edit: an empty id or one already listed is passed
+// over, a malformed one is refused, and the list holds at most MaxHeadsetIds.
+HeadsetIdVerdict TakeHeadsetId(std::vector<std::string>& list, const std::string& id)
+{
+    if (id.empty() || std::find(list.begin(), list.end(), id) != list.end()) {
+        return HeadsetIdVerdict::PassedOver;
+    }
+    if (!AppManager::IsValidHeadsetId(id)) {
+        return HeadsetIdVerdict::Malformed;
+    }
+    if (list.size() >= AppManager::MaxHeadsetIds) {
+        return HeadsetIdVerdict::ListFull;
+    }
+    list.push_back(id);
+    return HeadsetIdVerdict::Taken;
+}
+
+}
+
 std::vector<std::string> AppManager::GetMRRelayHeadsetIDs() const
 {
-    std::string stored = GetWorld().GetPrefs().GetString("HeadsetID", "");
-    if (!stored.empty() && stored.back() == ';') {
-        stored.pop_back();
+    std::vector<std::string> list;
+    std::string dropped;
+    size_t droppedCount = 0;
+    for (auto& id : Split(GetWorld().GetPrefs().GetString("HeadsetID", ""), ";")) {
+        const auto verdict = TakeHeadsetId(list, id);
+        if (verdict == HeadsetIdVerdict::Malformed || verdict == HeadsetIdVerdict::ListFull) {
+            dropped += (droppedCount++ ? ";" : "") + id;
+        }
     }
-    if (stored.empty()) {
-        return {};
+    // One line however many: the list is read each time a screen shows it.
+    if (droppedCount > 0) {
+        engine::Log::Error("[AppManager] Dropped " + std::to_string(droppedCount) + " stored Headset ids (malformed, or past the cap of "
+            + std::to_string(MaxHeadsetIds) + ") : " + Printable(dropped));
     }
-    return Split(stored, ";");
+    return list;
 }
 
 void AppManager::AddMRHeadsetIDs(const std::string& idsToAdd)
@@ -326,19 +358,19 @@ void AppManager::AddMRHeadsetIDs(const std::string& idsToAdd)
     engine::Log::Info("[AppManager] Add Headset ids : " + Printable(idsToAdd));
     auto list = GetMRRelayHeadsetIDs();
     for (auto& id : Split(idsToAdd, ";")) {
-        if (id.empty() || std::find(list.begin(), list.end(), id) != list.end()) {
-            continue;
-        }
-        if (!IsValidHeadsetId(id)) {
+        switch (TakeHeadsetId(list, id)) {
+        case HeadsetIdVerdict::Taken:
+            engine::Log::Info("[AppManager] Add Headset id : " + id);
+            break;
+        case HeadsetIdVerdict::Malformed:
             engine::Log::Error("[AppManager] Refused Headset id : " + Printable(id, MaxHeadsetIdLength));
-            continue;
-        }
-        if (list.size() >= MaxHeadsetIds) {
+            break;
+        case HeadsetIdVerdict::ListFull:
             engine::Log::Error("[AppManager] Headset id list full (" + std::to_string(MaxHeadsetIds) + "), not added : " + id);
-            continue;
+            break;
+        case HeadsetIdVerdict::PassedOver:
+            break;
         }
-        engine::Log::Info("[AppManager] Add Headset id : " + id);
-        list.push_back(id);
     }
     SaveMRHeadsetIDs(list);
 }

@@ -6,6 +6,9 @@
 // field by field in declaration order (see TrunkUserObject for an example).
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonLimits.h"
+#include "engine/core/Log.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,11 +22,15 @@ public:
     };
 
     // The records of a wrapper object; nothing when the text is not JSON of
-    // that shape or a record's field has the wrong type. Missing fields keep
-    // their defaults.
+    // that shape or a record's field has the wrong type, or when the text is
+    // past the outside-JSON limits (logged). Missing fields keep their defaults.
     template<typename T>
     static std::optional<std::vector<T>> FromJson(const std::string& json)
     {
+        if (std::string why; !engine::JsonLimits::Check(json, why)) {
+            engine::Log::Error("[JsonHelper] Refused a JSON text: " + why);
+            return std::nullopt;
+        }
         auto doc = nlohmann::ordered_json::parse(json, nullptr, false);
         if (doc.is_discarded() || !doc.is_object()) {
             return std::nullopt;

@@ -1,11 +1,18 @@
 #include "AppManagement/SerializableDictionaryJson.h"
 
+#include "engine/core/JsonLimits.h"
+
 #include <nlohmann/json.hpp>
 
 namespace SerializableDictionaryJson {
 
 std::optional<Pairs> Read(const std::string& text, std::string& error)
 {
+    // A value nested too deep would overflow the stack in the parser, and
+    // again when its text is written out for its owner below.
+    if (!engine::JsonLimits::Check(text, error)) {
+        return std::nullopt;
+    }
     nlohmann::json doc;
     try {
         doc = nlohmann::json::parse(text);

@@ -3,6 +3,7 @@
 #include "AppManagement/ArabicShaper.h"
 #include "AppManagement/TranslationDocument.h"
 
+#include "engine/core/JsonLimits.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/media/AudioSource.h"
@@ -111,53 +112,62 @@ bool IsIn(const std::vector<engine::Ref<T>>& list, const engine::Ref<T>& item)
     return std::any_of(list.begin(), list.end(), [&](const engine::Ref<T>& r) { return r.SameTarget(item); });
 }
 
-// Reads the document into records. Nothing when its shape is not that of a
-// translations document; `why` then says what was wrong.
-std::optional<ExportStruct> ReadDocument(const nlohmann::json& doc, std::string& why)
+// Why a text did not read as a translations document.
+enum class Refusal { None, Limits, NotJson, Shape, NoRows };
+
+// Reads the document into records, moving its strings out of the parsed
+// tree. Refusal::Shape, with `why`, when its shape is not that of a
+// translations document ([], null, {"rows":...} with rowsData not an array,
+// a row without a text key or with a cell that is not text).
+Refusal ReadRows(nlohmann::json& doc, ExportStruct& out, std::string& why)
 {
     if (!doc.is_object()) {
-        return ExportStruct {};
+        why = "the document is not an object";
+        return Refusal::Shape;
     }
     auto rows = doc.find("rows");
     if (rows == doc.end() || !rows->is_object()) {
-        return ExportStruct {};
+        why = "rows is missing or not an object";
+        return rows == doc.end() ? Refusal::NoRows : Refusal::Shape;
     }
     auto rowsData = rows->find("rowsData");
     if (rowsData == rows->end() || rowsData->is_null()) {
-        return ExportStruct {};
+        why = "rowsData is missing";
+        return Refusal::NoRows;
     }
     if (!rowsData->is_array()) {
         why = "rowsData is not an array";
-        return std::nullopt;
+        return Refusal::Shape;
     }
-    ExportStruct out;
+    out.rows.rowsData.reserve(rowsData->size());
     int index = 0;
-    for (const auto& element : *rowsData) {
+    for (auto& element : *rowsData) {
         ExportRow row;
         row.translatedStrings.strings.clear();
         auto key = element.is_object() ? element.find("key") : element.end();
         if (!element.is_object() || key == element.end() || !key->is_string()) {
             why = "row " + std::to_string(index) + " has no text key";
-            return std::nullopt;
+            return Refusal::Shape;
         }
-        row.key = key->get<std::string>();
+        row.key = std::move(key->get_ref<std::string&>());
         auto cells = element.find("translatedStrings");
         if (cells != element.end() && !cells->is_null()) {
             auto strings = cells->is_object() ? cells->find("strings") : cells->end();
             if (!cells->is_object() || (strings != cells->end() && !strings->is_null() && !strings->is_array())) {
                 why = "row " + std::to_string(index) + " has no list of strings";
-                return std::nullopt;
+                return Refusal::Shape;
             }
             if (strings != cells->end() && strings->is_array()) {
-                for (const auto& cell : *strings) {
+                row.translatedStrings.strings.reserve(strings->size());
+                for (auto& cell : *strings) {
                     if (cell.is_string()) {
-                        row.translatedStrings.strings.push_back(cell.get<std::string>());
+                        row.translatedStrings.strings.push_back(std::move(cell.get_ref<std::string&>()));
                     } else if (cell.is_null()) {
                         // A null cell reads as no text: the stored text stays.
                         row.translatedStrings.strings.emplace_back();
                     } else {
                         why = "row " + std::to_string(index) + " has a cell that is not a string";
-                        return std::nullopt;
+                        return Refusal::Shape;
                     }
                 }
             }
@@ -165,7 +175,27 @@ std::optional<ExportStruct> ReadDocument(const nlohmann::json& doc, std::string&
         out.rows.rowsData.push_back(std::move(row));
         ++index;
     }
-    return out;
+    if (out.rows.rowsData.empty()) {
+        why = "rowsData is empty";
+        return Refusal::NoRows;
+    }
+    return Refusal::None;
+}
+
+Refusal ReadText(const std::string& text, ExportStruct& out, std::string& why)
+{
+    // Checked before the parser sees it: a text nested too deep would overflow the stack.
+    if (!engine::JsonLimits::Check(text, why)) {
+        return Refusal::Limits;
+    }
+    nlohmann::json doc;
+    try {
+        doc = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& e) {
+        why = e.what();
+        return Refusal::NotJson;
+    }
+    return ReadRows(doc, out, why);
 }
 
 }
@@ -283,9 +313,7 @@ std::string TranslationManager::Translate(const std::string& key)
 bool TranslationManager::AddCustomString(const std::string& key)
 {
     auto& tables = GetStorage();
-    if (std::find(tables.customStrings.begin(), tables.customStrings.end(), key) == tables.customStrings.end()) {
-        tables.customStrings.push_back(key);
-    }
+    tables.AddCustomString(key);
     if (tables.stringsTranslations.Contains(key)) {
         return false;
     }
@@ -293,28 +321,36 @@ bool TranslationManager::AddCustomString(const std::string& key)
     return true;
 }
 
+std::optional<ExportStruct> TranslationManager::ReadDocument(const std::string& text, std::string& error)
+{
+    ExportStruct read;
+    if (ReadText(text, read, error) != Refusal::None) {
+        return std::nullopt;
+    }
+    return read;
+}
+
 void TranslationManager::ImportDataFromJSON(const std::string& document, bool addNewStrings)
 {
-    nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(document);
-    } catch (const nlohmann::json::exception&) {
+    ExportStruct read;
+    std::string why;
+    switch (ReadText(document, read, why)) {
+    case Refusal::None:
+        break;
+    case Refusal::NotJson:
         Log::Error("[TranslationManager] Exception during deserialize json : " + Log::CutLine(document));
         return;
-    }
-    std::string why;
-    std::optional<ExportStruct> read = ReadDocument(doc, why);
-    if (!read) {
+    case Refusal::NoRows:
+        Log::Error("[TranslationManager] Error on deserialize json : " + Log::CutLine(document));
+        return;
+    case Refusal::Limits:
+    case Refusal::Shape:
         // A document of the wrong shape is refused whole, so the table never
         // holds half an import.
         Log::Error("[TranslationManager] Translations document refused (" + why + "), nothing imported");
         return;
     }
-    if (read->rows.rowsData.empty()) {
-        Log::Error("[TranslationManager] Error on deserialize json : " + Log::CutLine(document));
-        return;
-    }
-    const auto& rows = read->rows.rowsData;
+    const auto& rows = read.rows.rowsData;
     Log::Info("[TranslationManager] Import JSON : language in app : " + std::string(LanguageName(NbLanguage)) + " language in json "
         + std::to_string(rows.front().translatedStrings.strings.size()));
     auto& table = GetStorage().stringsTranslations;

@@ -3,6 +3,7 @@
 #include "AppManagement/ITranslatedObject.h"
 #include "AppManagement/SceneObjectsArray.h"
 #include "AppManagement/SerializableDictionary.h"
+#include "AppManagement/TranslationDocument.h"
 #include "AppManagement/TranslationStorage.h"
 
 #include "engine/core/Component.h"
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,8 +96,14 @@ public:
     bool AddCustomString(const std::string& key);
     // Merges a translations document ({"rows":{"rowsData":[{"key":...,
     // "translatedStrings":{"strings":[...]}}]}}) into the string table. A
-    // document that cannot be read changes nothing.
+    // document that cannot be read changes nothing. Linear in the rows.
     void ImportDataFromJSON(const std::string& document, bool addNewStrings);
+    // The rows of a translations document; nothing, with the reason in
+    // `error`, when the text is past the outside-JSON limits, is not JSON, is
+    // not of that shape ([], null, rowsData that is not an array...) or has
+    // no row. The import reads through it, and a downloaded document is
+    // checked with it before it may replace the stored copy.
+    static std::optional<ExportStruct> ReadDocument(const std::string& text, std::string& error);
     // "$" and the value, with two decimals when it has a fractional part.
     static std::string FormatPrice(float value);
 

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 // The app's translation tables: the string table merged with the downloaded
@@ -31,7 +32,12 @@ public:
     // The world's storage, made empty on first use when the build ships none.
     static TranslationStorage& Instance();
 
+    // Appends `key` to customStrings unless it is there already; true when appended.
+    // Found through an index, so an import of n new keys takes linear time.
+    bool AddCustomString(const std::string& key);
+
     StringsTranslationDictionary stringsTranslations;
+    // Keys added at run time, in the order they came, without duplicates.
     std::vector<std::string> customStrings;
     SpritesTranslationDictionary spritesTranslations;
     std::vector<std::shared_ptr<const engine::ui::Sprite>> customSprites;
@@ -41,4 +47,9 @@ public:
     std::vector<std::shared_ptr<const engine::AudioClip>> customAudioClips;
     MaterialDictionary materials;
     Textures2DTranslationDictionary texturesTranslations;
+
+private:
+    // The keys of customStrings[0, customStringsIndexed_).
+    std::unordered_set<std::string> customStringsIndex_;
+    size_t customStringsIndexed_ { 0 };
 };

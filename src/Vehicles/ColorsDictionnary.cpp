@@ -4,17 +4,34 @@
 #include "AppManagement/SerializableDictionaryJson.h"
 #include "Vehicles/Content/SpriteManager.h"
 
+#include "engine/core/JsonLimits.h"
 #include "engine/core/Log.h"
 #include "engine/render/Material.h"
 
 #include <nlohmann/json.hpp> // paint records
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace {
 
 using Json = nlohmann::json;
+
+// A number past the float range would become infinite and spread through the paint shader.
+bool ReadNumber(const Json& value, float& out)
+{
+    if (!value.is_number()) {
+        return false;
+    }
+    const double d = value.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) {
+        return false;
+    }
+    out = static_cast<float>(d);
+    return true;
+}
 
 bool ReadColor(const Json& record, const char* key, engine::Color& out)
 {
@@ -32,10 +49,9 @@ bool ReadColor(const Json& record, const char* key, engine::Color& out)
         if (c == it->end()) {
             continue;
         }
-        if (!c->is_number()) {
+        if (!ReadNumber(*c, *channels[i])) {
             return false;
         }
-        *channels[i] = c->get<float>();
     }
     return true;
 }
@@ -46,11 +62,7 @@ bool ReadFloat(const Json& record, const char* key, float& out)
     if (it == record.end()) {
         return true;
     }
-    if (!it->is_number()) {
-        return false;
-    }
-    out = it->get<float>();
-    return true;
+    return ReadNumber(*it, out);
 }
 
 bool ReadVec2(const Json& record, const char* key, engine::Vec2& out)
@@ -71,6 +83,9 @@ Json ColorJson(const engine::Color& c) { return Json { { "r", c.r }, { "g", c.g 
 
 std::optional<ColorsDictionnary::CarColorDefinition> ColorsDictionnary::CarColorDefinition::FromJson(const std::string& text, std::string& error)
 {
+    if (!engine::JsonLimits::Check(text, error)) {
+        return std::nullopt;
+    }
     Json record = Json::parse(text, nullptr, false);
     if (!record.is_object()) {
         error = "a paint record is not an object";
@@ -180,27 +195,34 @@ std::vector<std::string> ColorsDictionnary::Keys() const
     return keys;
 }
 
+std::optional<ColorsDictionnary::Records> ColorsDictionnary::ReadDocument(const std::string& json, std::string& error)
+{
+    auto pairs = SerializableDictionaryJson::Read(json, error);
+    if (!pairs) {
+        return std::nullopt;
+    }
+    Records records;
+    for (const auto& [key, value] : *pairs) {
+        auto paint = CarColorDefinition::FromJson(value, error);
+        if (!paint) {
+            error = "paint " + key + ": " + error;
+            return std::nullopt;
+        }
+        records.emplace_back(key, std::move(*paint));
+    }
+    return records;
+}
+
 bool ColorsDictionnary::Merge(const std::string& json, bool keepSwatches)
 {
     std::string error;
-    auto pairs = SerializableDictionaryJson::Read(json, error);
-    std::vector<std::pair<std::string, CarColorDefinition>> records;
-    if (pairs) {
-        for (const auto& [key, value] : *pairs) {
-            auto paint = CarColorDefinition::FromJson(value, error);
-            if (!paint) {
-                pairs.reset();
-                break;
-            }
-            records.emplace_back(key, std::move(*paint));
-        }
-    }
+    auto records = ReadDocument(json, error);
     // All or nothing: a document with one bad record changes no paint.
-    if (!pairs) {
+    if (!records) {
         engine::Log::Error("[ColorDictionnary] Can't read colors document : " + error);
         return false;
     }
-    for (auto& [key, paint] : records) {
+    for (auto& [key, paint] : *records) {
         auto* existing = colors.Find(key);
         engine::Log::Info((existing ? "[ColorDictionnary] Update color : " : "[ColorDictionnary] Add color : ") + key);
         if (existing && keepSwatches) {

@@ -42,7 +42,8 @@ public:
         std::optional<engine::ui::Sprite> colorSprite;
 
         // One record of the paint document; keys that are missing keep their construction
-        // values. Nothing when the text is not an object or a known key has the wrong type.
+        // values. Nothing when the text is not an object, or a known key has the wrong type
+        // or a number out of the float range.
         static std::optional<CarColorDefinition> FromJson(const std::string& text, std::string& error);
         std::string ToJson() const;
 
@@ -51,6 +52,13 @@ public:
         void ApplyToMaterial(engine::Material& material, engine::Vec2 flakesTiling) const;
     };
     using CarColorsDico = SerializableDictionary<std::string, CarColorDefinition>;
+    using Records = std::vector<std::pair<std::string, CarColorDefinition>>;
+
+    // The records of a paint document, in document order; nothing, with the reason in
+    // `error`, when the text is not a paint dictionary or any one record is unreadable.
+    // The importer reads through it, and a downloaded document is checked with it
+    // before it may replace the stored copy.
+    static std::optional<Records> ReadDocument(const std::string& json, std::string& error);
 
     // Merges a paint document (a record named by the document replaces the scene's whole),
     // then starts the swatch loading. An unreadable document merges nothing (logged) and the

@@ -188,7 +188,7 @@ TEST_F(AppManagerFixture, HeadsetIdsAreStoredEachFollowedByASemicolon)
 TEST_F(AppManagerFixture, HeadsetIdListsReadBackAndRemovalAlwaysSaves)
 {
     Prefs().SetString("HeadsetID", "a;;b;");
-    EXPECT_EQ(app->GetMRRelayHeadsetIDs(), (std::vector<std::string> { "a", "", "b" })) << "empty ids read back as stored";
+    EXPECT_EQ(app->GetMRRelayHeadsetIDs(), (std::vector<std::string> { "a", "b" })) << "an empty piece is no id, as when storing";
     Prefs().SetString("HeadsetID", "a;b");
     EXPECT_EQ(app->GetMRRelayHeadsetIDs(), (std::vector<std::string> { "a", "b" })) << "no trailing ; is fine too";
 
@@ -217,6 +217,42 @@ TEST_F(AppManagerFixture, HeadsetIdsAreCappedInLengthCharactersAndCount)
     }
     app->AddMRHeadsetIDs(many);
     EXPECT_EQ(app->GetMRRelayHeadsetIDs().size(), AppManager::MaxHeadsetIds) << "the list stops growing at its cap";
+}
+
+// The preferences file can be edited by hand or damaged: what is read back
+// must meet the rule ids were stored under.
+TEST_F(AppManagerFixture, StoredHeadsetIdsAreCheckedAgainWhenReadBack)
+{
+    std::string many;
+    for (size_t i = 0; i < AppManager::MaxHeadsetIds + 3; ++i) {
+        many += "h" + std::to_string(i) + ";";
+    }
+    struct Case {
+        std::string stored;
+        std::vector<std::string> read;
+        const char* why;
+    };
+    const std::vector<Case> cases {
+        { "ok-1;bad id;../x;ok_2;", { "ok-1", "ok_2" }, "ids outside the character set are dropped" },
+        { "a;" + std::string(AppManager::MaxHeadsetIdLength + 1, 'x') + ";b", { "a", "b" }, "an id past the length cap is dropped" },
+        { "a;x\ny;a;b", { "a", "b" }, "a control character drops its id, a repeat is read once" },
+        { many, {}, "the list stops at its cap" },
+    };
+    for (const auto& c : cases) {
+        Prefs().SetString("HeadsetID", c.stored);
+        d.world.GetLog().ClearCaptured();
+        auto read = app->GetMRRelayHeadsetIDs();
+        if (c.read.empty()) {
+            EXPECT_EQ(read.size(), AppManager::MaxHeadsetIds) << c.why;
+            EXPECT_EQ(read.back(), "h" + std::to_string(AppManager::MaxHeadsetIds - 1)) << c.why << ": the first ones are kept";
+        } else {
+            EXPECT_EQ(read, c.read) << c.why;
+        }
+        EXPECT_TRUE(Logged("[AppManager] Dropped ")) << c.why << ": the drop is logged";
+        for (auto& line : d.world.GetLog().CapturedLines()) {
+            EXPECT_EQ(line.find('\n'), std::string::npos) << "no control character reaches the log: " << line;
+        }
+    }
 }
 
 // Luggage objects.

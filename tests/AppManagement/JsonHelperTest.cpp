@@ -82,7 +82,9 @@ TEST(JsonHelper, FixJsonWrapsABareArray)
 
 TEST(JsonHelper, BadTextIsAFailureNotAnException)
 {
-    for (const char* bad : { "", "not json", "[1,2]", R"({"Items":3})", R"({"items":[]})", R"({"Items":[{"typeID":"three"}]})", R"({"Items":[5]})" }) {
+    const std::string deep = R"({"Items":[{"typeID":)" + std::string(100000, '[') + std::string(100000, ']') + "}]}";
+    for (const std::string bad : { "", "not json", "[1,2]", R"({"Items":3})", R"({"items":[]})", R"({"Items":[{"typeID":"three"}]})", R"({"Items":[5]})" }) {
         EXPECT_FALSE(JsonHelper::FromJson<Record>(bad).has_value()) << bad;
     }
+    EXPECT_FALSE(JsonHelper::FromJson<Record>(deep).has_value()) << "a text nested 100000 deep is refused before parsing";
 }

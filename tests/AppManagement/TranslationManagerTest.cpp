@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -212,6 +213,72 @@ TEST_F(TranslationManagerTest, UnreadableDocumentsChangeNothing)
             << "the table stays as it was after " << c.document;
         EXPECT_EQ(manager->GetStorage().stringsTranslations.Count(), 6u) << "no row added by " << c.document;
     }
+}
+
+// What the downloader checks a fetched document with: any of these replacing
+// the stored copy would leave the next offline start without translations.
+TEST_F(TranslationManagerTest, DocumentsOfTheWrongShapeAreRefused)
+{
+    struct Case {
+        std::string document;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "[]", "the document is not an object" },
+        { "null", "the document is not an object" },
+        { "\"rows\"", "the document is not an object" },
+        { "{}", "rows is missing" },
+        { R"({"rows":[]})", "rows is missing or not an object" },
+        { R"({"rows":{}})", "rowsData is missing" },
+        { R"({"rows":{"rowsData":null}})", "rowsData is missing" },
+        { R"({"rows":{"rowsData":{"key":"[BUTTON_DOWNLOAD]"}}})", "rowsData is not an array" },
+        { R"({"rows":{"rowsData":[]}})", "rowsData is empty" },
+        { R"({"rows":{"rowsData":[{"key":"[A]","translatedStrings":[]}]}})", "row 0 has no list of strings" },
+        { R"({"rows":{"rowsData":[{"key":"[A]","translatedStrings":{"strings":)" + std::string(100000, '[')
+                + std::string(100000, ']') + "}}]}}",
+            "nested more than" },
+        { "{\"rows\": [", "parse error" },
+    };
+    for (const auto& c : cases) {
+        const std::string shown = c.document.substr(0, 80);
+        std::string error;
+        EXPECT_FALSE(TranslationManager::ReadDocument(c.document, error).has_value()) << "refused: " << shown;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << "the reason for " << shown << " is given, got: " << error;
+        manager->ImportDataFromJSON(c.document, true);
+        EXPECT_EQ(manager->GetStorage().stringsTranslations.Find("[BUTTON_DOWNLOAD]")->strings[0], "Télécharger")
+            << "the table stays as it was after " << shown;
+        EXPECT_EQ(manager->GetStorage().stringsTranslations.Count(), 6u) << "no row added by " << shown;
+    }
+    std::string error;
+    const auto read = TranslationManager::ReadDocument(ReadFixture("translations.json"), error);
+    ASSERT_TRUE(read.has_value()) << "the sample document reads: " << error;
+    EXPECT_EQ(read->rows.rowsData.size(), 3u) << "with its three rows";
+}
+
+// A large import keeps the rules a small one has: new keys in document order,
+// a key given twice is one row whose later cells win, no custom key twice.
+TEST_F(TranslationManagerTest, LargeImportKeepsOrderAndTheDuplicateRule)
+{
+    manager->GetStorage().customStrings.push_back("[K5]"); // added before, straight into the list
+    std::string document = R"({"rows":{"rowsData":[)";
+    constexpr int Rows = 5000;
+    for (int i = 0; i < Rows; ++i) {
+        document += R"({"key":"[K)" + std::to_string(i) + R"(]","translatedStrings":{"strings":["fr)" + std::to_string(i) + R"(","en"]}},)";
+    }
+    document += R"({"key":"[K7]","translatedStrings":{"strings":["","again"]}}]}})";
+    manager->ImportDataFromJSON(document, true);
+
+    const auto& entries = manager->GetStorage().stringsTranslations.Entries();
+    ASSERT_EQ(entries.size(), 6u + Rows) << "one row per distinct key";
+    for (int i : { 0, 1, 7, Rows - 1 }) {
+        EXPECT_EQ(entries[6 + static_cast<size_t>(i)].first, "[K" + std::to_string(i) + "]") << "new keys follow in document order";
+    }
+    const StringsArray* twice = manager->GetStorage().stringsTranslations.Find("[K7]");
+    EXPECT_EQ(twice->strings[0], "fr7") << "an empty cell of the later row keeps the earlier text";
+    EXPECT_EQ(twice->strings[1], "again") << "the later row wins where it has text";
+    const auto& custom = manager->GetStorage().customStrings;
+    EXPECT_EQ(custom.size(), static_cast<size_t>(Rows)) << "each new key is a custom key once, the earlier [K5] included";
+    EXPECT_EQ(std::count(custom.begin(), custom.end(), "[K5]"), 1) << "a key put straight into the list is not added again";
 }
 
 TEST(TranslationStorageTest, SceneReloadKeepsTheImportedDocument)

@@ -88,3 +88,43 @@ TEST_F(PaintsFixture, UnreadableDocumentChangesNothingAndStartUpGoesOn)
     }
     EXPECT_TRUE(d.world.GetLog().Contains("[ColorDictionnary] Can't read colors document : ")) << "the reason is logged";
 }
+
+// What the downloader checks a fetched paint document with: any of these
+// replacing the stored copy would leave the next offline start without paints.
+TEST_F(PaintsFixture, DocumentsOfTheWrongShapeAreRefusedWholeAndKeepThePaints)
+{
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    struct Case {
+        std::string document;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { R"({"_keys": ["RED"], "_values": [)" + deep + "]}", "nested more than" },
+        { R"({"_keys": ["RED"], "_values": ["red"]})", "paint RED: a paint record is not an object" },
+        { R"({"_keys": ["RED"], "_values": [[1, 2]]})", "paint RED: a paint record is not an object" },
+        { R"({"_keys": ["RED"], "_values": [null]})", "paint RED: a paint record is not an object" },
+        { R"({"_keys": ["RED"], "_values": [7]})", "paint RED: a paint record is not an object" },
+        { R"({"_keys": ["OK", "RED"], "_values": [{}, {"baseColor": "red"}]})", "paint RED: a paint field has the wrong type" },
+        { R"({"_keys": ["RED"], "_values": [{"metallic": 1e39}]})", "paint RED: a paint field has the wrong type" },
+        { R"({"_keys": ["RED"], "_values": [{"baseColor": {"r": -1e300}}]})", "paint RED: a paint field has the wrong type" },
+        { "[]", "not a JSON object" },
+        { "null", "not a JSON object" },
+        { R"({"_keys": {"RED": 1}})", "\"_keys\" is missing or not an array" },
+    };
+    for (const auto& c : cases) {
+        const std::string shown = c.document.substr(0, 80);
+        paints->colors.Clear();
+        paints->colors.Set("RED", Paint(0.7f));
+        std::string error;
+        EXPECT_FALSE(ColorsDictionnary::ReadDocument(c.document, error).has_value()) << "refused: " << shown;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << "the reason for " << shown << " is given, got: " << error;
+        paints->UpdateColors(c.document);
+        ASSERT_NE(paints->colors.Find("RED"), nullptr) << "the scene's paint stays after " << shown;
+        EXPECT_EQ(paints->colors.Find("RED")->metallic, 0.7f) << "the scene's paint is unchanged after " << shown;
+        EXPECT_EQ(paints->colors.Count(), 1u) << "nothing is merged from " << shown;
+    }
+    std::string error;
+    const auto read = ColorsDictionnary::ReadDocument(R"({"_keys": ["RED"], "_values": [{"metallic": 0.25}]})", error);
+    ASSERT_TRUE(read.has_value()) << "a good document reads: " << error;
+    EXPECT_EQ(read->front().second.metallic, 0.25f) << "its record is read";
+}

@@ -1,7 +1,8 @@
 #include "Vehicles/Content/CountryArray.h"
 
-#include "engine/core/StringUtil.h"
+#include "engine/core/JsonLimits.h"
 #include "engine/core/Log.h"
+#include "engine/core/StringUtil.h"
 
 #include <nlohmann/json.hpp> // catalogue parse
 
@@ -160,6 +161,9 @@ void ReadCountry(const Json& v, const std::string& where, CountryDescription& co
 
 std::optional<CountryArray> CountryArray::FromJson(const std::string& text, std::string& error)
 {
+    if (!engine::JsonLimits::Check(text, error)) {
+        return std::nullopt;
+    }
     Json doc;
     try {
         doc = Json::parse(text);

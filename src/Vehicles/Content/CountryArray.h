@@ -48,7 +48,8 @@ struct CountryArray {
     std::vector<CountryDescription> countries;
 
     // Parses the whole text; nothing, with the reason in `error`, when it is
-    // not JSON, a value has the wrong type or a date does not parse.
+    // past the outside-JSON limits, not JSON, a value has the wrong type or a
+    // date does not parse.
     static std::optional<CountryArray> FromJson(const std::string& text, std::string& error);
     // The same, logging "[WebServer] Can't convert countries description :"
     // with the text and the reason on failure.

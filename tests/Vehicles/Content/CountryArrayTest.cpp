@@ -80,6 +80,7 @@ TEST(CountryArray, AWrongValueFailsTheWholeDocumentWithItsLogLine)
         { R"({"countries":[{"name":"France","cars":[{"carMinVersion":99999999999}]}]})", "carMinVersion" },
         { R"({"countries":[)", "" },
         { R"([1,2])", "" },
+        { R"({"countries":)" + std::string(70, '[') + std::string(70, ']') + "}", "nested more than 64 deep" },
     };
     for (auto& c : cases) {
         engine::TestDriver d;

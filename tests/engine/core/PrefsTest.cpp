@@ -1,6 +1,8 @@
 #include "engine/testing/TestDriver.h"
 
 #include <chrono>
+#include <cmath>
+#include <functional>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -132,4 +134,110 @@ TEST(Prefs, FrameLoopSavesChanges)
     Prefs reread;
     reread.Open(d.DataFolder() / "prefs.json");
     EXPECT_EQ(reread.GetString("Country"), "BE");
+}
+
+namespace {
+
+bool AsideFileExists(const fs::path& folder, const std::string& name)
+{
+    for (auto& e : fs::directory_iterator(folder)) {
+        if (e.path().filename().string().starts_with(name + ".damaged-")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}
+
+// One entry Load cannot take must cost that entry only: the language and the
+// headset ids next to it are what the user would lose.
+TEST(Prefs, BadEntryIsDroppedAloneAndTheRestSurvives)
+{
+    struct Case {
+        const char* entry;
+        const char* why;
+    };
+    const Case cases[] = {
+        { "1e39", "number out of range for a float" },
+        { "-1e39", "number out of range for a float" },
+        { "4294967296", "integer out of range" },
+        { "18446744073709551615", "integer out of range" },
+        { "null", "unexpected null value" },
+        { "true", "unexpected boolean value" },
+        { "[1]", "unexpected array value" },
+        { "{\"nested\": 1}", "unexpected object value" },
+    };
+    for (const auto& c : cases) {
+        TestDriver d;
+        auto file = d.DataFolder() / "p.json";
+        { std::ofstream(file) << "{\"Language\": \"FR\", \"Bad\": " << c.entry << ", \"Volume\": 0.5}"; }
+        Prefs p;
+        p.Open(file);
+        EXPECT_FALSE(p.HasKey("Bad")) << c.entry << " is dropped";
+        EXPECT_EQ(p.GetString("Language"), "FR") << "the other entries survive " << c.entry;
+        EXPECT_FLOAT_EQ(p.GetFloat("Volume"), 0.5f) << "the other entries survive " << c.entry;
+        EXPECT_TRUE(d.world.GetLog().Contains(std::string("[Prefs] Dropped the entry of key Bad: ") + c.why))
+            << "the line names the key and says why for " << c.entry;
+        EXPECT_TRUE(AsideFileExists(d.DataFolder(), "p.json")) << "the file as it was is kept aside for " << c.entry;
+
+        ASSERT_TRUE(p.Save()) << "the store without the bad entry is written back for " << c.entry;
+        d.world.GetLog().ClearCaptured();
+        Prefs again;
+        again.Open(file);
+        EXPECT_EQ(again.GetString("Language"), "FR") << "the next start reads the rest back after " << c.entry;
+        EXPECT_FALSE(d.world.GetLog().Contains("[Prefs]")) << "the written store loads cleanly after " << c.entry;
+    }
+}
+
+TEST(Prefs, ValuesTheFileCannotHoldAreRefusedAtSet)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Prefs&)> set;
+        const char* line;
+    };
+    const Case cases[] = {
+        { "NaN", [](Prefs& p) { p.SetFloat("Volume", std::nanf("")); }, "[Prefs] Refused a float that is not finite for key Volume" },
+        { "+inf", [](Prefs& p) { p.SetFloat("Volume", INFINITY); }, "[Prefs] Refused a float that is not finite for key Volume" },
+        { "-inf", [](Prefs& p) { p.SetFloat("Volume", -INFINITY); }, "[Prefs] Refused a float that is not finite for key Volume" },
+        { "bytes that are not UTF-8", [](Prefs& p) { p.SetString("Volume", "ab\xff\xfe"); },
+            "[Prefs] Refused a string that is not UTF-8 for key Volume" },
+        { "a key that is not UTF-8", [](Prefs& p) { p.SetInt("Vol\xffume", 1); }, "[Prefs] Refused a key that is not UTF-8" },
+    };
+    for (const auto& c : cases) {
+        TestDriver d;
+        auto file = d.DataFolder() / "p.json";
+        {
+            Prefs p;
+            p.Open(file);
+            p.SetString("Language", "FR");
+            p.SetFloat("Volume", 0.5f);
+            ASSERT_TRUE(p.Save());
+            c.set(p);
+            EXPECT_TRUE(d.world.GetLog().Contains(c.line)) << c.what << " is refused with a line";
+            EXPECT_FLOAT_EQ(p.GetFloat("Volume"), 0.5f) << "the value stays as it was after " << c.what;
+            p.SetInt("Music", 1);
+            EXPECT_TRUE(p.Save()) << "saving still works after " << c.what;
+        }
+        d.world.GetLog().ClearCaptured();
+        Prefs q;
+        q.Open(file);
+        EXPECT_EQ(q.GetString("Language"), "FR") << "the store reads back whole after " << c.what;
+        EXPECT_FLOAT_EQ(q.GetFloat("Volume"), 0.5f) << "the store reads back whole after " << c.what;
+        EXPECT_FALSE(AsideFileExists(d.DataFolder(), "p.json")) << "nothing is moved aside after " << c.what;
+        EXPECT_FALSE(d.world.GetLog().Contains("[Prefs]")) << "the store loads cleanly after " << c.what;
+    }
+}
+
+TEST(Prefs, FileNestedTooDeepIsMovedAsideWithoutParsing)
+{
+    TestDriver d;
+    auto file = d.DataFolder() / "p.json";
+    { std::ofstream(file) << "{\"Language\": " << std::string(100000, '[') << std::string(100000, ']') << "}"; }
+    Prefs p;
+    p.Open(file);
+    EXPECT_FALSE(p.HasKey("Language")) << "nothing is read from a file nested 100000 deep";
+    EXPECT_TRUE(d.world.GetLog().Contains("[Prefs] Damaged preferences file (nested more than")) << "the depth is the reason given";
+    EXPECT_TRUE(AsideFileExists(d.DataFolder(), "p.json")) << "the file is kept aside";
 }
