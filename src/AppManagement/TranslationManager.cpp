@@ -339,6 +339,20 @@ void TranslationManager::ImportDataFromJSON(const std::string& document, bool ad
     Log::Info("[TranslationManager] JSON Imported : " + std::to_string(rows.size()));
 }
 
+bool TranslationManager::CanImport(const std::string& document, std::string& why)
+{
+    nlohmann::json doc = nlohmann::json::parse(document, nullptr, false);
+    if (doc.is_discarded()) {
+        why = "not JSON";
+        return false;
+    }
+    std::optional<ExportStruct> read = ReadDocument(doc, why);
+    if (read && read->rows.rowsData.empty()) {
+        why = "no rows";
+    }
+    return read && !read->rows.rowsData.empty();
+}
+
 std::string TranslationManager::FormatPrice(float value)
 {
     const float magnitude = std::fabs(value);

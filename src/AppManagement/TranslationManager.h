@@ -96,6 +96,9 @@ public:
     // "translatedStrings":{"strings":[...]}}]}}) into the string table. A
     // document that cannot be read changes nothing.
     void ImportDataFromJSON(const std::string& document, bool addNewStrings);
+    // True when ImportDataFromJSON would import rows from the document; otherwise
+    // false, with the reason in `why`. Changes nothing.
+    static bool CanImport(const std::string& document, std::string& why);
     // "$" and the value, with two decimals when it has a fractional part.
     static std::string FormatPrice(float value);
 

@@ -180,27 +180,33 @@ std::vector<std::string> ColorsDictionnary::Keys() const
     return keys;
 }
 
+std::optional<ColorsDictionnary::Records> ColorsDictionnary::ReadDocument(const std::string& json, std::string& error)
+{
+    auto pairs = SerializableDictionaryJson::Read(json, error);
+    if (!pairs) {
+        return std::nullopt;
+    }
+    Records records;
+    for (const auto& [key, value] : *pairs) {
+        auto paint = CarColorDefinition::FromJson(value, error);
+        if (!paint) {
+            return std::nullopt;
+        }
+        records.emplace_back(key, std::move(*paint));
+    }
+    return records;
+}
+
 bool ColorsDictionnary::Merge(const std::string& json, bool keepSwatches)
 {
     std::string error;
-    auto pairs = SerializableDictionaryJson::Read(json, error);
-    std::vector<std::pair<std::string, CarColorDefinition>> records;
-    if (pairs) {
-        for (const auto& [key, value] : *pairs) {
-            auto paint = CarColorDefinition::FromJson(value, error);
-            if (!paint) {
-                pairs.reset();
-                break;
-            }
-            records.emplace_back(key, std::move(*paint));
-        }
-    }
+    auto records = ReadDocument(json, error);
     // All or nothing: a document with one bad record changes no paint.
-    if (!pairs) {
+    if (!records) {
         engine::Log::Error("[ColorDictionnary] Can't read colors document : " + error);
         return false;
     }
-    for (auto& [key, paint] : records) {
+    for (auto& [key, paint] : *records) {
         auto* existing = colors.Find(key);
         engine::Log::Info((existing ? "[ColorDictionnary] Update color : " : "[ColorDictionnary] Add color : ") + key);
         if (existing && keepSwatches) {

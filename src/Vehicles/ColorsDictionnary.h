@@ -8,6 +8,7 @@
 #include "engine/ui/UiTypes.h"
 
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,12 @@ public:
         void ApplyToMaterial(engine::Material& material, engine::Vec2 flakesTiling) const;
     };
     using CarColorsDico = SerializableDictionary<std::string, CarColorDefinition>;
+    using Records = std::vector<std::pair<std::string, CarColorDefinition>>;
+
+    // Every record of a paint document, in document order; nothing, with the reason in
+    // `error`, when the document or any one record cannot be read. The merge reads with it,
+    // and so does the download check before a fresh document replaces the local copy.
+    static std::optional<Records> ReadDocument(const std::string& json, std::string& error);
 
     // Merges a paint document (a record named by the document replaces the scene's whole),
     // then starts the swatch loading. An unreadable document merges nothing (logged) and the
