@@ -28,6 +28,7 @@
 #include "UI/LegalsUI.h"
 #include "UI/MenuBase.h"
 #include "Vehicles/CarAnimated.h"
+#include "Vehicles/BundleLoadMark.h"
 #include "Vehicles/CarsSpawner.h"
 #include "Vehicles/ColorsDictionnary.h"
 #include "Vehicles/Content/WebServer.h"
@@ -567,8 +568,7 @@ bool AppUIManager::CarBundleExists(const std::string& carID) const
         return false;
     }
     auto path = engine::Paths::Join(app->BundlesFolder(), { "cars", carID });
-    std::error_code ec;
-    return path && std::filesystem::is_regular_file(*path, ec);
+    return path && BundleLoadMark::Usable(*path);
 }
 
 void AppUIManager::LoadCarFromExterior(const std::string& carID)

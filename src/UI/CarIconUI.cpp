@@ -7,6 +7,7 @@
 #include "AppManagement/TranslationManager.h"
 #include "UI/ChooseVersionUI.h"
 #include "UI/DownloaderInfo.h"
+#include "Vehicles/BundleLoadMark.h"
 #include "Vehicles/Content/SpriteManager.h"
 #include "Vehicles/Content/WebServer.h"
 
@@ -116,8 +117,7 @@ bool CarIconUI::BundleExists() const
         return false;
     }
     auto path = engine::Paths::Join(app->BundlesFolder(), { "cars", carDescriptionOnline.carId });
-    std::error_code ec;
-    return path && std::filesystem::is_regular_file(*path, ec);
+    return path && BundleLoadMark::Usable(*path);
 }
 
 bool CarIconUI::ConfigExists() const

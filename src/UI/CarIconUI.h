@@ -138,6 +138,7 @@ protected:
 private:
     engine::Routine CheckCarConfigFileRoutine();
     bool IsConcept() const { return carDescriptionOnline.carType == 1; }
+    // The car's model bundle is stored and no load of it was cut short.
     bool BundleExists() const;
     bool ConfigExists() const;
     void ShowProgress(bool shown);

@@ -2,6 +2,7 @@
 
 #include "AppManagement/AppManager.h"
 #include "AppManagement/CarId.h"
+#include "Vehicles/BundleLoadMark.h"
 #include "UI/CarOptimizationUI.h"
 #include "Vehicles/CarAnimated.h"
 #include "Vehicles/Content/WebServer.h"
@@ -135,6 +136,19 @@ engine::Routine CarsSpawner::InstantiateBundleRoutine(std::string assetName, std
     const std::string texturePath = path + assetName + "_textures";
     const std::string textureName = assetName + "_textures";
 
+    // A mark left by a load that never ended means that bundle took the app
+    // down: it is thrown away, so the card offers the download again.
+    const auto modelFile = BundleFile(GetWorld(), filePath);
+    if (modelFile && BundleLoadMark::LoadWasCut(*modelFile)) {
+        BundleLoadMark::Discard(*modelFile, "CarSpawner");
+        isLoading = false;
+        carSpawned(nullptr);
+        co_return;
+    }
+    // Held until the car, shown by the listeners of its announcement, has been
+    // drawn and has run its first frame: a crash anywhere up to there leaves the mark.
+    std::unique_ptr<BundleLoadMark> mark = modelFile ? BundleLoadMark::Begin(*modelFile) : nullptr;
+
     // Model archive.
     std::shared_ptr<engine::AssetBundle> bundle = engine::AssetBundle::GetLoadedAssetBundle(assetName);
     if (bundle) {
@@ -169,7 +183,8 @@ engine::Routine CarsSpawner::InstantiateBundleRoutine(std::string assetName, std
             loadedAssetBundles.erase(assetName);
         }
         Log::Error("[CarSpawner] Object not loaded!");
-        RemoveFile(BundleFile(GetWorld(), filePath));
+        RemoveFile(modelFile);
+        mark.reset();
         isLoading = false;
         carSpawned(nullptr);
         co_return;
@@ -181,6 +196,8 @@ engine::Routine CarsSpawner::InstantiateBundleRoutine(std::string assetName, std
     bundle->Unload(false);
     loadedAssetBundles.erase(assetName);
     co_await engine::EndOfFrame {};
+    co_await engine::NextFrame {};
+    mark.reset();
 
     // Texture archive.
     if (auto textures = engine::AssetBundle::GetLoadedAssetBundle(textureName)) {

@@ -28,7 +28,9 @@ class SceneObject;
 //
 // Bundles are outside input: a missing, damaged or foreign bundle ends in
 // `carSpawned` with null, and the bad model bundle file is deleted so that
-// the card offers the download again. Everything runs in routines on the
+// the card offers the download again. A bundle that takes the app down
+// while it loads leaves its load mark (BundleLoadMark), and the next load
+// deletes it instead of crashing again. Everything runs in routines on the
 // main thread, spread over frames.
 class CarsSpawner : public engine::Component {
 public:

@@ -8,6 +8,7 @@
 #include "engine/ui/UiTypes.h"
 
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 

@@ -235,6 +235,41 @@ TEST_F(SampleSpawnerFixture, SpawnsTheInactiveCarTurnedAndCentredOnTheContentRoo
     EXPECT_EQ(car->texsBundle->Name(), Aster + "_textures") << "the texture archive is the car's";
     EXPECT_EQ(spawner->loadedAssetBundles.count(Aster + "_textures"), 1u) << "the spawner holds the texture archive";
     EXPECT_TRUE(fs::exists(CarFile(Aster))) << "a good bundle stays on disk";
+    EXPECT_FALSE(fs::exists(CarFile(Aster + ".loading"))) << "a load that ended leaves no load mark";
+}
+
+// A kill mid-load leaves the mark, so the mark must be on disk for the whole
+// load, up to the frame after the car is announced.
+TEST_F(SampleSpawnerFixture, ALoadKeepsItsBundleMarkedUntilTheShownCarHadAFrame)
+{
+    InstallSample(Aster, false);
+    bool markedWhenAnnounced = false;
+    spawner->carSpawned.Add([&](CarAnimated*) { markedWhenAnnounced = fs::exists(CarFile(Aster + ".loading")); });
+    spawner->LoadCar(Aster);
+    ASSERT_TRUE(RunUntil([this] { return spawner->isLoading; })) << "the load starts after its short wait";
+    EXPECT_TRUE(fs::exists(CarFile(Aster + ".loading"))) << "the bundle is marked as soon as the load begins";
+    ASSERT_TRUE(RunUntil([this] { return !spawned.empty(); })) << "the car is announced";
+    EXPECT_TRUE(markedWhenAnnounced) << "announcing the car, whose listeners show it, is inside the marked load";
+    EXPECT_TRUE(fs::exists(CarFile(Aster + ".loading"))) << "the shown car's first frame is still inside the marked load";
+    ASSERT_TRUE(RunLoad()) << "the load ends";
+    EXPECT_NE(spawned[0], nullptr) << "the car arrives";
+    EXPECT_FALSE(fs::exists(CarFile(Aster + ".loading"))) << "the mark goes once the car had its frame";
+}
+
+// What a killed load leaves: the bundle with its mark. Loading it again would crash again.
+TEST_F(SampleSpawnerFixture, ABundleWhoseLastLoadNeverEndedIsDeletedInsteadOfLoaded)
+{
+    InstallSample(Aster, true);
+    std::ofstream(CarFile(Aster + ".loading")).close();
+    spawner->LoadCar(Aster);
+    ASSERT_TRUE(RunLoad()) << "the load ends";
+    ASSERT_EQ(spawned.size(), 1u) << "carSpawned fires exactly once";
+    EXPECT_EQ(spawned[0], nullptr) << "no car comes of a bundle that took the last run down";
+    EXPECT_FALSE(Logged("[CarSpawner] start bundle loading")) << "the bundle is not opened at all";
+    EXPECT_TRUE(Logged("[CarSpawner] The last load of ")) << "the deletion is logged";
+    EXPECT_FALSE(fs::exists(CarFile(Aster))) << "the bundle is deleted, so the card offers the download again";
+    EXPECT_FALSE(fs::exists(CarFile(Aster + ".loading"))) << "its mark goes with it";
+    EXPECT_FALSE(spawner->isLoading) << "the spawner accepts the next car";
 }
 
 TEST_F(SampleSpawnerFixture, ASecondRequestDuringALoadIsIgnored)
@@ -419,6 +454,7 @@ TEST_P(BadBundleTest, FailsCleanlyAnnouncingNoCarAndDeletesTheFile)
     EXPECT_TRUE(Logged("[CarSpawner] Object not loaded!")) << c.name << ": the failure is logged";
     EXPECT_EQ(Logged("[CarSpawner] not loaded!"), c.archiveRefused) << c.name << ": the archive step reports only its own failures";
     EXPECT_FALSE(fs::exists(CarFile(c.carId))) << c.name << ": the bad bundle is deleted so the download is offered again";
+    EXPECT_FALSE(fs::exists(CarFile(c.carId + ".loading"))) << c.name << ": a clean failure leaves no load mark";
     EXPECT_FALSE(spawner->isLoading) << c.name << ": the spawner accepts the next car";
     EXPECT_FALSE(spawner->isLoadingBundle) << c.name << ": the archive step is over";
     EXPECT_TRUE(spawner->loadedAssetBundles.empty()) << c.name << ": no archive is held";

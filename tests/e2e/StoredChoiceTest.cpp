@@ -1,3 +1,4 @@
+#include "CatalogueScripts.h"
 #include "ContentServerProcess.h"
 #include "PlayerProcess.h"
 
@@ -104,21 +105,8 @@ TEST(Catalogue, ACarIsDownloadedFromItsVersionChooserAndShownInTheStudio)
 
     auto data = folder / "data";
     auto script = folder / "catalogue.script";
-    std::ofstream(script) << "wait-for MainCanvas/LanguageUI/Validate 60\n"
-                             "tap MainCanvas/LanguageUI/Validate\n"
-                             "wait-for MainCanvas/LegalsUI/Validate 5\n"
-                             "tap MainCanvas/LegalsUI/Validate\n"
-                             "wait-for MainCanvas/Catalogue/ChooseCarUI/MainUI/List/Cards/Vordi Aster 30\n"
-                             "wait 1.5\n"
-                             "tap MainCanvas/Catalogue/ChooseCarUI/MainUI/List/Cards/Vordi Aster\n"
-                             "wait-for MainCanvas/Catalogue/ChooseVersionUI/MainUI/Card/Card0/Panel/Area/Download 10\n"
-                             "wait 1\n"
-                             "tap MainCanvas/Catalogue/ChooseVersionUI/MainUI/Card/Card0\n"
-                             "wait 8\n"
-                             "tap MainCanvas/Catalogue/ChooseVersionUI/MainUI/Validate\n"
-                             "wait-for MainCanvas/CarDisplay/Doors 60\n"
-                             "wait 0.5\n"
-                             "tap MainCanvas/CarDisplay/Doors\n"
+    std::ofstream(script) << AcceptFirstRunScreens << DownloadAndShowAster
+                          << "tap MainCanvas/CarDisplay/Doors\n"
                              "wait 1\n";
     auto run = RunPlayer({ "--headless", "--server", server.GetBaseUrl(), "--data-dir", data.string(), "--region", "GB", "--language", "en",
                              "--script", script.string() },

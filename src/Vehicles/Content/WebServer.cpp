@@ -2,12 +2,14 @@
 
 #include "AppManagement/AppManager.h"
 #include "AppManagement/CarId.h"
-#include "AppManagement/SerializableDictionaryJson.h"
 #include "AppManagement/TranslationManager.h"
 #include "Vehicles/Content/ContentServerSettings.h"
 #include "Vehicles/Content/CountryArray.h"
 #include "UI/DownloaderInfo.h"
+#include "Vehicles/ColorsDictionnary.h"
+#include "Vehicles/BundleLoadMark.h"
 
+#include "engine/core/JsonLimits.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/World.h"
@@ -15,7 +17,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 
-#include <nlohmann/json.hpp> // translations document check
+#include <nlohmann/json.hpp> // offer check
 
 #include <cctype>
 #include <cmath>
@@ -98,12 +100,15 @@ std::string DateText(std::optional<Freshness::TimePoint> date)
     return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(date->time_since_epoch()).count());
 }
 
-bool ParsesAsTranslations(const std::string& text) { return nlohmann::json::accept(text); }
-
-bool ParsesAsPaints(const std::string& text)
+// A fresh document may replace the last good copy only once the reader that
+// imports it accepts it: valid JSON of the wrong shape would otherwise leave
+// the next offline start with nothing.
+bool Importable(bool colors, const std::string& text, std::string& why)
 {
-    std::string error;
-    return SerializableDictionaryJson::Read(text, error).has_value();
+    if (!engine::JsonLimits::Check(text, why)) {
+        return false;
+    }
+    return colors ? ColorsDictionnary::ReadDocument(text, why).has_value() : TranslationManager::ReadDocument(text, why).has_value();
 }
 
 bool Ok(const std::shared_ptr<engine::HttpRequest>& r) { return r && r->Succeeded(); }
@@ -218,13 +223,14 @@ std::string WebServer::TakeDocument(bool colors, bool timeout)
     bool downloaded = std::exchange(colors ? colorsDownloaded_ : translationsDownloaded_, false);
     if (!timeout && downloaded && Exists(temp)) {
         std::string text = ReadAll(temp);
-        if (colors ? ParsesAsPaints(text) : ParsesAsTranslations(text)) {
+        std::string why;
+        if (Importable(colors, text, why)) {
             Log::Info(colors ? "[WebServer] Use new colors file" : "[WebServer] Use new translation file");
             Install(temp, local);
             return text;
         }
-        Log::Error(std::string("[WebServer] Downloaded ") + (colors ? "colors" : "translations")
-            + " file does not parse, the local copy stays : " + temp);
+        Log::Error(std::string("[WebServer] Downloaded ") + (colors ? "colors" : "translations") + " file does not parse (" + why
+            + "), the local copy stays : " + temp);
         Remove(temp);
     }
     if (Exists(local)) {
@@ -293,7 +299,13 @@ void WebServer::SetCountries(bool timeout)
     bool downloaded = std::exchange(countriesDownloaded_, false);
     std::optional<CountryArray> catalogue;
     if (!timeout && downloaded && Exists(tmpCountriesFilePath)) {
-        catalogue = CountryArray::Read(ReadAll(tmpCountriesFilePath));
+        const std::string text = ReadAll(tmpCountriesFilePath);
+        std::string why;
+        if (engine::JsonLimits::Check(text, why)) {
+            catalogue = CountryArray::Read(text);
+        } else {
+            Log::Error("[WebServer] Can't convert countries description : " + why);
+        }
         if (catalogue) {
             Install(tmpCountriesFilePath, countriesFilePath);
         } else {
@@ -341,6 +353,10 @@ engine::Routine WebServer::CarRoutine(std::string carId, engine::Ref<DownloaderI
     if (!path || !MakeFolder(path->parent_path())) {
         carReceived(carId, true);
         co_return;
+    }
+    // A bundle whose last load never ended is fetched again, whatever `force` says.
+    if (BundleLoadMark::LoadWasCut(*path)) {
+        BundleLoadMark::Discard(*path, "WebServer");
     }
     if (Exists(path->string()) && !force) {
         carReceived(carId, false);

@@ -31,7 +31,9 @@ class HttpRequest;
 //
 // Every download goes to a "_temp" file first, which replaces the local copy
 // by an atomic rename only once its own GET succeeded (and, for documents,
-// once it parsed), so a cut or failed download never damages a good copy.
+// once the reader that imports it accepted it), so a cut, failed or
+// ill-shaped download never replaces a good copy. A car bundle whose last
+// load never ended (BundleLoadMark) is fetched again.
 //
 // Listeners may not destroy the service from a completion event.
 class WebServer : public Singleton<WebServer> {

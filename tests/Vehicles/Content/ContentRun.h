@@ -3,6 +3,7 @@
 #include "../../engine/net/ContentServerProcess.h"
 
 #include "AppManagement/AppManager.h"
+#include "AppManagement/TranslationManager.h"
 #include "Vehicles/ColorsDictionnary.h"
 #include "Vehicles/Content/ContentServerSettings.h"
 #include "Vehicles/Content/SpriteManager.h"
@@ -28,11 +29,12 @@
 namespace fs = std::filesystem;
 
 // One start of the showroom's content managers against a content server:
-// a world on a given data folder with AppManager, WebServer, SpriteManager
-// and ColorsDictionnary, and what their events reported.
+// a world on a given data folder with AppManager, TranslationManager,
+// WebServer, SpriteManager and ColorsDictionnary, and what their events reported.
 struct ContentApp {
     engine::TestDriver d;
     AppManager* app { nullptr };
+    TranslationManager* translations { nullptr };
     WebServer* web { nullptr };
     SpriteManager* sprites { nullptr };
     ColorsDictionnary* paints { nullptr };
@@ -48,6 +50,7 @@ struct ContentApp {
         d.world.SetService<engine::HttpClient>(std::make_shared<engine::HttpClient>([world](auto f) { world->Queue().Post(std::move(f)); }));
         d.world.SetService<ContentServerSettings>(std::make_shared<ContentServerSettings>(ContentServerSettings { serverUrl }));
         app = &d.world.CreateObject("AppManager").AddComponent<AppManager>();
+        translations = &d.world.CreateObject("TranslationManager").AddComponent<TranslationManager>();
         sprites = &d.world.CreateObject("SpriteManager").AddComponent<SpriteManager>();
         paints = &d.world.CreateObject("ColorsDictionnary").AddComponent<ColorsDictionnary>();
         // Built inactive so the tunables are set before the chain starts.

@@ -123,6 +123,63 @@ TEST_F(ContentServerFixture, StartupFaultsKeepGoodLocalCopies)
     }
 }
 
+// Valid JSON that its importer cannot use must never replace the last good
+// copy: the next start without a server would have nothing to read.
+TEST_F(ContentServerFixture, AFreshDocumentItsImporterRefusesKeepsTheLastGoodCopyForTheNextOfflineStart)
+{
+    struct Case {
+        const char* name;
+        const char* served; // served name; the local copy is `local`
+        const char* local;
+        const char* body;
+        const char* logged;
+    };
+    const std::vector<Case> cases = {
+        { "translations as an array", "translations.json", "translations.json", "[]", "[WebServer] Downloaded translations file does not parse" },
+        { "translations as an empty object", "translations.json", "translations.json", "{}", "[WebServer] Downloaded translations file does not parse" },
+        { "translations as null", "translations.json", "translations.json", "null", "[WebServer] Downloaded translations file does not parse" },
+        { "translations whose rowsData is an object", "translations.json", "translations.json", R"({"rows": {"rowsData": {"key": "[CAR_DOWNLOADING]"}}})",
+            "[WebServer] Downloaded translations file does not parse" },
+        { "paints as an array", "colors.json", "colors.json", "[]", "[WebServer] Downloaded colors file does not parse" },
+        { "a paint record that is a number", "colors.json", "colors.json", R"({"_keys": ["RED"], "_values": [42]})", "[WebServer] Downloaded colors file does not parse" },
+        { "a paint colour that is a string", "colors.json", "colors.json", R"({"_keys": ["RED"], "_values": [{"baseColor": "red"}]})",
+            "[WebServer] Downloaded colors file does not parse" },
+        { "catalogue countries as an object", "countriesv4.json", "countries.json", R"({"countries": {"name": "France"}})", "[WebServer] Downloaded catalogue does not parse" },
+        { "a country name that is a number", "countriesv4.json", "countries.json", R"({"countries": [{"name": 5, "cars": []}]})", "[WebServer] Downloaded catalogue does not parse" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dataFolder);
+        fs::create_directories(dataFolder);
+        const std::string good = Read(serverRoot / c.served);
+        {
+            auto seed = Start();
+            ASSERT_TRUE(seed->RunStartup()) << "seeding start completes";
+        }
+        const std::string before = Read(dataFolder / c.local);
+        ASSERT_FALSE(before.empty()) << "the seeding start left a local copy";
+        std::ofstream(serverRoot / c.served, std::ios::trunc) << c.body;
+        Touch(c.served);
+        {
+            auto run = Start();
+            ASSERT_TRUE(run->RunStartup()) << "start-up goes on to the end";
+            EXPECT_TRUE(run->Logged(c.logged)) << "the refusal is logged: " << c.logged;
+            EXPECT_EQ(Read(dataFolder / c.local), before) << "the last good copy is kept";
+            EXPECT_TRUE(TempFiles().empty()) << "the refused download left no temporary file: " << Joined(TempFiles());
+        }
+        {
+            auto offline = std::make_unique<ContentApp>(dataFolder, "http://127.0.0.1:1", 30.0f);
+            ASSERT_TRUE(offline->RunStartup()) << "the offline start completes";
+            EXPECT_EQ(TranslationManager::Translate("[CAR_DOWNLOADING]"), "Téléchargement") << "the offline start has its translations";
+            EXPECT_TRUE(offline->paints->colors.Contains("RED")) << "the offline start has its paints";
+            EXPECT_EQ(offline->app->NbCountries(), 1) << "the offline start has its catalogue";
+        }
+        // Back to the good document at the seeded age, for the next case.
+        std::ofstream(serverRoot / c.served, std::ios::trunc) << good;
+        fs::last_write_time(serverRoot / c.served, fs::file_time_type::clock::now() - std::chrono::hours(24));
+    }
+}
+
 TEST_F(ContentServerFixture, SilentServerFallsBackAfterThreeSecondsOnceAndIgnoresTheLateReply)
 {
     {
@@ -221,6 +278,31 @@ TEST_F(ContentServerFixture, CarBundleIsFetchedWhenMissingOrForcedAndReportedOnc
     EXPECT_EQ(Read(dataFolder / "bundles" / "cars" / "Vordi_Aster"), "bundle bytes") << "a cut refresh keeps the bundle";
     EXPECT_EQ(Only(NewRequests(), "GET").size(), 2u) << "the present bundle caused no request";
     EXPECT_TRUE(TempFiles().empty()) << "no temporary file is left";
+}
+
+// A run killed while loading the bundle leaves the bundle and its load mark;
+// that bundle may be the one that crashed it, so it is fetched again.
+TEST_F(ContentServerFixture, ACarBundleWhoseLastLoadNeverEndedIsFetchedAgain)
+{
+    fs::create_directories(serverRoot / "bundlesv8" / "Android" / "cars");
+    std::ofstream(serverRoot / "bundlesv8" / "Android" / "cars" / "Vordi_Aster") << "mended bundle";
+    auto run = Start();
+    ASSERT_TRUE(run->RunStartup()) << "start-up completes";
+    const fs::path local = dataFolder / "bundles" / "cars" / "Vordi_Aster";
+    fs::create_directories(local.parent_path());
+    std::ofstream(local) << "bundle that crashed the last run";
+    std::ofstream(dataFolder / "bundles" / "cars" / "Vordi_Aster.loading").close();
+    NewRequests();
+    std::vector<std::pair<std::string, bool>> cars;
+    run->web->carReceived.Add([&](std::string id, bool e) { cars.emplace_back(id, e); });
+
+    run->web->DownloadCar("Vordi_Aster", false, nullptr, false);
+    ASSERT_TRUE(run->RunUntil([&] { return !cars.empty(); })) << "the download ends";
+    EXPECT_EQ(cars, (std::vector<std::pair<std::string, bool>> { { "Vordi_Aster", false } })) << "one event, without error";
+    EXPECT_TRUE(Has(NewRequests(), "GET /bundlesv8/Android/cars/Vordi_Aster")) << "the stored bundle is fetched again though it is on disk";
+    EXPECT_EQ(Read(local), "mended bundle") << "the served bundle replaced the one whose load never ended";
+    EXPECT_FALSE(fs::exists(dataFolder / "bundles" / "cars" / "Vordi_Aster.loading")) << "the load mark is gone with the old bundle";
+    EXPECT_TRUE(run->Logged("[WebServer] The last load of ")) << "the deletion is logged";
 }
 
 TEST(WebServerText, ProgressRoundsHalfToEvenAndFileNamesAreDecodedLastSegments)
