@@ -181,7 +181,7 @@ engine::Routine WebServer::DocumentRoutine(bool colors)
     }
     Log::Info("[WebServer] " + what + (localDate ? " is too old : " : " doesn't exist : ") + local);
     Log::Info("[WebServer] Search " + what + " over Internet : " + name);
-    auto get = GetToFile(url + "/" + engine::HttpClient::EscapeUrl(name), temp);
+    auto get = GetToFile(url + "/" + engine::HttpClient::EscapeUrl(name), temp, engine::HttpBodyKind::Document);
     stepRequest_ = get;
     co_await get;
     if (Ok(get)) {
@@ -280,7 +280,7 @@ engine::Routine WebServer::CountriesRoutine()
     auto* app = AppManager::instance();
     const std::string name = app && app->isDevBuild ? catalogFileNameDev : catalogFileName;
     Log::Info("[WebServer] Search countries description over Internet : " + name);
-    auto get = GetToFile(url + "/" + engine::HttpClient::EscapeUrl(name), tmpCountriesFilePath);
+    auto get = GetToFile(url + "/" + engine::HttpClient::EscapeUrl(name), tmpCountriesFilePath, engine::HttpBodyKind::Document);
     stepRequest_ = get;
     co_await get;
     StopRoutine(timeoutRoutine);
@@ -366,7 +366,7 @@ engine::Routine WebServer::CarRoutine(std::string carId, engine::Ref<DownloaderI
     const fs::path temp = path->parent_path() / (path->filename().string() + "_temp");
     Remove(temp);
     Log::Info("[WebServer] try to download it : " + requestUrl);
-    auto get = GetToFile(requestUrl, temp);
+    auto get = GetToFile(requestUrl, temp, engine::HttpBodyKind::Bundle);
     if (get) {
         StartRoutine(ShowProgress(get, downloadInfoUI));
     }
@@ -420,7 +420,7 @@ engine::Routine WebServer::CarTexturesRoutine(std::string carId, engine::Ref<Dow
         Log::Info("[WebServer] try to download it : " + requestUrl);
         const fs::path temp = path->parent_path() / (path->filename().string() + "_temp");
         Remove(temp);
-        auto get = GetToFile(requestUrl, temp);
+        auto get = GetToFile(requestUrl, temp, engine::HttpBodyKind::Bundle);
         if (get) {
             StartRoutine(ShowProgress(get, downloaderInfo));
         }
@@ -474,7 +474,7 @@ engine::Routine WebServer::CarConfigurationRoutine(std::string carId)
     const fs::path temp = path.parent_path() / TempNameOf(path);
     Remove(temp);
     Log::Info("[WebServer] try to download car config : " + requestUrl);
-    auto get = GetToFile(requestUrl, temp);
+    auto get = GetToFile(requestUrl, temp, engine::HttpBodyKind::Document);
     co_await get;
     bool ok = Ok(get) && nlohmann::json::accept(ReadAll(temp.string()));
     if (ok) {
@@ -517,7 +517,7 @@ engine::Routine WebServer::DownloadImage(std::string carId)
     MakeFolder(Images());
     Log::Info("[WebServer] Download image : " + local->string());
     Remove(*temp);
-    auto get = GetToFile(requestUrl, *temp);
+    auto get = GetToFile(requestUrl, *temp, engine::HttpBodyKind::Picture);
     co_await get;
     if (!self) {
         co_return;
@@ -651,7 +651,7 @@ std::shared_ptr<engine::HttpRequest> WebServer::Head(const std::string& requestU
     return client->Head(requestUrl);
 }
 
-std::shared_ptr<engine::HttpRequest> WebServer::GetToFile(const std::string& requestUrl, const fs::path& path)
+std::shared_ptr<engine::HttpRequest> WebServer::GetToFile(const std::string& requestUrl, const fs::path& path, engine::HttpBodyKind kind)
 {
     auto* client = GetWorld().GetService<engine::HttpClient>();
     if (!client) {
@@ -659,7 +659,10 @@ std::shared_ptr<engine::HttpRequest> WebServer::GetToFile(const std::string& req
         return nullptr;
     }
     MakeFolder(path.parent_path());
-    return client->GetToFile(requestUrl, path);
+    // Each kind of body has its own size cap: a document or a picture never gets a bundle's.
+    engine::HttpRequestOptions options;
+    options.kind = kind;
+    return client->GetToFile(requestUrl, path, std::move(options));
 }
 
 Freshness::Head WebServer::HeadOf(const std::shared_ptr<engine::HttpRequest>& head)

@@ -6,6 +6,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/net/HttpRequest.h"
 
 #include <filesystem>
 #include <functional>
@@ -125,7 +126,7 @@ private:
 
     // HTTP helpers: a request, or null (logged) without an HTTP client.
     std::shared_ptr<engine::HttpRequest> Head(const std::string& requestUrl);
-    std::shared_ptr<engine::HttpRequest> GetToFile(const std::string& requestUrl, const std::filesystem::path& path);
+    std::shared_ptr<engine::HttpRequest> GetToFile(const std::string& requestUrl, const std::filesystem::path& path, engine::HttpBodyKind kind = engine::HttpBodyKind::Unspecified);
     // The HEAD outcome for the freshness rule.
     static Freshness::Head HeadOf(const std::shared_ptr<engine::HttpRequest>& head);
     std::string Platform() const;
