@@ -33,15 +33,7 @@ struct Probe : Component {
     void Note(const std::string& what) { seen.emplace(what, World::Current()); }
 };
 
-std::vector<uint8_t> TriangleBundle(const std::string& name)
-{
-    GlbWriter w;
-    const int pos = w.AddFloats({ 0, 0, 0, 1, 0, 0, 0, 1, 0 }, "VEC3", 3);
-    w.gltf["meshes"] = { { { "primitives", { { { "attributes", { { "POSITION", pos } } } } } } } };
-    w.gltf["nodes"] = { { { "name", name }, { "mesh", 0 } } };
-    w.gltf["scenes"] = { { { "nodes", { 0 } } } };
-    return MakeZip({ { "models/" + name + ".glb", w.Finish() } });
-}
+std::vector<uint8_t> TriangleBundle(const std::string& name) { return MakeZip({ { "models/" + name + ".glb", TriangleGlb(name) } }); }
 
 RoutineOf<int> Twice(Probe& p, int value)
 {

@@ -9,7 +9,6 @@
 #include "Vehicles/ColorsDictionnary.h"
 #include "Vehicles/BundleLoadMark.h"
 
-#include "engine/core/JsonLimits.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/World.h"
@@ -105,9 +104,7 @@ std::string DateText(std::optional<Freshness::TimePoint> date)
 // the next offline start with nothing.
 bool Importable(bool colors, const std::string& text, std::string& why)
 {
-    if (!engine::JsonLimits::Check(text, why)) {
-        return false;
-    }
+    // Both readers pass the outside-JSON gate themselves.
     return colors ? ColorsDictionnary::ReadDocument(text, why).has_value() : TranslationManager::ReadDocument(text, why).has_value();
 }
 
@@ -300,12 +297,7 @@ void WebServer::SetCountries(bool timeout)
     std::optional<CountryArray> catalogue;
     if (!timeout && downloaded && Exists(tmpCountriesFilePath)) {
         const std::string text = ReadAll(tmpCountriesFilePath);
-        std::string why;
-        if (engine::JsonLimits::Check(text, why)) {
-            catalogue = CountryArray::Read(text);
-        } else {
-            Log::Error("[WebServer] Can't convert countries description : " + why);
-        }
+        catalogue = CountryArray::Read(text); // gated, and its refusal logged, by the reader
         if (catalogue) {
             Install(tmpCountriesFilePath, countriesFilePath);
         } else {

@@ -17,16 +17,6 @@ using namespace engine::testing;
 
 namespace {
 
-std::vector<uint8_t> TriangleGlb(const std::string& rootName)
-{
-    GlbWriter w;
-    const int pos = w.AddFloats({ 0, 0, 0, 1, 0, 0, 0, 1, 0 }, "VEC3", 3);
-    w.gltf["meshes"] = { { { "primitives", { { { "attributes", { { "POSITION", pos } } } } } } } };
-    w.gltf["nodes"] = { { { "name", rootName }, { "mesh", 0 } } };
-    w.gltf["scenes"] = { { { "nodes", { 0 } } } };
-    return w.Finish();
-}
-
 std::vector<uint8_t> Png(int width)
 {
     Image img;

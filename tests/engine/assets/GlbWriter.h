@@ -89,4 +89,15 @@ public:
     }
 };
 
+// A model of one triangle under one root node of that name.
+inline std::vector<uint8_t> TriangleGlb(const std::string& rootName)
+{
+    GlbWriter w;
+    const int pos = w.AddFloats({ 0, 0, 0, 1, 0, 0, 0, 1, 0 }, "VEC3", 3);
+    w.gltf["meshes"] = { { { "primitives", { { { "attributes", { { "POSITION", pos } } } } } } } };
+    w.gltf["nodes"] = { { { "name", rootName }, { "mesh", 0 } } };
+    w.gltf["scenes"] = { { { "nodes", { 0 } } } };
+    return w.Finish();
+}
+
 }
