@@ -12,6 +12,9 @@ namespace contentserver {
 
 namespace {
 
+// How long a stalled body stays silent: longer than any client should wait.
+constexpr int StallMs = 600000;
+
 // The date form HTTP wants, in GMT. strftime's names are those of the C locale,
 // which this program never leaves.
 std::string HttpDate(std::time_t seconds)
@@ -174,14 +177,19 @@ void ContentServer::Serve(const httplib::Request& request, httplib::Response& re
     // The full length is announced even when the body is cut short, so that the
     // client sees a transfer that ends early rather than a short file.
     const size_t limit = std::min(size, fault.cutAfterBytes.value_or(size));
+    const size_t stall = fault.stallAfterBytes.value_or(size);
     auto body = std::make_shared<FileBody>(lookup.file, fault.badBody);
     response.set_content_provider(size, ContentType(lookup.file),
-        [body, limit](size_t offset, size_t length, httplib::DataSink& sink) {
+        [this, body, limit, stall](size_t offset, size_t length, httplib::DataSink& sink) {
+            if (offset >= stall && offset < limit) {
+                Delay(StallMs);
+                return false;
+            }
             if (offset >= limit) {
                 return false; // closes the connection
             }
             std::string chunk;
-            if (!body->Read(offset, std::min({ length, limit - offset, size_t(64 * 1024) }), chunk)) {
+            if (!body->Read(offset, std::min({ length, limit - offset, stall - offset, size_t(64 * 1024) }), chunk)) {
                 return false;
             }
             return sink.write(chunk.data(), chunk.size());

@@ -72,11 +72,11 @@ Fault FaultSwitches::For(const std::string& path) const
             if (valid) {
                 fault.delayMs = static_cast<int>(*n);
             }
-        } else if (key == "cutAfterBytes") {
+        } else if (key == "cutAfterBytes" || key == "stallAfterBytes") {
             const auto n = ReadInteger(value, 0, 1LL << 40);
             valid = n.has_value();
             if (valid) {
-                fault.cutAfterBytes = static_cast<std::size_t>(*n);
+                (key == "cutAfterBytes" ? fault.cutAfterBytes : fault.stallAfterBytes) = static_cast<std::size_t>(*n);
             }
         } else if (key == "noLastModified" || key == "badBody") {
             valid = value.is_boolean();

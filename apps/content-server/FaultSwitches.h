@@ -15,6 +15,9 @@ struct Fault {
     int delayMs { 0 };
     // Body bytes sent, of a body announced with its full length, before the connection is closed.
     std::optional<std::size_t> cutAfterBytes;
+    // Body bytes sent before the server goes silent, keeping the connection open
+    // until it stops: a body that stalls.
+    std::optional<std::size_t> stallAfterBytes;
     bool noLastModified { false };
     // The body is replaced by as many bytes of "#not-json#" repeated, so the length stays
     // the file's and the bytes are never valid JSON (nor a valid image or bundle).
@@ -24,7 +27,7 @@ struct Fault {
 // Test switches, read again from their JSON file on every request so that a
 // test can change them while the server runs:
 //   {"/colors.json": {"status": 500, "delayMs": 3500, "cutAfterBytes": 100,
-//                     "noLastModified": true, "badBody": true}}
+//                     "stallAfterBytes": 100, "noLastModified": true, "badBody": true}}
 // Keys are request paths as logged. A missing file means no faults; a file that
 // is not valid JSON, or an entry of the wrong shape, is reported on stderr and ignored.
 class FaultSwitches {

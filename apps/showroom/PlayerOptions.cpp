@@ -15,6 +15,7 @@ const char* PlayerOptions::Usage()
            "  --deeplink URL             launch link\n"
            "  --region CODE              device region (two letters)\n"
            "  --language CODE            system language\n"
+           "  --stall-timeout SECONDS    give up a download that stalls this long (default 30)\n"
            "  --model FILE.glb           show one model in a studio view\n"
            "  --screenshot FILE.png      with --model: write the picture and exit\n"
            "  --help                     this text\n";
@@ -24,6 +25,8 @@ namespace {
 // The smallest and largest window or off-screen side, in pixels.
 constexpr int MinSide = 16;
 constexpr int MaxSide = 8192;
+// The longest a stalled download may be waited for: a day.
+constexpr int MaxStallSeconds = 86400;
 
 bool ReadWhole(std::string_view text, int& out, int min, int max)
 {
@@ -56,6 +59,14 @@ std::optional<PlayerOptions> PlayerOptions::Parse(int argc, char** argv, std::st
             }
             if (!ReadWhole(v, o.frames, 0, MaxFrames)) {
                 error = "--frames takes a count of frames, " + RangeText(0, MaxFrames);
+                return std::nullopt;
+            }
+        } else if (arg == "--stall-timeout") {
+            if (!(v = value("--stall-timeout"))) {
+                return std::nullopt;
+            }
+            if (!ReadWhole(v, o.stallTimeoutSeconds, 1, MaxStallSeconds)) {
+                error = "--stall-timeout takes seconds, " + RangeText(1, MaxStallSeconds);
                 return std::nullopt;
             }
         } else if (arg == "--size") {

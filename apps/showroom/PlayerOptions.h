@@ -20,6 +20,7 @@ struct PlayerOptions {
     std::string deeplink;
     std::string region;
     std::string language;
+    int stallTimeoutSeconds { 0 }; // 0: the HTTP client's default
 
     // Nothing, with the reason in `error`, for a bad command line.
     static std::optional<PlayerOptions> Parse(int argc, char** argv, std::string& error);

@@ -138,7 +138,11 @@ void ConfigurePlatform(engine::World& world, const LaunchOptions& options)
     world.SetService<engine::DeviceLocale>(std::make_shared<engine::DesktopDeviceLocale>(
         engine::DesktopDeviceLocale::LocaleFromEnvironment(), options.region, options.language));
     world.SetService<engine::DeepLinks>(std::make_shared<engine::DeepLinks>(options.deeplink));
-    world.SetService<engine::HttpClient>(std::make_shared<engine::HttpClient>([&world](auto f) { world.Queue().Post(std::move(f)); }));
+    engine::HttpClientSettings network;
+    if (options.stallTimeoutSeconds > 0) {
+        network.lowSpeedTime = std::chrono::seconds(options.stallTimeoutSeconds);
+    }
+    world.SetService<engine::HttpClient>(std::make_shared<engine::HttpClient>([&world](auto f) { world.Queue().Post(std::move(f)); }, network));
     if (!options.server.empty()) {
         world.SetService<ContentServerSettings>(std::make_shared<ContentServerSettings>(ContentServerSettings { options.server }));
     }

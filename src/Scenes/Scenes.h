@@ -19,6 +19,8 @@ struct LaunchOptions {
     std::string language;
     // The content server's address ("http://127.0.0.1:8080"); empty for the scene's hosts.
     std::string server;
+    // Seconds after which a transfer that has stalled is given up; 0 keeps the client's default.
+    int stallTimeoutSeconds { 0 };
 };
 
 // Registers the desktop platform services (permissions, links, settings

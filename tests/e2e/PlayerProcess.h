@@ -7,6 +7,8 @@
 struct PlayerRun {
     int exitCode { -1 };
     std::string output; // stdout and stderr together
+    long peakKilobytes { 0 }; // the player's largest resident size
+    double seconds { 0 }; // wall time from start to exit
 };
 
 PlayerRun RunPlayer(const std::vector<std::string>& arguments, int timeoutSeconds = 120);

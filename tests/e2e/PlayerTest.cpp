@@ -41,6 +41,7 @@ TEST(Player, CommandLineErrorsAndHelp)
         { { "--size", "99999999999x720" }, 2, "WIDTHxHEIGHT, each a whole number from 16 to 8192" },
         { { "--size", "100" }, 2, "WIDTHxHEIGHT" },
         { { "--camera-permission", "maybe" }, 2, "granted, denied or ask" },
+        { { "--stall-timeout", "0" }, 2, "--stall-timeout takes seconds, a whole number from 1 to 86400" },
         { { "--bogus" }, 2, "unknown option --bogus" },
     };
     for (auto& c : cases) {

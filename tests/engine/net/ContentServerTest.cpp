@@ -18,7 +18,7 @@ protected:
     };
 
     // Sends the path exactly as written: dot segments and percent escapes reach the server untouched.
-    RawReply RawGet(const std::string& path)
+    RawReply RawGet(const std::string& path, long timeoutSeconds = 15)
     {
         RawReply reply;
         CURL* easy = curl_easy_init();
@@ -28,7 +28,7 @@ protected:
         const std::string url = Url(path);
         curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
         curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT, 15L);
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT, timeoutSeconds);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &reply.body);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* user) {
             static_cast<std::string*>(user)->append(data, size * count);
@@ -71,6 +71,11 @@ TEST_F(ContentServerTest, FaultsFileIsReadAgainOnEveryRequest)
     EXPECT_EQ(bad->GetResponseCode(), 200) << "a bad body still comes with success";
     EXPECT_EQ(bad->GetText().size(), original.size()) << "the bad body keeps the file's length";
     EXPECT_FALSE(nlohmann::json::accept(bad->GetText())) << "the bad body is not JSON: " << bad->GetText();
+
+    SetFaults(R"({"/translations.json": {"stallAfterBytes": 10}})");
+    const auto stalled = RawGet(kTranslationsPath, 2);
+    EXPECT_EQ(stalled.status, 0) << "a stalled body never completes";
+    EXPECT_EQ(stalled.body, original.substr(0, 10)) << "the first bytes come, then nothing";
 
     SetFaults(R"({"/translations.json": {"status": "oops"}, "/other.json": {"status": 500}})");
     EXPECT_EQ(get()->GetText(), original) << "an entry of the wrong shape, or for another path, changes nothing";
