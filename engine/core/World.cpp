@@ -281,60 +281,85 @@ void World::Register(Component& c)
         if ((c.unusedSteps_ & (1 << k)) || c.listSlot_[k] >= 0) {
             continue;
         }
-        c.listSlot_[k] = static_cast<int32_t>(lists_[k].items.size());
-        lists_[k].items.push_back(&c);
+        // `added` is empty outside a walk.
+        auto& list = lists_[k];
+        c.listSlot_[k] = static_cast<int32_t>(list.items.size() + list.added.size());
+        (list.walkDepth > 0 ? list.added : list.items).push_back(&c);
     }
 }
 
 void World::Unregister(Component& c)
 {
     for (int k = 0; k < 3; ++k) {
-        if (c.listSlot_[k] >= 0) {
-            lists_[k].items[c.listSlot_[k]] = nullptr;
-            lists_[k].holes = true;
-            c.listSlot_[k] = -1;
+        const int32_t slot = c.listSlot_[k];
+        if (slot < 0) {
+            continue;
         }
+        auto& list = lists_[k];
+        const auto at = static_cast<size_t>(slot);
+        if (at < list.items.size()) {
+            list.items[at] = nullptr;
+        } else {
+            list.added[at - list.items.size()] = nullptr;
+        }
+        list.holes = true;
+        c.listSlot_[k] = -1;
     }
 }
 
 void World::RunStep(int k)
 {
+    switch (k) {
+    case 0:
+        WalkStep<&Component::FixedUpdate>(0);
+        break;
+    case 1:
+        WalkStep<&Component::Update>(1);
+        break;
+    default:
+        WalkStep<&Component::LateUpdate>(2);
+        break;
+    }
+}
+
+template<void (Component::*Step)()>
+void World::WalkStep(int k)
+{
     auto& list = lists_[k];
     const uint8_t bit = static_cast<uint8_t>(1 << k);
-    size_t n = list.items.size();
+    // Nothing moves `items` until the walk ends, so its start and length
+    // stay in registers across the steps instead of being read again after
+    // each call.
+    ++list.walkDepth;
+    Component** items = list.items.data();
+    const size_t n = list.items.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = list.items[i];
+        Component* c = items[i];
         if (!c) {
             continue;
         }
-        switch (k) {
-        case 0:
-            c->FixedUpdate();
-            break;
-        case 1:
-            c->Update();
-            break;
-        default:
-            c->LateUpdate();
-            break;
-        }
-        if ((c->unusedSteps_ & bit) && list.items[i] == c) {
-            list.items[i] = nullptr;
+        (c->*Step)();
+        // The base step ran: the component has no such step.
+        if ((c->unusedSteps_ & bit) && items[i] == c) [[unlikely]] {
+            items[i] = nullptr;
             list.holes = true;
             c->listSlot_[k] = -1;
         }
     }
-    if (list.holes) {
-        size_t out = 0;
-        for (size_t i = 0; i < list.items.size(); ++i) {
-            if (Component* c = list.items[i]) {
-                c->listSlot_[k] = static_cast<int32_t>(out);
-                list.items[out++] = c;
-            }
-        }
-        list.items.resize(out);
-        list.holes = false;
+    if (--list.walkDepth > 0 || (!list.holes && list.added.empty())) {
+        return;
     }
+    list.items.insert(list.items.end(), list.added.begin(), list.added.end());
+    size_t out = 0;
+    for (Component* c : list.items) {
+        if (c) {
+            c->listSlot_[k] = static_cast<int32_t>(out);
+            list.items[out++] = c;
+        }
+    }
+    list.items.resize(out);
+    list.added.clear();
+    list.holes = false;
 }
 
 void World::QueueStart(Component& c)

@@ -176,15 +176,22 @@ private:
 
     static void SetCurrent(World* w);
 
-    // Per-step lists of enabled components. Removal leaves a hole that the
-    // next walk compacts, so steps may enable and disable components freely.
+    // Per-step lists of enabled components that have that step. Removal
+    // leaves a hole that the walk's end compacts, and what registers during
+    // a walk waits in `added` until then, so steps may enable and disable
+    // components freely while the walk keeps the list's start and length.
+    // A component's slot counts on from `items` into `added`.
     struct StepList {
         std::vector<Component*> items;
+        std::vector<Component*> added;
+        int walkDepth { 0 };
         bool holes { false };
     };
     void Register(Component& c);
     void Unregister(Component& c);
     void RunStep(int list);
+    template<void (Component::*Step)()>
+    void WalkStep(int list);
     void RunPendingStarts();
     void QueueStart(Component& c);
     void DestroyNow(SceneObject& object);

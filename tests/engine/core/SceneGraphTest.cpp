@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 
 using namespace engine;
 
@@ -133,6 +135,68 @@ TEST(FrameLoop, StepsRunAtTheirRates)
     c.SetEnabled(false);
     d.Step(2);
     EXPECT_EQ(c.frames, 4) << "a disabled component gets no steps";
+}
+
+namespace {
+// Notes its frame steps in a shared list; the first one also runs the
+// test's script for the frame before its own note, so the others are
+// enabled and disabled in the middle of the walk.
+struct Walker : Component {
+    std::vector<std::string>* notes = nullptr;
+    std::function<void()> script;
+    void Update() override
+    {
+        if (script) {
+            script();
+        }
+        notes->push_back(Name());
+    }
+};
+struct Silent : Component { };
+}
+
+// Row 5 while the frame steps enable and disable each other: what is enabled
+// during the walk steps from the next frame on, what is disabled before its
+// turn does not step, and each component keeps its own place in the list.
+TEST(FrameLoop, ComponentsEnabledAndDisabledDuringTheWalkStepFromTheNextFrame)
+{
+    TestDriver d;
+    std::vector<std::string> notes;
+    std::map<std::string, Walker*> w;
+    for (const char* name : { "T", "D", "S", "B", "C" }) {
+        auto& o = d.world.CreateObject(name);
+        if (std::string(name) == "S") {
+            o.AddComponent<Silent>(); // leaves the frame list at its first walk, amid the others
+            continue;
+        }
+        w[name] = &o.AddComponent<Walker>();
+        w[name]->notes = &notes;
+    }
+    w["B"]->SetEnabled(false);
+    w["C"]->SetEnabled(false);
+    struct Frame {
+        std::vector<std::pair<const char*, bool>> toggles;
+        std::vector<std::string> stepped;
+        const char* what;
+    };
+    const std::vector<Frame> frames {
+        { { { "B", true }, { "C", true }, { "B", false }, { "D", false } }, { "T" }, "enabled during the walk waits; D was disabled before its turn" },
+        { {}, { "T", "C" }, "C steps the next frame, B was disabled again before the walk ended" },
+        { { { "C", false }, { "D", true }, { "B", true } }, { "T" }, "C leaves from its new place" },
+        { { { "B", false } }, { "T", "D" }, "B leaves from where the end of the last walk put it" },
+        { { { "C", true } }, { "T", "D" }, "C waits for the next frame again" },
+        { {}, { "T", "D", "C" }, "in the order they were enabled" },
+    };
+    for (size_t f = 0; f < frames.size(); ++f) {
+        w["T"]->script = [&, f] {
+            for (auto [name, on] : frames[f].toggles) {
+                w[name]->SetEnabled(on);
+            }
+        };
+        notes.clear();
+        d.Step();
+        EXPECT_EQ(notes, frames[f].stepped) << "frame " << f + 1 << ": " << frames[f].what;
+    }
 }
 
 TEST(FrameLoop, TimeSumsAreExact)
