@@ -9,6 +9,8 @@
 #include "engine/core/Math.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/DeviceLocale.h"
+#include "engine/platform/GlContext.h"
+#include "engine/render/Material.h"
 #include "engine/render/Bounds.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
@@ -236,6 +238,45 @@ TEST_F(SampleSpawnerFixture, SpawnsTheInactiveCarTurnedAndCentredOnTheContentRoo
     EXPECT_EQ(spawner->loadedAssetBundles.count(Aster + "_textures"), 1u) << "the spawner holds the texture archive";
     EXPECT_TRUE(fs::exists(CarFile(Aster))) << "a good bundle stays on disk";
     EXPECT_FALSE(fs::exists(CarFile(Aster + ".loading"))) << "a load that ended leaves no load mark";
+}
+
+// The listeners of carSpawned may show the car at once, so its first frame
+// must find every mesh and texture of it already uploaded.
+TEST_F(SampleSpawnerFixture, TheAnnouncedCarIsAlreadyOnTheGpu)
+{
+    if (!engine::InstallPlatformRenderer(d.world, { .headless = true, .width = 64, .height = 48, .msaaSamples = 1, .shadowMapSize = 0 })) {
+        GTEST_SKIP() << "EGL/OpenGL 3.3 could not be initialised headless";
+    }
+    InstallSample(Aster, false);
+    int meshes = 0;
+    std::vector<std::string> cold;
+    spawner->carSpawned.Add([&](CarAnimated* car) {
+        if (!car) {
+            return;
+        }
+        for (auto* renderer : car->Owner().GetComponentsInChildren<engine::MeshRenderer>(true)) {
+            auto* filter = renderer->Owner().GetComponent<engine::MeshFilter>();
+            if (!filter || !filter->mesh || filter->mesh->positions.empty()) {
+                continue;
+            }
+            ++meshes;
+            if (!filter->mesh->Gpu().handle) {
+                cold.push_back("mesh of " + renderer->Owner().Name());
+            }
+            for (const auto& material : renderer->SharedMaterials()) {
+                auto texture = material ? material->GetMainTexture() : nullptr;
+                if (texture && !texture->Gpu().handle) {
+                    cold.push_back("texture of " + material->name);
+                }
+            }
+        }
+    });
+    spawner->LoadCar(Aster);
+    ASSERT_TRUE(RunLoad()) << "the load ends";
+    ASSERT_EQ(spawned.size(), 1u);
+    ASSERT_NE(spawned[0], nullptr) << "the car arrives";
+    EXPECT_GT(meshes, 0) << "the sample car has meshes";
+    EXPECT_TRUE(cold.empty()) << "nothing of the announced car waits for its first draw to upload; cold: " << (cold.empty() ? "" : cold.front());
 }
 
 // A kill mid-load leaves the mark, so the mark must be on disk for the whole
