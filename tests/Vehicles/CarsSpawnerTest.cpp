@@ -17,6 +17,9 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/testing/TestDriver.h"
 
+#include "common/BundleScrambler.h" // the packer's scrambler
+#include "../engine/assets/TestArchives.h" // zip archives made in memory
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -277,6 +280,31 @@ TEST_F(SampleSpawnerFixture, TheAnnouncedCarIsAlreadyOnTheGpu)
     ASSERT_NE(spawned[0], nullptr) << "the car arrives";
     EXPECT_GT(meshes, 0) << "the sample car has meshes";
     EXPECT_TRUE(cold.empty()) << "nothing of the announced car waits for its first draw to upload; cold: " << (cold.empty() ? "" : cold.front());
+}
+
+// A bundle of several read chunks, scrambled by the packer, is unscrambled
+// chunk by chunk as it is read: the car comes out only if every chunk
+// boundary falls where the whole-stream key expects it.
+TEST_F(SampleSpawnerFixture, ABundleOfSeveralChunksLoadsItsCar)
+{
+    const fs::path glb = fs::path(VORDI_BINARY_DIR) / "content/sample/models" / (Aster + ".glb");
+    ASSERT_TRUE(fs::exists(glb)) << "the build generates the sample models: " << glb;
+    // Stored padding takes the archive past two whole chunks and off the key's period.
+    Bytes padding(2 * CarsSpawner::ReadChunkSize + 12345);
+    for (size_t i = 0; i < padding.size(); ++i) {
+        padding[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 7);
+    }
+    Bytes bundle = engine::testing::MakeZip({ { Aster + ".glb", ReadBytes(glb), true }, { "padding.bin", padding, true } });
+    ASSERT_GT(bundle.size(), 2 * CarsSpawner::ReadChunkSize) << "the bundle spans three reads";
+    tools::BundleScrambler::ScrambleInPlace(bundle, HalvexPortal::Crypto::passPhrase);
+    WriteBytes(CarFile(Aster), bundle);
+
+    spawner->LoadCar(Aster);
+    ASSERT_TRUE(RunLoad()) << "the load ends";
+    ASSERT_EQ(spawned.size(), 1u) << "carSpawned fires exactly once";
+    ASSERT_NE(spawned[0], nullptr) << "the car comes out of the bundle read in chunks";
+    EXPECT_EQ(spawned[0]->carId, Aster);
+    EXPECT_TRUE(fs::exists(CarFile(Aster))) << "the good bundle stays on disk";
 }
 
 // A kill mid-load leaves the mark, so the mark must be on disk for the whole
