@@ -276,6 +276,8 @@ engine::Routine CarsSpawner::WarmUpCar(engine::Ref<CarAnimated> car)
             renderer->WarmUp(*p);
         }
     }
+    // The car is shown in a frame of its own, not on top of the last parts.
+    co_await engine::NextFrame {};
 }
 
 CarAnimated* CarsSpawner::InstantiateCar(const engine::ModelAsset& model, const std::string& assetName)
