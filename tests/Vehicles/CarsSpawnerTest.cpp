@@ -282,6 +282,29 @@ TEST_F(SampleSpawnerFixture, TheAnnouncedCarIsAlreadyOnTheGpu)
     EXPECT_TRUE(cold.empty()) << "nothing of the announced car waits for its first draw to upload; cold: " << (cold.empty() ? "" : cold.front());
 }
 
+// The car waits hidden for its warm-up across frames; if something else
+// destroys it meanwhile, the load reports no car and keeps the good bundle.
+TEST_F(SampleSpawnerFixture, ACarDestroyedWhileItWarmsUpIsAnnouncedAsNone)
+{
+    if (!engine::InstallPlatformRenderer(d.world, { .headless = true, .width = 64, .height = 48, .msaaSamples = 1, .shadowMapSize = 0 })) {
+        GTEST_SKIP() << "EGL/OpenGL 3.3 could not be initialised headless";
+    }
+    InstallSample(Aster, false);
+    spawner->LoadCar(Aster);
+    ASSERT_TRUE(RunUntil([this] { return d.world.FindObjectOfType<CarAnimated>(true) != nullptr; })) << "the car is instantiated";
+    ASSERT_TRUE(spawned.empty()) << "the car is not announced before its warm-up ends";
+    d.world.Destroy(d.world.FindObjectOfType<CarAnimated>(true)->Owner());
+    d.world.ProcessDestroyQueue();
+    ASSERT_TRUE(RunLoad()) << "the load ends";
+    ASSERT_EQ(spawned.size(), 1u) << "carSpawned fires exactly once";
+    EXPECT_EQ(spawned[0], nullptr) << "a car that went is not announced";
+    EXPECT_TRUE(Logged("[CarSpawner] Car removed before it was shown : " + Aster)) << "the lost car is logged";
+    EXPECT_FALSE(spawner->isLoading) << "the spawner accepts the next car";
+    EXPECT_TRUE(spawner->loadedAssetBundles.empty()) << "no archive is held";
+    EXPECT_TRUE(fs::exists(CarFile(Aster))) << "the bundle was good and stays on disk";
+    EXPECT_FALSE(fs::exists(CarFile(Aster + ".loading"))) << "the load ended and took its mark away";
+}
+
 // A bundle of several read chunks, scrambled by the packer, is unscrambled
 // chunk by chunk as it is read: the car comes out only if every chunk
 // boundary falls where the whole-stream key expects it.
