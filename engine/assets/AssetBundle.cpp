@@ -426,6 +426,14 @@ void AssetBundle::Unload(bool unloadAllLoadedObjects)
     // way and go with their last holder.
     (void)unloadAllLoadedObjects;
     cache_.clear();
+    // A car's archive holds tens of megabytes, whose freeing alone can take
+    // a frame's share: the worker lets them go, after any job still reading.
+    if (World* world = World::Current(); world && archive_) {
+        AssetBundleManager::Of(*world).RunOnWorker([archive = std::move(archive_)]() mutable -> std::function<void()> {
+            archive.reset();
+            return {};
+        });
+    }
     archive_.reset();
 }
 

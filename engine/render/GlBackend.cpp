@@ -57,6 +57,7 @@ public:
     {
         MakeCurrent();
         screen_.reset();
+        warmTarget_.reset();
         if (!res_) {
             return;
         }
@@ -185,6 +186,79 @@ public:
         return t ? res_->ReadTarget(*t, true) : std::nullopt;
     }
 
+    // Each item is drawn as the camera pass would draw it, with the same
+    // program, textures, target format and blend state, into a target of a
+    // few pixels: the driver compiles its program variants for that state at
+    // the draw, and the uploads happen on the way.
+    void WarmUp(World& world, const std::vector<MeshRenderer*>& renderers) override
+    {
+        std::vector<DrawItem> items;
+        for (MeshRenderer* r : renderers) {
+            AppendItems(*r, items);
+        }
+        if (items.empty()) {
+            return;
+        }
+        MakeCurrent();
+        auto& registry = RenderRegistry::Of(world);
+        auto& settings = RenderSettings::Of(world);
+        constexpr int Side = 4;
+        if (!warmTarget_) {
+            warmTarget_ = std::make_shared<GlTarget>();
+        }
+        res_->EnsureTarget(*warmTarget_, Side, Side, 1);
+        glBindFramebuffer(GL_FRAMEBUFFER, warmTarget_->drawFbo);
+        glViewport(0, 0, Side, Side);
+        glScissor(0, 0, Side, Side);
+        glEnable(GL_SCISSOR_TEST);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glFrontFace(GL_CW);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        PickShadowLight(registry);
+        const Mat4 viewProj(1.0f);
+        const Vec3 camPos(0.0f, 0.0f, -1.0f);
+        for (auto& it : items) {
+            const bool transparent = it.material->IsTransparent();
+            if (transparent) {
+                glEnable(GL_BLEND);
+                glDepthMask(GL_FALSE);
+            } else {
+                glDisable(GL_BLEND);
+                glDepthMask(GL_TRUE);
+            }
+            DrawItemNow(it, viewProj, camPos, registry, settings);
+        }
+        // Shadow casters are drawn into a corner of the shadow map too: its
+        // depth-only program is another variant for each of them. The map is
+        // cleared before its next use.
+        if (shadowTex_) {
+            glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+            glViewport(0, 0, Side, Side);
+            glScissor(0, 0, Side, Side);
+            glDepthMask(GL_TRUE);
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(1.5f, 3.0f);
+            glDisable(GL_CULL_FACE);
+            glDisable(GL_BLEND);
+            glUseProgram(depth_.id);
+            depth_.Set("uViewProj", viewProj);
+            for (const auto& it : items) {
+                if (it.renderer->castShadows && !it.material->IsTransparent()) {
+                    DrawDepth(it);
+                }
+            }
+            glDisable(GL_POLYGON_OFFSET_FILL);
+            glEnable(GL_CULL_FACE);
+        }
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glDisable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
 private:
     void MakeCurrent()
     {
@@ -218,28 +292,33 @@ private:
     {
         std::vector<DrawItem> items;
         for (MeshRenderer* r : registry.meshRenderers) {
-            if (!r->IsActiveAndEnabled()) {
-                continue;
-            }
-            auto* filter = r->Owner().GetComponent<MeshFilter>();
-            if (!filter || !filter->mesh) {
-                continue;
-            }
-            const Mesh* mesh = filter->mesh.get();
-            const auto& mats = r->SharedMaterials();
-            if (mats.empty()) {
-                continue;
-            }
-            Mat4 model = r->Owner().GetTransform().LocalToWorldMatrix();
-            Bounds wb = mesh->bounds.Transformed(model);
-            for (int s = 0; s < std::max(1, mesh->SubMeshCount()); ++s) {
-                Material* m = mats[std::min(static_cast<size_t>(s), mats.size() - 1)].get();
-                if (m) {
-                    items.push_back({ r, mesh, s, m, model, 0.0f, wb });
-                }
+            if (r->IsActiveAndEnabled()) {
+                AppendItems(*r, items);
             }
         }
         return items;
+    }
+
+    // One item per sub-mesh of the renderer's mesh, each with its material.
+    static void AppendItems(MeshRenderer& r, std::vector<DrawItem>& items)
+    {
+        auto* filter = r.Owner().GetComponent<MeshFilter>();
+        if (!filter || !filter->mesh) {
+            return;
+        }
+        const Mesh* mesh = filter->mesh.get();
+        const auto& mats = r.SharedMaterials();
+        if (mats.empty()) {
+            return;
+        }
+        Mat4 model = r.Owner().GetTransform().LocalToWorldMatrix();
+        Bounds wb = mesh->bounds.Transformed(model);
+        for (int s = 0; s < std::max(1, mesh->SubMeshCount()); ++s) {
+            Material* m = mats[std::min(static_cast<size_t>(s), mats.size() - 1)].get();
+            if (m) {
+                items.push_back({ &r, mesh, s, m, model, 0.0f, wb });
+            }
+        }
     }
 
     void PickShadowLight(RenderRegistry& registry)
@@ -296,17 +375,23 @@ private:
             if (!it.renderer->castShadows || it.material->IsTransparent()) {
                 continue;
             }
-            GlMesh* gm = res_->MeshOf(*it.mesh);
-            if (!gm || it.subMesh >= static_cast<int>(gm->subs.size())) {
-                continue;
-            }
-            depth_.Set("uModel", it.model);
-            glBindVertexArray(gm->vao);
-            glDrawElements(GL_TRIANGLES, gm->subs[it.subMesh].count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(gm->subs[it.subMesh].offset));
-            ++drawCalls_;
+            DrawDepth(it);
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
         glEnable(GL_CULL_FACE);
+    }
+
+    // One caster with the depth program in use.
+    void DrawDepth(const DrawItem& it)
+    {
+        GlMesh* gm = res_->MeshOf(*it.mesh);
+        if (!gm || it.subMesh >= static_cast<int>(gm->subs.size())) {
+            return;
+        }
+        depth_.Set("uModel", it.model);
+        glBindVertexArray(gm->vao);
+        glDrawElements(GL_TRIANGLES, gm->subs[it.subMesh].count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(gm->subs[it.subMesh].offset));
+        ++drawCalls_;
     }
 
     void RenderCamera(Camera& cam, std::vector<DrawItem>& all, RenderRegistry& registry, RenderSettings& settings, const std::vector<UiDrawList>& ui)
@@ -787,6 +872,8 @@ private:
     Light* shadowLight_ { nullptr };
     Mat4 shadowMatrix_ { 1.0f };
     std::shared_ptr<GlTarget> screen_;
+    // Where WarmUp draws: never shown.
+    std::shared_ptr<GlTarget> warmTarget_;
     int drawCalls_ { 0 };
 };
 

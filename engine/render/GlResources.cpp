@@ -81,6 +81,23 @@ GlResources::GlResources(int samples)
 {
     white_ = MakeSolidTexture(255, 255, 255, 255);
     flatNormal_ = MakeSolidTexture(128, 128, 255, 255);
+    PrepareMipmapPath();
+}
+
+// The driver builds its mipmap generator on first use, and again for the
+// small levels, which can take several frames' worth of time: it is built
+// here, at start, by generating every level of a throwaway texture down to
+// 1x1, so the first mipmapped texture of a model does not carry that cost.
+void GlResources::PrepareMipmapPath()
+{
+    GLuint t;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    constexpr int Side = 64;
+    const std::vector<uint8_t> px(Side * Side * 4, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, Side, Side, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glDeleteTextures(1, &t);
 }
 
 GlResources::~GlResources()

@@ -150,6 +150,7 @@ public:
 
 private:
     GLuint MakeSolidTexture(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+    void PrepareMipmapPath();
     void ApplySampler(const Texture& t, bool mipmaps);
 
     std::shared_ptr<GarbageBin> bin_ { std::make_shared<GarbageBin>() };

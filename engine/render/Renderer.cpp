@@ -1,8 +1,10 @@
 #include "engine/render/Renderer.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/ScreenSize.h"
 #include "engine/core/World.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderRegistry.h"
 #include "engine/render/RendererBackend.h"
 
@@ -39,6 +41,7 @@ public:
     int Draw(World&, const std::vector<UiDrawList>&) override { return 0; }
     std::optional<Image> ReadScreen() override { return Blank(width_, height_); }
     std::optional<Image> ReadTexture(const RenderTexture& t) override { return Blank(t.Width(), t.Height()); }
+    void WarmUp(World&, const std::vector<MeshRenderer*>&) override { }
 
 private:
     int width_;
@@ -118,6 +121,10 @@ void Renderer::RenderFrame()
         callback(picture);
     }
 }
+
+void Renderer::WarmUp(MeshRenderer& part) { backend_->WarmUp(world_, { &part }); }
+
+void Renderer::WarmUp(const SceneObject& model) { backend_->WarmUp(world_, model.GetComponentsInChildren<MeshRenderer>(true)); }
 
 void Renderer::RequestScreenCapture(std::function<void(const Image&)> callback)
 {

@@ -12,6 +12,8 @@
 
 namespace engine {
 
+class MeshRenderer;
+class SceneObject;
 class World;
 
 // The world's rendering service. `Renderer::Install(world, options)` makes
@@ -68,6 +70,16 @@ public:
 
     // UI.
     void SubmitUi(UiDrawList list);
+
+    // Warm-up. Uploads the mesh and textures of `part` and draws each of its
+    // materials once out of sight, shown or not, so the driver has compiled
+    // the programs they need: the first frame that shows it then costs no
+    // more than a later one. Call it while the part is still hidden; a
+    // large model can be warmed a few parts a frame. The null renderer
+    // does nothing.
+    void WarmUp(MeshRenderer& part);
+    // The same for every mesh renderer under `model`, at once.
+    void WarmUp(const SceneObject& model);
 
     // Read-back.
     void RequestScreenCapture(std::function<void(const Image&)> callback);

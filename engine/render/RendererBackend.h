@@ -10,6 +10,7 @@
 
 namespace engine {
 
+class MeshRenderer;
 class RenderRegistry;
 class RenderSettings;
 
@@ -24,6 +25,8 @@ public:
     virtual int Draw(World& world, const std::vector<UiDrawList>& ui) = 0;
     virtual std::optional<Image> ReadScreen() = 0;
     virtual std::optional<Image> ReadTexture(const RenderTexture& texture) = 0;
+    // Uploads what these renderers draw with and prepares their programs, drawing nowhere visible.
+    virtual void WarmUp(World& world, const std::vector<MeshRenderer*>& renderers) = 0;
 };
 
 // Makes the GL backend on `context` (headless) or on the current context

@@ -18,10 +18,14 @@
 #include "engine/core/World.h"
 #include "engine/render/Bounds.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Renderer.h"
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <span>
 #include <system_error>
 #include <vector>
 
@@ -29,6 +33,9 @@ namespace fs = std::filesystem;
 using engine::Log;
 
 namespace {
+
+// The wall-clock time a frame gives to readying a new car for its first draw.
+constexpr std::chrono::milliseconds WarmUpShare { 4 };
 
 fs::path BundlesRoot(engine::World& world)
 {
@@ -189,6 +196,21 @@ engine::Routine CarsSpawner::InstantiateBundleRoutine(std::string assetName, std
         carSpawned(nullptr);
         co_return;
     }
+    // The listeners may show the car at once: its meshes, textures and
+    // programs are made ready first, so the frame that first draws it has
+    // no extra work.
+    engine::Ref<CarAnimated> warmed = car;
+    co_await WarmUpCar(warmed);
+    if (!warmed) {
+        // Destroyed by someone else while it was being readied: nothing to show.
+        Log::Error("[CarSpawner] Car removed before it was shown : " + assetName);
+        bundle->Unload(true);
+        loadedAssetBundles.erase(assetName);
+        mark.reset();
+        isLoading = false;
+        carSpawned(nullptr);
+        co_return;
+    }
     isLoading = false;
     carSpawned(car);
 
@@ -227,6 +249,35 @@ engine::Routine CarsSpawner::InstantiateBundleRoutine(std::string assetName, std
 
     co_await engine::Seconds { 0.1f };
     ReleaseUnusedAssets();
+}
+
+engine::Routine CarsSpawner::WarmUpCar(engine::Ref<CarAnimated> car)
+{
+    if (!car || !engine::Renderer::Of(GetWorld())) {
+        co_return;
+    }
+    std::vector<engine::Ref<engine::MeshRenderer>> parts;
+    for (auto* part : car->Owner().GetComponentsInChildren<engine::MeshRenderer>(true)) {
+        parts.emplace_back(part);
+    }
+    // A part's first draw can cost the driver several milliseconds: a frame
+    // takes parts until its share is spent, then the rest waits for the next.
+    auto frameStart = std::chrono::steady_clock::now();
+    for (auto& part : parts) {
+        if (std::chrono::steady_clock::now() - frameStart >= WarmUpShare) {
+            co_await engine::NextFrame {};
+            frameStart = std::chrono::steady_clock::now();
+        }
+        auto* renderer = engine::Renderer::Of(GetWorld());
+        if (!car || !renderer) {
+            co_return;
+        }
+        if (auto* p = part.Get()) {
+            renderer->WarmUp(*p);
+        }
+    }
+    // The car is shown in a frame of its own, not on top of the last parts.
+    co_await engine::NextFrame {};
 }
 
 CarAnimated* CarsSpawner::InstantiateCar(const engine::ModelAsset& model, const std::string& assetName)
@@ -274,10 +325,28 @@ engine::Routine CarsSpawner::LoadAssetBundle(std::string assetName, std::string 
         std::vector<std::uint8_t> buffer;
         Log::Info("[CarSpawner] read memory stream");
         bool readable = static_cast<bool>(file);
+        // The buffer is reserved to the file's size, so appending a chunk never
+        // moves what was read before; a file too large to open is refused unread.
+        std::error_code sizeError;
+        const auto fileSize = readable ? fs::file_size(*fullPath, sizeError) : 0;
+        if (readable && !sizeError) {
+            if (fileSize > engine::AssetBundle::MaxArchiveSize) {
+                Log::Error("[CarSpawner] Bundle too large : " + fullPath->string());
+                readable = false;
+            } else {
+                buffer.reserve(static_cast<size_t>(fileSize));
+            }
+        }
         while (readable) {
             const size_t before = buffer.size();
-            buffer.resize(before + ReadChunkSize);
-            file.read(reinterpret_cast<char*>(buffer.data() + before), static_cast<std::streamsize>(ReadChunkSize));
+            // Within the reserve a chunk reads what is left of it; past the
+            // reserve (a file that grew) a peek finds the end without growing.
+            size_t want = std::min(ReadChunkSize, buffer.capacity() - before);
+            if (want == 0 && file.peek() != std::ifstream::traits_type::eof()) {
+                want = ReadChunkSize;
+            }
+            buffer.resize(before + want);
+            file.read(reinterpret_cast<char*>(buffer.data() + before), static_cast<std::streamsize>(want));
             const auto got = static_cast<size_t>(file.gcount());
             buffer.resize(before + got);
             if (file.bad()) {
@@ -293,11 +362,12 @@ engine::Routine CarsSpawner::LoadAssetBundle(std::string assetName, std::string 
                 readable = false;
                 break;
             }
+            // Each chunk is unscrambled as it comes, so no frame handles the whole bundle.
+            HalvexPortal::Crypto::EncryptBasicInPlace(std::span(buffer).subspan(before, got), before);
             co_await engine::EndOfFrame {};
         }
         file.close();
         if (readable) {
-            HalvexPortal::Crypto::EncryptBasicInPlace(buffer);
             Log::Info("[CarSpawner] Load bundle");
             auto request = engine::AssetBundle::LoadFromMemoryAsync(std::move(buffer), assetName);
             if (!request) {

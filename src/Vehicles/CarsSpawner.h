@@ -84,6 +84,9 @@ private:
     // deletes the file when it gives no archive; clears `isLoadingBundle`.
     // It runs beside the load that awaits it, so stopping that load lets it finish.
     engine::Routine LoadAssetBundle(std::string assetName, std::string filePath, bool encrypted);
+    // Readies the hidden car's meshes, textures and programs for its first
+    // draw, a few parts a frame; ends early when the car goes.
+    engine::Routine WarmUpCar(engine::Ref<CarAnimated> car);
     // Instantiates the model and sets the car up; null (and nothing left
     // in the scene) when the asset is no car model.
     CarAnimated* InstantiateCar(const engine::ModelAsset& model, const std::string& assetName);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -17,8 +18,11 @@ public:
     // character at i modulo its length. The same call scrambles and
     // unscrambles.
     static std::vector<std::uint8_t> EncryptBasic(std::span<const std::uint8_t> bytes);
-    // The same in place, so a large bundle is not held twice.
-    static void EncryptBasicInPlace(std::span<std::uint8_t> bytes);
+    // The same in place, so a large bundle is not held twice. `streamOffset`
+    // is where these bytes start in the whole scrambled stream, so a bundle
+    // can be unscrambled chunk by chunk as it is read, with the same result
+    // as all at once.
+    static void EncryptBasicInPlace(std::span<std::uint8_t> bytes, std::size_t streamOffset = 0);
 
     // The pass phrase the content server's bundles were scrambled with.
     static const std::string_view passPhrase;

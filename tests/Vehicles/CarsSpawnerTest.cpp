@@ -9,11 +9,16 @@
 #include "engine/core/Math.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/DeviceLocale.h"
+#include "engine/platform/GlContext.h"
+#include "engine/render/Material.h"
 #include "engine/render/Bounds.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/testing/TestDriver.h"
+
+#include "common/BundleScrambler.h" // the packer's scrambler
+#include "../engine/assets/TestArchives.h" // zip archives made in memory
 
 #include <gtest/gtest.h>
 
@@ -236,6 +241,93 @@ TEST_F(SampleSpawnerFixture, SpawnsTheInactiveCarTurnedAndCentredOnTheContentRoo
     EXPECT_EQ(spawner->loadedAssetBundles.count(Aster + "_textures"), 1u) << "the spawner holds the texture archive";
     EXPECT_TRUE(fs::exists(CarFile(Aster))) << "a good bundle stays on disk";
     EXPECT_FALSE(fs::exists(CarFile(Aster + ".loading"))) << "a load that ended leaves no load mark";
+}
+
+// The listeners of carSpawned may show the car at once, so its first frame
+// must find every mesh and texture of it already uploaded.
+TEST_F(SampleSpawnerFixture, TheAnnouncedCarIsAlreadyOnTheGpu)
+{
+    if (!engine::InstallPlatformRenderer(d.world, { .headless = true, .width = 64, .height = 48, .msaaSamples = 1, .shadowMapSize = 0 })) {
+        GTEST_SKIP() << "EGL/OpenGL 3.3 could not be initialised headless";
+    }
+    InstallSample(Aster, false);
+    int meshes = 0;
+    std::vector<std::string> cold;
+    spawner->carSpawned.Add([&](CarAnimated* car) {
+        if (!car) {
+            return;
+        }
+        for (auto* renderer : car->Owner().GetComponentsInChildren<engine::MeshRenderer>(true)) {
+            auto* filter = renderer->Owner().GetComponent<engine::MeshFilter>();
+            if (!filter || !filter->mesh || filter->mesh->positions.empty()) {
+                continue;
+            }
+            ++meshes;
+            if (!filter->mesh->Gpu().handle) {
+                cold.push_back("mesh of " + renderer->Owner().Name());
+            }
+            for (const auto& material : renderer->SharedMaterials()) {
+                auto texture = material ? material->GetMainTexture() : nullptr;
+                if (texture && !texture->Gpu().handle) {
+                    cold.push_back("texture of " + material->name);
+                }
+            }
+        }
+    });
+    spawner->LoadCar(Aster);
+    ASSERT_TRUE(RunLoad()) << "the load ends";
+    ASSERT_EQ(spawned.size(), 1u);
+    ASSERT_NE(spawned[0], nullptr) << "the car arrives";
+    EXPECT_GT(meshes, 0) << "the sample car has meshes";
+    EXPECT_TRUE(cold.empty()) << "nothing of the announced car waits for its first draw to upload; cold: " << (cold.empty() ? "" : cold.front());
+}
+
+// The car waits hidden for its warm-up across frames; if something else
+// destroys it meanwhile, the load reports no car and keeps the good bundle.
+TEST_F(SampleSpawnerFixture, ACarDestroyedWhileItWarmsUpIsAnnouncedAsNone)
+{
+    if (!engine::InstallPlatformRenderer(d.world, { .headless = true, .width = 64, .height = 48, .msaaSamples = 1, .shadowMapSize = 0 })) {
+        GTEST_SKIP() << "EGL/OpenGL 3.3 could not be initialised headless";
+    }
+    InstallSample(Aster, false);
+    spawner->LoadCar(Aster);
+    ASSERT_TRUE(RunUntil([this] { return d.world.FindObjectOfType<CarAnimated>(true) != nullptr; })) << "the car is instantiated";
+    ASSERT_TRUE(spawned.empty()) << "the car is not announced before its warm-up ends";
+    d.world.Destroy(d.world.FindObjectOfType<CarAnimated>(true)->Owner());
+    d.world.ProcessDestroyQueue();
+    ASSERT_TRUE(RunLoad()) << "the load ends";
+    ASSERT_EQ(spawned.size(), 1u) << "carSpawned fires exactly once";
+    EXPECT_EQ(spawned[0], nullptr) << "a car that went is not announced";
+    EXPECT_TRUE(Logged("[CarSpawner] Car removed before it was shown : " + Aster)) << "the lost car is logged";
+    EXPECT_FALSE(spawner->isLoading) << "the spawner accepts the next car";
+    EXPECT_TRUE(spawner->loadedAssetBundles.empty()) << "no archive is held";
+    EXPECT_TRUE(fs::exists(CarFile(Aster))) << "the bundle was good and stays on disk";
+    EXPECT_FALSE(fs::exists(CarFile(Aster + ".loading"))) << "the load ended and took its mark away";
+}
+
+// A bundle of several read chunks, scrambled by the packer, is unscrambled
+// chunk by chunk as it is read: the car comes out only if every chunk
+// boundary falls where the whole-stream key expects it.
+TEST_F(SampleSpawnerFixture, ABundleOfSeveralChunksLoadsItsCar)
+{
+    const fs::path glb = fs::path(VORDI_BINARY_DIR) / "content/sample/models" / (Aster + ".glb");
+    ASSERT_TRUE(fs::exists(glb)) << "the build generates the sample models: " << glb;
+    // Stored padding takes the archive past two whole chunks and off the key's period.
+    Bytes padding(2 * CarsSpawner::ReadChunkSize + 12345);
+    for (size_t i = 0; i < padding.size(); ++i) {
+        padding[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 7);
+    }
+    Bytes bundle = engine::testing::MakeZip({ { Aster + ".glb", ReadBytes(glb), true }, { "padding.bin", padding, true } });
+    ASSERT_GT(bundle.size(), 2 * CarsSpawner::ReadChunkSize) << "the bundle spans three reads";
+    tools::BundleScrambler::ScrambleInPlace(bundle, HalvexPortal::Crypto::passPhrase);
+    WriteBytes(CarFile(Aster), bundle);
+
+    spawner->LoadCar(Aster);
+    ASSERT_TRUE(RunLoad()) << "the load ends";
+    ASSERT_EQ(spawned.size(), 1u) << "carSpawned fires exactly once";
+    ASSERT_NE(spawned[0], nullptr) << "the car comes out of the bundle read in chunks";
+    EXPECT_EQ(spawned[0]->carId, Aster);
+    EXPECT_TRUE(fs::exists(CarFile(Aster))) << "the good bundle stays on disk";
 }
 
 // A kill mid-load leaves the mark, so the mark must be on disk for the whole

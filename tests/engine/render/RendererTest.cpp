@@ -236,6 +236,48 @@ TEST_F(RenderFixture, TexturesShowUprightWithTheirBottomLeftAtUvZero)
     EXPECT_TRUE(Near(PixelAt(img, W / 2, 2), { 0, 1, 0, 1 })) << "its bottom row shows at the bottom, got " << Str(PixelAt(img, W / 2, 2));
 }
 
+// A model warmed up while hidden has its meshes and textures on the GPU
+// before its first frame, and the warm-up shows nothing on screen.
+TEST_F(RenderFixture, WarmUpUploadsAHiddenModelWithoutShowingIt)
+{
+    AddCamera({ 0, 0, -3 }, { 0, 0, 0 });
+    AddSun();
+    Image picture;
+    picture.width = 2;
+    picture.height = 2;
+    picture.pixels.assign(16, 255);
+    auto tex = Texture2D::FromImage(picture, true);
+    auto opaque = Solid("Standard", { 1, 0, 0, 1 });
+    opaque->SetMainTexture(tex);
+    auto glass = Solid("Glass", { 1, 1, 1, 0.3f });
+    auto& model = driver.world.CreateObject("Model");
+    auto& body = AddMesh("Body", Mesh::Cube(1.0f), opaque);
+    auto& window = AddMesh("Window", Mesh::Quad(0.5f), glass, { 1.5f, 1.0f, 0 });
+    body.Owner().SetParent(&model);
+    window.Owner().SetParent(&model);
+    model.SetActive(false);
+    driver.Step();
+    const Image before = Frame();
+    const Mesh& bodyMesh = *body.Owner().GetComponent<MeshFilter>()->mesh;
+    const Mesh& windowMesh = *window.Owner().GetComponent<MeshFilter>()->mesh;
+    ASSERT_EQ(bodyMesh.Gpu().handle, nullptr) << "a hidden model is not uploaded by drawing";
+
+    renderer->WarmUp(model);
+    EXPECT_NE(bodyMesh.Gpu().handle, nullptr) << "the hidden model's meshes are uploaded";
+    EXPECT_NE(windowMesh.Gpu().handle, nullptr) << "transparent parts too";
+    EXPECT_EQ(bodyMesh.Gpu().uploadedVersion, bodyMesh.Version()) << "with their current contents";
+    EXPECT_NE(tex->Gpu().handle, nullptr) << "its textures are uploaded";
+    EXPECT_EQ(tex->Gpu().uploadedVersion, tex->Version()) << "with their current pixels";
+    const Image after = Frame();
+    EXPECT_EQ(after.pixels, before.pixels) << "the warm-up draws nothing on the screen";
+
+    const void* uploaded = bodyMesh.Gpu().handle.get();
+    model.SetActive(true);
+    driver.Step();
+    EXPECT_TRUE(Reddish(PixelAt(Frame(), W / 2, H / 2))) << "shown afterwards, the model draws as usual";
+    EXPECT_EQ(bodyMesh.Gpu().handle.get(), uploaded) << "its first frame reuses the warm upload";
+}
+
 TEST_F(RenderFixture, LinesAndOutlinesDraw)
 {
     AddCamera({ 0, 0, -4 }, { 0, 0, 0 }, { 0, 0, 0, 1 });
