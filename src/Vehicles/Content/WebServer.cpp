@@ -67,6 +67,38 @@ std::string RenameOver(const fs::path& temp, const fs::path& local)
     return "";
 }
 
+// What a request finds of its local copy before it decides, looked at off the main thread.
+struct LocalLook {
+    std::optional<Freshness::TimePoint> date; // empty: no local file
+    bool folderCreated { false };
+    bool folderReady { false };
+};
+
+// Any thread: makes the copy's folder when missing, clears a temporary file an earlier
+// request left, and reads the copy's date.
+LocalLook LookAtLocal(const fs::path& local, const fs::path& temp)
+{
+    LocalLook look;
+    std::error_code ec;
+    if (!fs::is_directory(local.parent_path(), ec)) {
+        fs::create_directories(local.parent_path(), ec);
+        look.folderCreated = true;
+    }
+    look.folderReady = !ec;
+    Remove(temp);
+    look.date = Freshness::LocalDate(local.string());
+    return look;
+}
+
+// Main thread: the log line of a folder the look made; whether the folder is there.
+bool LocalFolderReady(const LocalLook& look, const fs::path& folder)
+{
+    if (look.folderCreated) {
+        Log::Info("[WebServer] Create directory : " + folder.string());
+    }
+    return look.folderReady;
+}
+
 // The same on the main thread, logged.
 bool Install(const fs::path& temp, const fs::path& local)
 {
@@ -276,13 +308,15 @@ engine::RoutineOf<std::string> WebServer::ReadFresh(fs::path path)
     co_return std::move(read->result);
 }
 
-engine::Routine WebServer::InstallCopy(fs::path temp, fs::path local)
+engine::RoutineOf<bool> WebServer::InstallCopy(fs::path temp, fs::path local)
 {
     auto install = engine::StartWorkerJob(GetWorld(), [temp, local] { return RenameOver(temp, local); });
     co_await install;
     if (!install->result.empty()) {
         Log::Error("[WebServer] Can't replace " + local.string() + " : " + install->result);
+        co_return false;
     }
+    co_return true;
 }
 
 std::string WebServer::TakeDocument(bool colors, bool timeout)
@@ -482,31 +516,37 @@ engine::Routine WebServer::CarTexturesRoutine(std::string carId, engine::Ref<Dow
         }
     };
     auto path = CarId::Check(carId, "WebServer") ? engine::Paths::Join(Bundles(), { "cars", carId + "_textures" }) : std::nullopt;
-    if (!path || !MakeFolder(path->parent_path())) {
+    if (!path) {
         finish(true);
         co_return;
     }
     const std::string requestUrl = url + "/" + bundlesFolderName + "/" + Platform() + "/cars/" + engine::HttpClient::EscapeUrl(carId) + "_textures";
+    const fs::path temp = path->parent_path() / (path->filename().string() + "_temp");
+    // The HEAD goes out while the worker looks at the local copy.
     auto head = Head(requestUrl);
+    auto local = engine::StartWorkerJob(GetWorld(), [path = *path, temp] { return LookAtLocal(path, temp); });
+    co_await local;
+    if (!LocalFolderReady(local->result, path->parent_path())) {
+        finish(true);
+        co_return;
+    }
     co_await head;
     auto server = Freshness::ServerDate(Freshness::Kind::TextureBundle, HeadOf(head), GetWorld().GetClock().Now());
     if (Ok(head)) {
         Log::Info("[WebServer] Last modification of car textures bundle " + requestUrl + " :" + head->GetResponseHeader("Last-Modified").value_or(""));
         Log::Info("[WebServer] server time : " + DateText(server));
     }
-    auto localDate = Freshness::LocalDate(path->string());
+    const auto localDate = local->result.date;
     Log::Info("[WebServer] local time : " + DateText(localDate));
     bool error = false;
     if (Freshness::NeedsDownload(Freshness::Kind::TextureBundle, HeadOf(head), localDate, GetWorld().GetClock().Now())) {
         Log::Info("[WebServer] try to download it : " + requestUrl);
-        const fs::path temp = path->parent_path() / (path->filename().string() + "_temp");
-        Remove(temp);
         auto get = GetToFile(requestUrl, temp, engine::HttpBodyKind::Bundle);
         if (get) {
             StartRoutine(ShowProgress(get, downloaderInfo));
         }
         co_await get;
-        error = !Ok(get) || !Install(temp, *path);
+        error = !Ok(get) || !co_await InstallCopy(temp, *path);
         if (error) {
             Log::Info("[WebServer] Download car textures error : " + ErrorOf(get));
         } else {
@@ -532,7 +572,10 @@ engine::Routine WebServer::CarConfigurationRoutine(std::string carId)
         start = slash + 1;
     }
     const std::string requestUrl = url + (app->isDevBuild && app->UseStageConfigs() ? "/cars_configs_stg/" : "/cars_configs/") + escaped;
-    auto localDate = Freshness::LocalDate(path.string());
+    const fs::path temp = path.parent_path() / TempNameOf(path);
+    auto local = engine::StartWorkerJob(GetWorld(), [path, temp] { return LookAtLocal(path, temp); });
+    co_await local;
+    const auto localDate = local->result.date;
     if (localDate) {
         auto head = Head(requestUrl);
         co_await head;
@@ -548,20 +591,32 @@ engine::Routine WebServer::CarConfigurationRoutine(std::string carId)
         }
         Log::Info("[CarIconUI] CarConfig is too old : " + carId);
     }
-    if (!MakeFolder(path.parent_path())) {
+    if (!LocalFolderReady(local->result, path.parent_path())) {
         carConfigurationReceived(carId, true);
         co_return;
     }
-    const fs::path temp = path.parent_path() / TempNameOf(path);
-    Remove(temp);
     Log::Info("[WebServer] try to download car config : " + requestUrl);
     auto get = GetToFile(requestUrl, temp, engine::HttpBodyKind::Document);
     co_await get;
-    bool ok = Ok(get) && nlohmann::json::accept(ReadAll(temp.string()));
-    if (ok) {
-        ok = Install(temp, path);
-    } else {
-        Remove(temp);
+    // Checked and put in place on the worker: an offer that is not JSON never replaces the local one.
+    struct Checked {
+        bool json { false };
+        std::string installError;
+    };
+    auto checked = engine::StartWorkerJob(GetWorld(), [temp, path, fetched = Ok(get)] {
+        Checked c;
+        c.json = fetched && nlohmann::json::accept(ReadAll(temp.string()));
+        if (c.json) {
+            c.installError = RenameOver(temp, path);
+        } else {
+            Remove(temp);
+        }
+        return c;
+    });
+    co_await checked;
+    bool ok = checked->result.json && checked->result.installError.empty();
+    if (checked->result.json && !ok) {
+        Log::Error("[WebServer] Can't replace " + path.string() + " : " + checked->result.installError);
     }
     if (ok) {
         Log::Info("[WebServer] Download saved to: " + Backslashed(path.string()) + "\r\n" + get->GetError());

@@ -135,8 +135,8 @@ private:
     // The text a document step hands on: the fresh copy when it came and parses (then
     // installed), else the local copy, else the empty text.
     std::string TakeDocument(bool colors, bool timeout);
-    // Moves a fresh copy over the local one on the worker thread.
-    engine::Routine InstallCopy(std::filesystem::path temp, std::filesystem::path local);
+    // Moves a fresh copy over the local one on the worker thread; true when it took its place.
+    engine::RoutineOf<bool> InstallCopy(std::filesystem::path temp, std::filesystem::path local);
     // The text of a file that a GET just wrote, read on the worker thread.
     engine::RoutineOf<std::string> ReadFresh(std::filesystem::path path);
 
