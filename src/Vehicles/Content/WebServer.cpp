@@ -67,6 +67,17 @@ std::string RenameOver(const fs::path& temp, const fs::path& local)
     return "";
 }
 
+// Any thread: a fresh copy that its check accepted replaces the local one (the reason when it
+// could not, else the empty text); one it refused is removed.
+std::string Settle(bool accepted, const fs::path& temp, const fs::path& local)
+{
+    if (!accepted) {
+        Remove(temp);
+        return "";
+    }
+    return RenameOver(temp, local);
+}
+
 // What a request finds of its local copy before it decides, looked at off the main thread.
 struct LocalLook {
     std::optional<Freshness::TimePoint> date; // empty: no local file
@@ -398,11 +409,7 @@ engine::Routine WebServer::CountriesRoutine()
             Fresh f;
             f.text = ReadAll(temp.string());
             f.catalogue = CountryArray::FromJson(f.text, f.parseError);
-            if (f.catalogue) {
-                f.installError = RenameOver(temp, local);
-            } else {
-                Remove(temp);
-            }
+            f.installError = Settle(f.catalogue.has_value(), temp, local);
             return f;
         });
         co_await fresh;
@@ -606,11 +613,7 @@ engine::Routine WebServer::CarConfigurationRoutine(std::string carId)
     auto checked = engine::StartWorkerJob(GetWorld(), [temp, path, fetched = Ok(get)] {
         Checked c;
         c.json = fetched && nlohmann::json::accept(ReadAll(temp.string()));
-        if (c.json) {
-            c.installError = RenameOver(temp, path);
-        } else {
-            Remove(temp);
-        }
+        c.installError = Settle(c.json, temp, path);
         return c;
     });
     co_await checked;
