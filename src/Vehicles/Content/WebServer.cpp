@@ -579,10 +579,7 @@ engine::Routine WebServer::CarConfigurationRoutine(std::string carId)
         start = slash + 1;
     }
     const std::string requestUrl = url + (app->isDevBuild && app->UseStageConfigs() ? "/cars_configs_stg/" : "/cars_configs/") + escaped;
-    const fs::path temp = path.parent_path() / TempNameOf(path);
-    auto local = engine::StartWorkerJob(GetWorld(), [path, temp] { return LookAtLocal(path, temp); });
-    co_await local;
-    const auto localDate = local->result.date;
+    auto localDate = Freshness::LocalDate(path.string());
     if (localDate) {
         auto head = Head(requestUrl);
         co_await head;
@@ -598,28 +595,20 @@ engine::Routine WebServer::CarConfigurationRoutine(std::string carId)
         }
         Log::Info("[CarIconUI] CarConfig is too old : " + carId);
     }
-    if (!LocalFolderReady(local->result, path.parent_path())) {
+    if (!MakeFolder(path.parent_path())) {
         carConfigurationReceived(carId, true);
         co_return;
     }
+    const fs::path temp = path.parent_path() / TempNameOf(path);
+    Remove(temp);
     Log::Info("[WebServer] try to download car config : " + requestUrl);
     auto get = GetToFile(requestUrl, temp, engine::HttpBodyKind::Document);
     co_await get;
-    // Checked and put in place on the worker: an offer that is not JSON never replaces the local one.
-    struct Checked {
-        bool json { false };
-        std::string installError;
-    };
-    auto checked = engine::StartWorkerJob(GetWorld(), [temp, path, fetched = Ok(get)] {
-        Checked c;
-        c.json = fetched && nlohmann::json::accept(ReadAll(temp.string()));
-        c.installError = Settle(c.json, temp, path);
-        return c;
-    });
-    co_await checked;
-    bool ok = checked->result.json && checked->result.installError.empty();
-    if (checked->result.json && !ok) {
-        Log::Error("[WebServer] Can't replace " + path.string() + " : " + checked->result.installError);
+    bool ok = Ok(get) && nlohmann::json::accept(ReadAll(temp.string()));
+    if (ok) {
+        ok = Install(temp, path);
+    } else {
+        Remove(temp);
     }
     if (ok) {
         Log::Info("[WebServer] Download saved to: " + Backslashed(path.string()) + "\r\n" + get->GetError());
