@@ -1,6 +1,8 @@
 // Opening the largest sample car from a bundle in memory and instantiating
 // it, against tinygltf's parse alone of the same .glb: what the bundle layer
-// (unzip, checks, conversion, scene objects) costs on top of the parse.
+// (unzip, checks, conversion, scene objects) costs on top of the parse. The
+// bundle is made by the bundle packer's own zip writer, which stores models
+// uncompressed; unscrambling is measured on its own elsewhere.
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/GltfImporter.h"
 #include "engine/assets/ModelAsset.h"
@@ -9,7 +11,7 @@
 
 #include <benchmark/benchmark.h>
 #include <tiny_gltf.h> // glTF parse, the reference
-#include "../tests/engine/assets/TestArchives.h" // the bundle archive, made as the bundle tests make theirs
+#include "common/ZipWriter.h" // the bundle packer's archive writer
 
 #include <algorithm>
 #include <chrono>
@@ -27,18 +29,12 @@ namespace {
 fs::path LargestSampleModel()
 {
     std::error_code ec;
-    const fs::path exeDir = fs::read_symlink("/proc/self/exe", ec).parent_path();
     fs::path best;
     uintmax_t bestSize = 0;
-    for (const fs::path& dir : { exeDir / "content/sample/models", exeDir / "../build-gen/content/sample/models", fs::path("content/sample/models") }) {
-        for (const auto& e : fs::directory_iterator(dir, ec)) {
-            if (e.path().extension() == ".glb" && e.file_size() > bestSize) {
-                best = e.path();
-                bestSize = e.file_size();
-            }
-        }
-        if (!best.empty()) {
-            break;
+    for (const auto& e : fs::directory_iterator(fs::path(VORDI_BINARY_DIR) / "content/sample/models", ec)) {
+        if (e.path().extension() == ".glb" && e.file_size() > bestSize) {
+            best = e.path();
+            bestSize = e.file_size();
         }
     }
     return best;
@@ -51,13 +47,12 @@ std::vector<uint8_t> ReadAll(const fs::path& path)
     return bytes;
 }
 
-// A one-model bundle, deflated as the bundle packer writes models, or stored.
+// A one-model bundle as the bundle packer writes it.
 struct Fixture {
     fs::path glb;
     std::string name;
     std::vector<uint8_t> glbBytes;
     std::vector<uint8_t> bundleBytes;
-    std::vector<uint8_t> storedBundleBytes;
     World world;
     Runtime runtime { world };
 };
@@ -74,9 +69,9 @@ void StepUntilDone(Fixture& f, const Request& request)
 }
 
 // Open, load, instantiate, then tear down: one whole car load.
-bool BundleLoad(Fixture& f, bool stored = false)
+bool BundleLoad(Fixture& f)
 {
-    auto open = AssetBundle::LoadFromMemoryAsync(stored ? f.storedBundleBytes : f.bundleBytes);
+    auto open = AssetBundle::LoadFromMemoryAsync(f.bundleBytes);
     StepUntilDone(f, open);
     if (!open->bundle) {
         return false;
@@ -116,6 +111,21 @@ double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// The median time of `f` run many times in a row, after a few untimed runs:
+// each path timed hot, not right after the other one.
+template<typename F>
+double HotMedian(F&& f, int warmUp, int runs)
+{
+    for (int i = 0; i < warmUp; ++i) {
+        f();
+    }
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        times.push_back(TimeOf(f));
+    }
+    return Median(times);
+}
+
 void BM_BundleLoad(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -123,14 +133,6 @@ void BM_BundleLoad(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BundleLoad)->Unit(benchmark::kMillisecond);
-
-void BM_BundleLoadStored(benchmark::State& state)
-{
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(BundleLoad(*g_fixture, true));
-    }
-}
-BENCHMARK(BM_BundleLoadStored)->Unit(benchmark::kMillisecond);
 
 void BM_TinygltfParse(benchmark::State& state)
 {
@@ -172,8 +174,14 @@ int main(int argc, char** argv)
     }
     fixture.name = fixture.glb.stem().string();
     fixture.glbBytes = ReadAll(fixture.glb);
-    fixture.bundleBytes = engine::testing::MakeZip({ { fixture.name + ".glb", fixture.glbBytes, false } });
-    fixture.storedBundleBytes = engine::testing::MakeZip({ { fixture.name + ".glb", fixture.glbBytes, true } });
+    tools::ZipWriter writer;
+    writer.Add(fixture.name + ".glb", fixture.glbBytes);
+    auto packed = writer.Finish();
+    if (!packed) {
+        std::fprintf(stderr, "bundle_load: the bundle packer's writer failed\n");
+        return 1;
+    }
+    fixture.bundleBytes = std::move(*packed);
     fixture.world.MakeCurrent();
     fixture.world.GetLog().SetEchoToStderr(false);
     g_fixture = &fixture;
@@ -192,18 +200,16 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    // Warm medians, interleaved so both see the same machine state.
-    std::vector<double> bundle, stored, parse;
-    for (int i = 0; i < 15; ++i) {
-        bundle.push_back(TimeOf([&] { BundleLoad(fixture); }));
-        stored.push_back(TimeOf([&] { BundleLoad(fixture, true); }));
-        parse.push_back(TimeOf([&] { TinygltfParse(fixture); }));
+    // Hot loops, a few rounds each in turn; the best round's median of each, so
+    // that a stall of the shared machine in one round does not count.
+    double bundle = 1e9;
+    double parse = 1e9;
+    for (int round = 0; round < 5; ++round) {
+        bundle = std::min(bundle, HotMedian([&] { BundleLoad(fixture); }, 3, 21));
+        parse = std::min(parse, HotMedian([&] { TinygltfParse(fixture); }, 3, 21));
     }
-    std::printf("bundle_load first %.2f ms warm %.2f ms; tinygltf_parse first %.2f ms warm %.2f ms\n", firstBundle * 1e3, Median(bundle) * 1e3,
-                firstParse * 1e3, Median(parse) * 1e3);
-    std::printf("ratio bundle_load/tinygltf_parse: first %.2f warm %.2f\n", firstBundle / firstParse, Median(bundle) / Median(parse));
-    // The same with the model stored rather than deflated in the archive:
-    // what inflating costs on top.
-    std::printf("ratio bundle_load_stored/tinygltf_parse: warm %.2f\n", Median(stored) / Median(parse));
+    std::printf("first runs: bundle_load %.2f ms, tinygltf_parse %.2f ms\n", firstBundle * 1e3, firstParse * 1e3);
+    std::printf("hot: bundle_load %.2f ms, tinygltf_parse %.2f ms\n", bundle * 1e3, parse * 1e3);
+    std::printf("ratio bundle_load/tinygltf_parse: %.2f\n", bundle / parse);
     return 0;
 }

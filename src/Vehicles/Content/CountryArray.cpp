@@ -193,10 +193,15 @@ std::optional<CountryArray> CountryArray::Read(const std::string& text)
     std::string error;
     auto result = FromJson(text, error);
     if (!result) {
-        // A document from the server can be anything: keep the line readable.
-        constexpr size_t MaxShown = 64 * 1024;
-        std::string shown = text.size() > MaxShown ? text.substr(0, MaxShown) + "... (" + std::to_string(text.size() - MaxShown) + " more bytes)" : text;
-        engine::Log::Error("[WebServer] Can't convert countries description :" + shown + std::string(1, std::filesystem::path::preferred_separator) + error);
+        LogRefusal(text, error);
     }
     return result;
+}
+
+void CountryArray::LogRefusal(const std::string& text, const std::string& error)
+{
+    // A document from the server can be anything: keep the line readable.
+    constexpr size_t MaxShown = 64 * 1024;
+    std::string shown = text.size() > MaxShown ? text.substr(0, MaxShown) + "... (" + std::to_string(text.size() - MaxShown) + " more bytes)" : text;
+    engine::Log::Error("[WebServer] Can't convert countries description :" + shown + std::string(1, std::filesystem::path::preferred_separator) + error);
 }

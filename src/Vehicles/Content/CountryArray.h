@@ -54,4 +54,6 @@ struct CountryArray {
     // The same, logging "[WebServer] Can't convert countries description :"
     // with the text and the reason on failure.
     static std::optional<CountryArray> Read(const std::string& text);
+    // The log line of Read's refusal, for a caller that parsed with FromJson off the main thread.
+    static void LogRefusal(const std::string& text, const std::string& error);
 };

@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/World.h"
+#include "engine/assets/WorkerJob.h"
 #include "engine/net/HttpClient.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -52,14 +53,69 @@ std::string ReadAll(const std::string& path)
     return text.str();
 }
 
-// Replaces `local` with `temp` in one step, so a reader sees the old copy or the new one, never a part.
-bool Install(const fs::path& temp, const fs::path& local)
+// Replaces `local` with `temp` in one step, so a reader sees the old copy or the new one, never a
+// part; the reason when it could not (the temporary file is then removed), else the empty text.
+// Any thread.
+std::string RenameOver(const fs::path& temp, const fs::path& local)
 {
     std::error_code ec;
     fs::rename(temp, local, ec);
     if (ec) {
-        Log::Error("[WebServer] Can't replace " + local.string() + " : " + ec.message());
         Remove(temp);
+        return ec.message();
+    }
+    return "";
+}
+
+// Any thread: a fresh copy that its check accepted replaces the local one (the reason when it
+// could not, else the empty text); one it refused is removed.
+std::string Settle(bool accepted, const fs::path& temp, const fs::path& local)
+{
+    if (!accepted) {
+        Remove(temp);
+        return "";
+    }
+    return RenameOver(temp, local);
+}
+
+// What a request finds of its local copy before it decides, looked at off the main thread.
+struct LocalLook {
+    std::optional<Freshness::TimePoint> date; // empty: no local file
+    bool folderCreated { false };
+    bool folderReady { false };
+};
+
+// Any thread: makes the copy's folder when missing, clears a temporary file an earlier
+// request left, and reads the copy's date.
+LocalLook LookAtLocal(const fs::path& local, const fs::path& temp)
+{
+    LocalLook look;
+    std::error_code ec;
+    if (!fs::is_directory(local.parent_path(), ec)) {
+        fs::create_directories(local.parent_path(), ec);
+        look.folderCreated = true;
+    }
+    look.folderReady = !ec;
+    Remove(temp);
+    look.date = Freshness::LocalDate(local.string());
+    return look;
+}
+
+// Main thread: the log line of a folder the look made; whether the folder is there.
+bool LocalFolderReady(const LocalLook& look, const fs::path& folder)
+{
+    if (look.folderCreated) {
+        Log::Info("[WebServer] Create directory : " + folder.string());
+    }
+    return look.folderReady;
+}
+
+// The same on the main thread, logged.
+bool Install(const fs::path& temp, const fs::path& local)
+{
+    const std::string error = RenameOver(temp, local);
+    if (!error.empty()) {
+        Log::Error("[WebServer] Can't replace " + local.string() + " : " + error);
         return false;
     }
     return true;
@@ -130,7 +186,47 @@ void WebServer::OnEnable()
         url.pop_back();
     }
     Log::Info("[WebServer] url : " + url);
+    translationsFilePath = (Root() / translationFileName).string();
+    tmpTranslationsFilePath = (Root() / TempNameOf(translationFileName)).string();
+    colorsFilePath = (Root() / colorsFileName).string();
+    tmpColorsFilePath = (Root() / TempNameOf(colorsFileName)).string();
+    countriesFilePath = (Root() / "countries.json").string();
+    tmpCountriesFilePath = (Root() / "countries_temp.json").string();
     GetTranslations();
+}
+
+void WebServer::BeginStep(int step)
+{
+    auto& begun = steps_[step];
+    if (begun.local) {
+        return;
+    }
+    if (step == CountriesStep) {
+        auto* app = AppManager::instance();
+        const std::string name = app && app->isDevBuild ? catalogFileNameDev : catalogFileName;
+        begun.request = GetToFile(url + "/" + engine::HttpClient::EscapeUrl(name), tmpCountriesFilePath, engine::HttpBodyKind::Document);
+    } else {
+        begun.request = Head(url + "/" + engine::HttpClient::EscapeUrl(step == ColorsStep ? colorsFileName : translationFileName));
+    }
+    const std::string local = step == CountriesStep ? countriesFilePath : step == ColorsStep ? colorsFilePath : translationsFilePath;
+    // A temporary file of an earlier run is no download of this one: the first step clears
+    // them all. NOTE: worker jobs run in the order they were asked for, and every GET into
+    // one of these files goes out after a later job has ended, so none is removed under a download.
+    std::vector<std::string> stale;
+    if (step == TranslationsStep) {
+        stale = { tmpTranslationsFilePath, tmpColorsFilePath, tmpCountriesFilePath };
+    }
+    begun.local = engine::StartWorkerJob(GetWorld(), [local, stale] {
+        for (const auto& temp : stale) {
+            Remove(temp);
+        }
+        LocalCopy copy;
+        copy.date = Freshness::LocalDate(local);
+        if (copy.date) {
+            copy.text = ReadAll(local);
+        }
+        return copy;
+    });
 }
 
 void WebServer::GetTranslations() { StartDocumentStep(false); }
@@ -138,62 +234,65 @@ void WebServer::GetColors() { StartDocumentStep(true); }
 
 void WebServer::StartDocumentStep(bool colors)
 {
-    const std::string& name = colors ? colorsFileName : translationFileName;
-    std::string& local = colors ? colorsFilePath : translationsFilePath;
-    std::string& temp = colors ? tmpColorsFilePath : tmpTranslationsFilePath;
-    local = (Root() / name).string();
-    temp = (Root() / TempNameOf(name)).string();
-    // A temporary file of an earlier run is no download of this one.
-    Remove(temp);
-    (colors ? colorsDownloaded_ : translationsDownloaded_) = false;
+    const int step = colors ? ColorsStep : TranslationsStep;
+    BeginStep(step);
+    freshDocument_.reset();
     Log::Info(colors ? "[WebServer] Search colors" : "[WebServer] Search translations");
-    timeoutRoutine = {};
-    if (Exists(local)) {
-        timeoutRoutine = StartRoutine(TimeoutRoutine(colors ? ColorsStep : TranslationsStep));
-    }
+    // The time-out ends at once when there is no local copy to fall back on.
+    timeoutRoutine = StartRoutine(TimeoutRoutine(step));
     (colors ? colorsRoutine : translationsRoutine) = StartRoutine(DocumentRoutine(colors));
 }
 
 engine::Routine WebServer::DocumentRoutine(bool colors)
 {
+    const int step = colors ? ColorsStep : TranslationsStep;
     const std::string what = colors ? "colors" : "translations";
     const std::string name = colors ? colorsFileName : translationFileName;
     const std::string local = colors ? colorsFilePath : translationsFilePath;
     const std::string temp = colors ? tmpColorsFilePath : tmpTranslationsFilePath;
-    auto finish = [this, colors](bool downloaded) {
-        StopRoutine(timeoutRoutine);
-        stepRequest_.reset();
-        (colors ? colorsDownloaded_ : translationsDownloaded_) = downloaded;
-        colors ? SetColors(false) : SetTranslations(false);
-    };
 
-    auto head = Head(url + "/" + engine::HttpClient::EscapeUrl(name));
+    auto head = steps_[step].request;
+    auto localCopy = steps_[step].local;
     stepRequest_ = head;
     co_await head;
-    auto localDate = Freshness::LocalDate(local);
-    if (!Freshness::NeedsDownload(Freshness::Kind::Document, HeadOf(head), localDate, GetWorld().GetClock().Now())) {
+    co_await localCopy;
+    bool downloaded = false;
+    if (!Freshness::NeedsDownload(Freshness::Kind::Document, HeadOf(head), localCopy->result.date, GetWorld().GetClock().Now())) {
         Log::Info("[WebServer] " + what + " is up to date ! " + local);
-        finish(false);
-        co_return;
-    }
-    Log::Info("[WebServer] " + what + (localDate ? " is too old : " : " doesn't exist : ") + local);
-    Log::Info("[WebServer] Search " + what + " over Internet : " + name);
-    auto get = GetToFile(url + "/" + engine::HttpClient::EscapeUrl(name), temp, engine::HttpBodyKind::Document);
-    stepRequest_ = get;
-    co_await get;
-    if (Ok(get)) {
-        Log::Info("[WebServer] Download saved to: " + Backslashed(temp) + "\r\n" + get->GetError());
+        StopRoutine(timeoutRoutine);
     } else {
-        Log::Info("[WebServer] Download " + what + " error  : " + ErrorOf(get));
+        Log::Info("[WebServer] " + what + (localCopy->result.date ? " is too old : " : " doesn't exist : ") + local);
+        Log::Info("[WebServer] Search " + what + " over Internet : " + name);
+        auto get = GetToFile(url + "/" + engine::HttpClient::EscapeUrl(name), temp, engine::HttpBodyKind::Document);
+        stepRequest_ = get;
+        co_await get;
+        StopRoutine(timeoutRoutine);
+        if (Ok(get)) {
+            Log::Info("[WebServer] Download saved to: " + Backslashed(temp) + "\r\n" + get->GetError());
+        } else {
+            Log::Info("[WebServer] Download " + what + " error  : " + ErrorOf(get));
+        }
+        downloaded = Ok(get);
     }
-    finish(Ok(get));
+    stepRequest_.reset();
+    // The next step's request goes out in this frame; this one's text is handed on meanwhile.
+    BeginStep(step + 1);
+    if (downloaded) {
+        freshDocument_ = co_await ReadFresh(temp);
+    }
+    colors ? SetColors(false) : SetTranslations(false);
 }
 
 engine::Routine WebServer::TimeoutRoutine(int step)
 {
     static const char* const names[] = { "Translations", "Colors", "Countries" };
-    Log::Info("[WebServer] Timeout launched");
     const float startTime = GetWorld().GetTime().realtimeSinceStartup();
+    auto localCopy = steps_[step].local;
+    co_await localCopy;
+    if (!localCopy->result.date) {
+        co_return;
+    }
+    Log::Info("[WebServer] Timeout launched");
     while (GetWorld().GetTime().realtimeSinceStartup() - startTime < startupTimeoutSeconds) {
         co_await engine::RealSeconds { 1.0f };
     }
@@ -213,26 +312,44 @@ engine::Routine WebServer::TimeoutRoutine(int step)
     }
 }
 
+engine::RoutineOf<std::string> WebServer::ReadFresh(fs::path path)
+{
+    auto read = engine::StartWorkerJob(GetWorld(), [path] { return ReadAll(path.string()); });
+    co_await read;
+    co_return std::move(read->result);
+}
+
+engine::RoutineOf<bool> WebServer::InstallCopy(fs::path temp, fs::path local)
+{
+    auto install = engine::StartWorkerJob(GetWorld(), [temp, local] { return RenameOver(temp, local); });
+    co_await install;
+    if (!install->result.empty()) {
+        Log::Error("[WebServer] Can't replace " + local.string() + " : " + install->result);
+        co_return false;
+    }
+    co_return true;
+}
+
 std::string WebServer::TakeDocument(bool colors, bool timeout)
 {
     const std::string local = colors ? colorsFilePath : translationsFilePath;
     const std::string temp = colors ? tmpColorsFilePath : tmpTranslationsFilePath;
-    bool downloaded = std::exchange(colors ? colorsDownloaded_ : translationsDownloaded_, false);
-    if (!timeout && downloaded && Exists(temp)) {
-        std::string text = ReadAll(temp);
+    auto fresh = std::exchange(freshDocument_, std::nullopt);
+    if (!timeout && fresh) {
         std::string why;
-        if (Importable(colors, text, why)) {
+        if (Importable(colors, *fresh, why)) {
             Log::Info(colors ? "[WebServer] Use new colors file" : "[WebServer] Use new translation file");
-            Install(temp, local);
-            return text;
+            StartRoutine(InstallCopy(temp, local));
+            return std::move(*fresh);
         }
         Log::Error(std::string("[WebServer] Downloaded ") + (colors ? "colors" : "translations") + " file does not parse (" + why
             + "), the local copy stays : " + temp);
-        Remove(temp);
+        (void)engine::StartWorkerJob(GetWorld(), [temp] { Remove(temp); return true; });
     }
-    if (Exists(local)) {
+    const auto& localCopy = steps_[colors ? ColorsStep : TranslationsStep].local->result;
+    if (localCopy.date) {
         Log::Info(colors ? "[WebServer] Read from exisiting color file" : "[WebServer] Read from exisiting translation file");
-        return ReadAll(local);
+        return localCopy.text;
     }
     Log::Info(colors ? "[WebServer] No color file available" : "[WebServer] No translations file available");
     return "";
@@ -260,15 +377,10 @@ void WebServer::SetColors(bool timeout)
 
 void WebServer::GetCountries()
 {
-    countriesFilePath = (Root() / "countries.json").string();
-    tmpCountriesFilePath = (Root() / "countries_temp.json").string();
-    Remove(tmpCountriesFilePath);
-    countriesDownloaded_ = false;
+    BeginStep(CountriesStep);
+    freshCatalogue_.reset();
     Log::Info("[WebServer] Search countries description");
-    timeoutRoutine = {};
-    if (Exists(countriesFilePath)) {
-        timeoutRoutine = StartRoutine(TimeoutRoutine(CountriesStep));
-    }
+    timeoutRoutine = StartRoutine(TimeoutRoutine(CountriesStep));
     getCountriesRoutine = StartRoutine(CountriesRoutine());
 }
 
@@ -277,41 +389,59 @@ engine::Routine WebServer::CountriesRoutine()
     auto* app = AppManager::instance();
     const std::string name = app && app->isDevBuild ? catalogFileNameDev : catalogFileName;
     Log::Info("[WebServer] Search countries description over Internet : " + name);
-    auto get = GetToFile(url + "/" + engine::HttpClient::EscapeUrl(name), tmpCountriesFilePath, engine::HttpBodyKind::Document);
+    auto get = steps_[CountriesStep].request;
+    auto localCopy = steps_[CountriesStep].local;
     stepRequest_ = get;
     co_await get;
     StopRoutine(timeoutRoutine);
     stepRequest_.reset();
     if (Ok(get)) {
         Log::Info("[WebServer] Download saved to: " + Backslashed(tmpCountriesFilePath) + "\r\n" + get->GetError());
+        // Read, parsed and put in place in one trip to the worker: the reader is a pure
+        // function, and a copy it refuses never replaces the local one.
+        struct Fresh {
+            std::string text;
+            std::optional<CountryArray> catalogue;
+            std::string parseError;
+            std::string installError;
+        };
+        auto fresh = engine::StartWorkerJob(GetWorld(), [temp = fs::path(tmpCountriesFilePath), local = fs::path(countriesFilePath)] {
+            Fresh f;
+            f.text = ReadAll(temp.string());
+            f.catalogue = CountryArray::FromJson(f.text, f.parseError);
+            f.installError = Settle(f.catalogue.has_value(), temp, local);
+            return f;
+        });
+        co_await fresh;
+        freshCatalogue_ = std::move(fresh->result.catalogue);
+        if (!freshCatalogue_) {
+            CountryArray::LogRefusal(fresh->result.text, fresh->result.parseError);
+            // The last good copy stays in force rather than leaving the run without a catalogue.
+            Log::Error("[WebServer] Downloaded catalogue does not parse, the local copy stays : " + tmpCountriesFilePath);
+        } else if (!fresh->result.installError.empty()) {
+            Log::Error("[WebServer] Can't replace " + countriesFilePath + " : " + fresh->result.installError);
+            freshCatalogue_.reset();
+        }
     } else {
         Log::Info("[WebServer] Download countries error  : " + ErrorOf(get));
     }
-    countriesDownloaded_ = Ok(get);
+    co_await localCopy;
     SetCountries(false);
 }
 
 void WebServer::SetCountries(bool timeout)
 {
-    bool downloaded = std::exchange(countriesDownloaded_, false);
-    std::optional<CountryArray> catalogue;
-    if (!timeout && downloaded && Exists(tmpCountriesFilePath)) {
-        const std::string text = ReadAll(tmpCountriesFilePath);
-        catalogue = CountryArray::Read(text); // gated, and its refusal logged, by the reader
-        if (catalogue) {
-            Install(tmpCountriesFilePath, countriesFilePath);
-        } else {
-            // The last good copy stays in force rather than leaving the run without a catalogue.
-            Log::Error("[WebServer] Downloaded catalogue does not parse, the local copy stays : " + tmpCountriesFilePath);
-            Remove(tmpCountriesFilePath);
-        }
+    auto catalogue = std::exchange(freshCatalogue_, std::nullopt);
+    if (timeout) {
+        catalogue.reset();
     }
     if (!catalogue) {
-        if (!Exists(countriesFilePath)) {
+        const auto& localCopy = steps_[CountriesStep].local->result;
+        if (!localCopy.date) {
             countriesDescriptionReceived(true);
             return;
         }
-        catalogue = CountryArray::Read(ReadAll(countriesFilePath));
+        catalogue = CountryArray::Read(localCopy.text);
         if (!catalogue) {
             countriesDescriptionReceived(true);
             return;
@@ -393,31 +523,37 @@ engine::Routine WebServer::CarTexturesRoutine(std::string carId, engine::Ref<Dow
         }
     };
     auto path = CarId::Check(carId, "WebServer") ? engine::Paths::Join(Bundles(), { "cars", carId + "_textures" }) : std::nullopt;
-    if (!path || !MakeFolder(path->parent_path())) {
+    if (!path) {
         finish(true);
         co_return;
     }
     const std::string requestUrl = url + "/" + bundlesFolderName + "/" + Platform() + "/cars/" + engine::HttpClient::EscapeUrl(carId) + "_textures";
+    const fs::path temp = path->parent_path() / (path->filename().string() + "_temp");
+    // The HEAD goes out while the worker looks at the local copy.
     auto head = Head(requestUrl);
+    auto local = engine::StartWorkerJob(GetWorld(), [path = *path, temp] { return LookAtLocal(path, temp); });
+    co_await local;
+    if (!LocalFolderReady(local->result, path->parent_path())) {
+        finish(true);
+        co_return;
+    }
     co_await head;
     auto server = Freshness::ServerDate(Freshness::Kind::TextureBundle, HeadOf(head), GetWorld().GetClock().Now());
     if (Ok(head)) {
         Log::Info("[WebServer] Last modification of car textures bundle " + requestUrl + " :" + head->GetResponseHeader("Last-Modified").value_or(""));
         Log::Info("[WebServer] server time : " + DateText(server));
     }
-    auto localDate = Freshness::LocalDate(path->string());
+    const auto localDate = local->result.date;
     Log::Info("[WebServer] local time : " + DateText(localDate));
     bool error = false;
     if (Freshness::NeedsDownload(Freshness::Kind::TextureBundle, HeadOf(head), localDate, GetWorld().GetClock().Now())) {
         Log::Info("[WebServer] try to download it : " + requestUrl);
-        const fs::path temp = path->parent_path() / (path->filename().string() + "_temp");
-        Remove(temp);
         auto get = GetToFile(requestUrl, temp, engine::HttpBodyKind::Bundle);
         if (get) {
             StartRoutine(ShowProgress(get, downloaderInfo));
         }
         co_await get;
-        error = !Ok(get) || !Install(temp, *path);
+        error = !Ok(get) || !co_await InstallCopy(temp, *path);
         if (error) {
             Log::Info("[WebServer] Download car textures error : " + ErrorOf(get));
         } else {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "AppManagement/Singleton.h"
+#include "Vehicles/Content/CountryArray.h"
 #include "Vehicles/Content/Freshness.h"
 
+#include "engine/assets/WorkerJob.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
@@ -35,6 +37,11 @@ class HttpRequest;
 // once the reader that imports it accepted it), so a cut, failed or
 // ill-shaped download never replaces a good copy. A car bundle whose last
 // load never ended (BundleLoadMark) is fetched again.
+//
+// Each start-up step begins in the frame where the step before it has its
+// answer: its first request goes out and its local copy is read on the worker
+// thread while the step before hands its text on. No stored file is read,
+// written or checked on the main thread.
 //
 // Listeners may not destroy the service from a completion event.
 class WebServer : public Singleton<WebServer> {
@@ -106,6 +113,20 @@ private:
     void SetColors(bool timeout);
     void SetCountries(bool timeout);
 
+    // What a start-up step found of its local copy.
+    struct LocalCopy {
+        std::optional<Freshness::TimePoint> date; // empty: no local file
+        std::string text;
+    };
+    using LocalCopyJob = engine::WorkerJob<LocalCopy>;
+    // The first request of a step and the reading of its local copy, started together.
+    struct StepStart {
+        std::shared_ptr<engine::HttpRequest> request;
+        std::shared_ptr<LocalCopyJob> local;
+    };
+    // Sends the step's first request and reads its local copy, once per run.
+    void BeginStep(int step);
+
     // The two document steps (translations, paints) differ only by their names.
     void StartDocumentStep(bool colors);
     engine::Routine DocumentRoutine(bool colors);
@@ -114,6 +135,10 @@ private:
     // The text a document step hands on: the fresh copy when it came and parses (then
     // installed), else the local copy, else the empty text.
     std::string TakeDocument(bool colors, bool timeout);
+    // Moves a fresh copy over the local one on the worker thread; true when it took its place.
+    engine::RoutineOf<bool> InstallCopy(std::filesystem::path temp, std::filesystem::path local);
+    // The text of a file that a GET just wrote, read on the worker thread.
+    engine::RoutineOf<std::string> ReadFresh(std::filesystem::path path);
 
     // Per-request routines.
     engine::Routine CarRoutine(std::string carId, engine::Ref<DownloaderInfo> downloadInfoUI, bool force);
@@ -135,9 +160,10 @@ private:
     std::filesystem::path Images() const;
 
     bool started_ { false };
-    bool translationsDownloaded_ { false };
-    bool colorsDownloaded_ { false };
-    bool countriesDownloaded_ { false };
+    StepStart steps_[3];
+    // The fresh copy of the step now handing on, read back from its temporary file.
+    std::optional<std::string> freshDocument_;
+    std::optional<CountryArray> freshCatalogue_;
     // The GET of the start-up step now running, aborted when its time-out wins.
     std::shared_ptr<engine::HttpRequest> stepRequest_;
 };
