@@ -229,6 +229,12 @@ bool ScriptRunner::BeforeFrame(engine::World& world)
                         Fail(c, "tap: no visible widget at " + c.path);
                         continue;
                     }
+                    // A user looks before tapping a widget by name: one on a screen that
+                    // has just opened is tapped once it takes presses (within a second).
+                    if (hooks_.settledAt && !hooks_.settledAt(*at) && stepsTotal_ < std::lround(1.0f / frameDelta_)) {
+                        ++stepsTotal_;
+                        return true;
+                    }
                 }
                 commands_[index_].from = *at;
                 input.QueueTouchDown(0, *at);

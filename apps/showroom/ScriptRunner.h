@@ -43,6 +43,9 @@ public:
     // What the runner needs of the UI and the renderer.
     struct Hooks {
         std::function<std::optional<engine::Vec2>(const std::string& path)> widgetCenter;
+        // Whether what is under a screen point has been shown long enough to
+        // take a press (a screen that has just opened has not).
+        std::function<bool(engine::Vec2 screen)> settledAt;
         std::function<std::optional<std::string>(const std::string& path)> widgetText;
         std::function<bool(const std::filesystem::path& file)> screenshot;
     };

@@ -12,6 +12,7 @@
 #include "engine/image/ImageCodec.h"
 #include "engine/platform/GlContext.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/UiQuery.h"
 #include "engine/platform/SdlAudioDevice.h"
 #include "engine/platform/SdlWindow.h"
@@ -57,6 +58,10 @@ ScriptRunner::Hooks PlayerHooks(engine::World& world)
     hooks.widgetCenter = [&world](const std::string& path) -> std::optional<engine::Vec2> {
         auto* object = engine::ui::UiQuery::Find(world, path);
         return object ? engine::ui::UiQuery::ScreenCenter(*object) : std::nullopt;
+    };
+    hooks.settledAt = [&world](engine::Vec2 screen) {
+        auto* events = engine::ui::EventSystem::Current(world);
+        return !events || !events->IsSettlingAt(screen);
     };
     hooks.widgetText = [&world](const std::string& path) { return engine::ui::UiQuery::ReadText(world, path); };
     hooks.screenshot = [&world](const std::filesystem::path& file) {

@@ -112,6 +112,18 @@ SceneObject* EventSystem::Raycast(Vec2 screen) const
     return all.empty() ? nullptr : all.front().object;
 }
 
+bool EventSystem::Settled(const Graphic& graphic) const
+{
+    const auto now = GetWorld().GetTime().UnscaledTicks();
+    return now - graphic.ShownSinceTicks() >= Time::ToTicks(pressGuardSeconds);
+}
+
+bool EventSystem::IsSettlingAt(Vec2 screen) const
+{
+    auto all = RaycastAll(screen);
+    return !all.empty() && !Settled(*all.front().graphic);
+}
+
 bool EventSystem::IsPointerOverUI(int pointerId) const
 {
     auto it = pointers_.find(pointerId);
@@ -141,11 +153,18 @@ void EventSystem::Press(PointerEventData& data)
     data.eligibleForClick = true;
     data.dragging = false;
     data.used = false;
-    SceneObject* hit = Raycast(data.position);
+    const auto hits = RaycastAll(data.position);
+    SceneObject* hit = hits.empty() ? nullptr : hits.front().object;
     data.pointerEnter = hit;
-    SceneObject* press = ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(hit, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
-    if (!press) {
-        press = ExecuteEvents::FindHandler<IPointerClickHandler>(hit);
+    SceneObject* press = nullptr;
+    if (hit && !Settled(*hits.front().graphic)) {
+        // Shown too late to have been seen: the press was aimed at what was there before.
+        data.eligibleForClick = false;
+    } else {
+        press = ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(hit, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
+        if (!press) {
+            press = ExecuteEvents::FindHandler<IPointerClickHandler>(hit);
+        }
     }
     data.pointerPress = press;
     SceneObject* drag = ExecuteEvents::FindHandler<IDragHandler>(hit);

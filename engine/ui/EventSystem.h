@@ -28,12 +28,22 @@ class Graphic;
 // within a canvas later siblings and children before earlier ones. A
 // graphic is hit when it is enabled, a raycast target, inside every
 // RectMask2D above it, and no CanvasGroup above it has blocksRaycasts off.
+//
+// A press belongs to what was on screen when it began. A graphic shown less
+// than pressGuardSeconds before the press takes neither the press nor its
+// click (it still starts drags, so a list scrolled on its fresh cells keeps
+// moving), and a widget that was not interactable at the press never gets
+// the click, even when it turns interactable before the release.
 class EventSystem : public Component {
 public:
     static EventSystem* Current(World& world);
 
     // Movement in pixels before a press becomes a drag.
     float pixelDragThreshold { 10.0f };
+    // Real time a graphic must have been shown before it takes a press; 0
+    // takes presses from the frame it appears. A second tap aimed at the
+    // screen before, made while a new one opened in its place, lands on nothing.
+    float pressGuardSeconds { 0.0f };
 
     struct RaycastResult {
         Graphic* graphic { nullptr };
@@ -46,6 +56,9 @@ public:
     // The top-most widget object under a screen point, or null.
     SceneObject* Raycast(Vec2 screen) const;
     bool IsPointerOverUI(Vec2 screen) const { return Raycast(screen) != nullptr; }
+    // Whether the top-most graphic at a screen point was shown too recently
+    // to take a press now (false where nothing is hit).
+    bool IsSettlingAt(Vec2 screen) const;
     // Whether a pointer of this frame is over a widget.
     bool IsPointerOverUI(int pointerId) const;
 
@@ -66,6 +79,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    bool Settled(const Graphic& graphic) const;
     void Press(PointerEventData& data);
     void Move(PointerEventData& data, Vec2 position);
     void Release(PointerEventData& data);

@@ -1,6 +1,7 @@
 #include "engine/ui/Graphic.h"
 
 #include "engine/core/Component.h"
+#include "engine/core/World.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiRegistry.h"
 
@@ -23,7 +24,11 @@ void DrawContext::Quad(UiMesh& mesh, const Rect& r, const Rect& uv, Color c) con
     mesh.AddQuad(corners, uvs, c);
 }
 
-void Graphic::OnEnable() { UiRegistry::Of(GetWorld()).Add(*this); }
+void Graphic::OnEnable()
+{
+    shownSinceTicks_ = GetWorld().GetTime().UnscaledTicks();
+    UiRegistry::Of(GetWorld()).Add(*this);
+}
 
 void Graphic::OnDisable()
 {

@@ -3,6 +3,8 @@
 #include "engine/core/Component.h"
 #include "engine/ui/UiMesh.h"
 
+#include <cstdint>
+
 namespace engine::ui {
 
 class Canvas;
@@ -39,6 +41,8 @@ public:
     virtual void Populate(UiMesh& mesh, const DrawContext& context) = 0;
     // A short description of what it shows, for tree dumps ("" for none).
     virtual std::string Describe() const { return {}; }
+    // The world's unscaled time, in ticks, when the graphic was last enabled.
+    int64_t ShownSinceTicks() const { return shownSinceTicks_; }
 
 protected:
     // NOTE: a subclass that overrides these must call them: they keep the
@@ -50,6 +54,7 @@ private:
     friend class UiRegistry;
 
     int registrySlot_ { -1 };
+    int64_t shownSinceTicks_ { 0 };
 };
 
 }

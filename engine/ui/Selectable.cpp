@@ -16,9 +16,14 @@ void Selectable::Awake()
 
 bool Selectable::IsInteractable() const { return interactable && CanvasGroup::Interactable(Owner()); }
 
-void Selectable::OnPointerDown(PointerEventData&)
+void Selectable::OnPointerDown(PointerEventData& data)
 {
     pressed_ = IsInteractable();
+    // A press that began on an inert widget (a screen still fading in) is no
+    // tap on it, even if the widget wakes before the release.
+    if (!pressed_) {
+        data.eligibleForClick = false;
+    }
     ApplyTint();
 }
 

@@ -105,6 +105,13 @@ bool UiQuery::Tap(World& world, std::string_view path, const StepFn& step, int f
     if (!centre) {
         return false;
     }
+    // Like a user, look before tapping: a widget just shown takes no press
+    // until the event system's guard has passed.
+    if (auto* events = EventSystem::Current(world)) {
+        for (int frame = 0; frame < 1000 && events->IsSettlingAt(*centre); ++frame) {
+            step();
+        }
+    }
     TapAt(world, *centre, step, fingerId);
     return true;
 }

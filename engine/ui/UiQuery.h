@@ -33,7 +33,9 @@ public:
     static std::optional<Vec2> ScreenCenter(SceneObject& object);
 
     // Pointer. False (and no input queued) when the path is not found or
-    // not active. A tap is down on one frame and up on the next.
+    // not active. A tap is down on one frame and up on the next; Tap first
+    // steps frames while the graphic under the widget's centre is too new
+    // to take a press (EventSystem::pressGuardSeconds).
     static bool Tap(World& world, std::string_view path, const StepFn& step, int fingerId = 0);
     static void TapAt(World& world, Vec2 screen, const StepFn& step, int fingerId = 0);
     // Press at `from`, `moves` evenly spaced moves to `to` (one frame each), release.

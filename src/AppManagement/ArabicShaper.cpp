@@ -2,19 +2,16 @@
 
 #include "engine/core/Log.h"
 
-#include <unicode/ubidi.h> // visual reordering
 #include <unicode/ushape.h> // contextual letter forms
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
-#include <memory>
 #include <vector>
 
 namespace {
 
-constexpr char16_t LeftToRightOverride = 0x202D;
-constexpr char16_t PopDirectionalFormatting = 0x202C;
+constexpr char16_t RightToLeftMark = 0x200F;
 
 std::u16string ToUtf16(std::string_view text)
 {
@@ -150,10 +147,6 @@ bool ShapeLetters(const std::u16string& line, std::u16string& out)
     return true;
 }
 
-struct BidiCloser {
-    void operator()(UBiDi* bidi) const { ubidi_close(bidi); }
-};
-
 // A unit that belongs to the character before it: a combining mark or the
 // second half of a surrogate pair.
 bool IsTrailing(char16_t c)
@@ -165,54 +158,9 @@ bool IsTrailing(char16_t c)
     return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK;
 }
 
-// Pass 3: the visual order of a right-to-left paragraph, as logical indexes,
-// with the embedding level of each. Digits and Latin words keep their own
-// reading order; marks stay after their letter and surrogate pairs whole.
-bool VisualOrder(const std::u16string& line, std::vector<int32_t>& order, std::vector<UBiDiLevel>& levels)
-{
-    std::unique_ptr<UBiDi, BidiCloser> bidi(ubidi_open());
-    if (!bidi) {
-        return false;
-    }
-    UErrorCode status = U_ZERO_ERROR;
-    const auto length = static_cast<int32_t>(line.size());
-    ubidi_setPara(bidi.get(), reinterpret_cast<const UChar*>(line.data()), length, 1, nullptr, &status);
-    std::vector<int32_t> map(line.size());
-    if (U_SUCCESS(status)) {
-        ubidi_getVisualMap(bidi.get(), map.data(), &status);
-    }
-    const UBiDiLevel* lv = U_SUCCESS(status) ? ubidi_getLevels(bidi.get(), &status) : nullptr;
-    if (U_FAILURE(status) || !lv) {
-        engine::Log::Error(std::string("[ArabicShaper] Reordering failed: ") + u_errorName(status));
-        return false;
-    }
-    levels.assign(lv, lv + length);
-    order.clear();
-    order.reserve(map.size());
-    for (size_t v = 0; v < map.size();) {
-        // In a reversed run a letter's marks come before it: put it first again.
-        size_t base = v;
-        while (base < map.size() && (levels[static_cast<size_t>(map[base])] & 1) && IsTrailing(line[static_cast<size_t>(map[base])])) {
-            ++base;
-        }
-        if (base == v || base == map.size()) {
-            order.push_back(map[v]);
-            ++v;
-            continue;
-        }
-        order.push_back(map[base]);
-        for (size_t k = base; k-- > v;) {
-            order.push_back(map[k]);
-        }
-        v = base + 1;
-    }
-    return true;
-}
-
-// Pass 4: write the units in their order, opening and closing tags where
-// the tags in force change, all closed at the line's end.
-std::u16string Emit(const StyledLine& styled, const std::u16string& shaped, const std::vector<int32_t>& order,
-    const std::vector<UBiDiLevel>* levels)
+// Pass 3: write the units back, opening and closing tags where the tags in
+// force change, all closed at the line's end.
+std::u16string Emit(const StyledLine& styled, const std::u16string& shaped)
 {
     std::u16string out;
     TagStack written;
@@ -230,18 +178,13 @@ std::u16string Emit(const StyledLine& styled, const std::u16string& shaped, cons
             written.push_back(wanted[k]);
         }
     };
-    for (int32_t logical : order) {
-        const auto i = static_cast<size_t>(logical);
+    for (size_t i = 0; i < shaped.size(); ++i) {
         // The blank a lam-alef ligature left behind is no text of the author's.
         if (shaped[i] == u' ' && styled.plain[i] != u' ') {
             continue;
         }
         moveTo(styled.stacks[static_cast<size_t>(styled.stackOf[i])]);
-        char16_t c = shaped[i];
-        if (levels && ((*levels)[i] & 1) && !U16_IS_SURROGATE(c)) {
-            c = static_cast<char16_t>(u_charMirror(c));
-        }
-        out.push_back(c);
+        out.push_back(shaped[i]);
     }
     moveTo({});
     return out;
@@ -264,7 +207,7 @@ size_t LineEnd(const std::u16string& s, size_t from, size_t& separatorLength)
     return s.size();
 }
 
-std::string Process(std::string_view text, bool visualOrder)
+std::string Process(std::string_view text, bool markRightToLeft)
 {
     const std::u16string source = ToUtf16(text);
     if (source.empty()) {
@@ -278,7 +221,7 @@ std::string Process(std::string_view text, bool visualOrder)
         size_t separatorLength = 0;
         const size_t end = LineEnd(source, start, separatorLength);
         std::u16string line = source.substr(start, end - start);
-        // A "\r" at either end of a line is a line-end mark, not text to reorder.
+        // A "\r" at either end of a line is a line-end mark, not text to shape.
         size_t lead = 0;
         while (lead < line.size() && line[lead] == u'\r') {
             ++lead;
@@ -300,22 +243,10 @@ std::string Process(std::string_view text, bool visualOrder)
                 shaped[k] = styled.plain[k];
             }
         }
-        if (visualOrder && !styled.plain.empty()) {
-            std::vector<int32_t> order;
-            std::vector<UBiDiLevel> levels;
-            if (!VisualOrder(shaped, order, levels)) {
-                return std::string(text);
-            }
-            result.push_back(LeftToRightOverride);
-            result += Emit(styled, shaped, order, &levels);
-            result.push_back(PopDirectionalFormatting);
-        } else {
-            std::vector<int32_t> order(styled.plain.size());
-            for (size_t k = 0; k < order.size(); ++k) {
-                order[k] = static_cast<int32_t>(k);
-            }
-            result += Emit(styled, shaped, order, nullptr);
+        if (markRightToLeft && !styled.plain.empty()) {
+            result.push_back(RightToLeftMark);
         }
+        result += Emit(styled, shaped);
         result.append(trail, u'\r');
         if (end == source.size()) {
             break;

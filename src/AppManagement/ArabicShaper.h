@@ -4,25 +4,25 @@
 #include <string_view>
 
 // Turns logical Arabic text (UTF-8) into its contextual presentation forms
-// (initial, medial, final, isolated; lam-alef ligatures), laid out right to
-// left: each line comes back in visual order, lines kept in their order.
-// Rich-text style tags (<b>, <size=...>...) keep their reading order and
-// still enclose the characters they styled; a line ends at a line feed or a
-// <br> tag.
+// (initial, medial, final, isolated; lam-alef ligatures), in logical order.
+// Rich-text style tags (<b>, <size=...>...) still enclose the characters
+// they styled; a line ends at a line feed or a <br> tag.
 //
-// WARNING: the result is already in visual order, and the UI's text engine
-// runs the bidirectional algorithm on whatever it draws. Each non-empty line
-// is therefore wrapped in a left-to-right override (U+202D ... U+202C) so
-// that the label draws the characters exactly as stored instead of turning
-// them round a second time. The override marks take no room when drawn.
+// NOTE: the result is never put in visual order here. The UI's text engine
+// wraps a paragraph in reading order and only then turns each line round
+// (bidi per line); text reordered beforehand would wrap from its logical
+// end, and a long sentence would read its lines bottom to top. Where the
+// label's own direction is not known to be right to left, each non-empty
+// line opens with a right-to-left mark (U+200F), so that a line starting
+// with a Latin word or a digit is still laid out from the right. The mark
+// takes no room when drawn.
 class ArabicShaper {
 public:
-    // Plain entry point: every line shaped and put in visual order, the
-    // paragraph taken as right to left.
+    // Plain entry point: every line shaped, each taken as right to left.
     static std::string Fix(std::string_view text);
 
     // Line-wise entry point. `rightToLeft` tells that the label itself lays
-    // the text out right to left: the lines are then only shaped, left in
-    // logical order. Otherwise, as Fix.
+    // the text out right to left: the lines are then only shaped, without
+    // the mark. Otherwise, as Fix.
     static std::string FixLines(std::string_view text, bool rightToLeft);
 };

@@ -99,7 +99,7 @@ void BuildSplash(engine::Scene& scene)
     scene.Create("Analytics").AddComponent<Analytics>();
     scene.Create("TrunkData").AddComponent<TrunkData>().defaultTrunkUserObjects = BuiltInLuggage();
     scene.Create("DeepLink").AddComponent<ProcessDeepLink>();
-    scene.Create("EventSystem").AddComponent<engine::ui::EventSystem>();
+    Scenes::UiKit::PointerInput(scene);
 
     // The help panel reads in the user's language before any document arrives:
     // the stored choice, or the system's language on a first run.

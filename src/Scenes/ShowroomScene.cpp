@@ -226,7 +226,7 @@ void BuildShowroom(engine::Scene& scene)
 {
     auto& world = scene.GetWorld();
     scene.Create("TranslationManager").AddComponent<TranslationManager>();
-    scene.Create("EventSystem").AddComponent<engine::ui::EventSystem>();
+    PointerInput(scene);
 
     // The studio: backdrop, lights and the camera, framed on a car at the 3D scale.
     auto& root = scene.Create("Root");

@@ -2,8 +2,10 @@
 
 #include "AppManagement/TranslateText.h"
 
+#include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -11,6 +13,13 @@
 namespace Scenes::UiKit {
 
 using engine::ui::RectTransform;
+
+engine::ui::EventSystem& PointerInput(engine::Scene& scene)
+{
+    auto& events = scene.Create("EventSystem").AddComponent<engine::ui::EventSystem>();
+    events.pressGuardSeconds = 0.3f;
+    return events;
+}
 
 RectTransform& Stretched(engine::SceneObject& parent, std::string name, engine::Vec2 anchorMin, engine::Vec2 anchorMax)
 {

@@ -8,9 +8,11 @@
 #include <string>
 
 namespace engine {
+class Scene;
 class SceneObject;
 namespace ui {
 class Button;
+class EventSystem;
 class Image;
 class RectTransform;
 class Text;
@@ -32,6 +34,11 @@ engine::ui::Text& Caption(engine::SceneObject& parent, std::string name, float s
 // A filled rect that takes taps, with a translated caption.
 engine::ui::Button& LabelledButton(engine::SceneObject& parent, std::string name, std::string key, engine::Vec2 anchorMin, engine::Vec2 anchorMax,
     engine::ui::Color fill, engine::ui::Color ink);
+
+// The scene's pointer input. A screen opened by a tap takes no press for the
+// first third of a second, about as long as the panels take to fade in: a
+// quick second tap meant for the screen before lands on nothing.
+engine::ui::EventSystem& PointerInput(engine::Scene& scene);
 
 // A button that runs one operation of a screen, while the screen exists.
 template<typename Screen>

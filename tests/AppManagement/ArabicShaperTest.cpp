@@ -3,15 +3,25 @@
 #include "engine/text/FontLibrary.h"
 #include "engine/text/TextShaper.h"
 
+#include "../engine/text/TextTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
-const std::string LRO = "\u202D", PDF = "\u202C";
+const std::string RLM = "\u200F";
+
+std::string WithoutMarks(std::string text)
+{
+    for (size_t at; (at = text.find(RLM)) != std::string::npos;) {
+        text.erase(at, RLM.size());
+    }
+    return text;
+}
 }
 
-TEST(ArabicShaperTest, ShapesIntoContextualFormsInVisualOrder)
+TEST(ArabicShaperTest, ShapesIntoContextualFormsInLogicalOrder)
 {
     struct Case {
         std::string logical;
@@ -19,32 +29,32 @@ TEST(ArabicShaperTest, ShapesIntoContextualFormsInVisualOrder)
         const char* why;
     };
     const Case cases[] = {
-        // kaf teh alef beh: initial, medial, final, isolated; first letter rightmost.
-        { "كتاب", LRO + "\uFE8F\uFE8E\uFE98\uFEDB" + PDF, "one word" },
+        // kaf teh alef beh: initial, medial, final, isolated, in reading order.
+        { "كتاب", RLM + "\uFEDB\uFE98\uFE8E\uFE8F", "one word" },
         // seen, lam-alef, meem: lam and alef join into one ligature.
-        { "سلام", LRO + "\uFEE1\uFEFC\uFEB3" + PDF, "lam-alef ligature" },
-        { "كتاب 12", LRO + "12 \uFE8F\uFE8E\uFE98\uFEDB" + PDF, "digits keep their own order, at the left end" },
-        { "كتاب\nسلام", LRO + "\uFE8F\uFE8E\uFE98\uFEDB" + PDF + "\n" + LRO + "\uFEE1\uFEFC\uFEB3" + PDF, "lines stay in their order" },
+        { "سلام", RLM + "\uFEB3\uFEFC\uFEE1", "lam-alef ligature" },
+        { "كتاب 12", RLM + "\uFEDB\uFE98\uFE8E\uFE8F 12", "digits stay where they were written" },
+        { "كتاب\nسلام", RLM + "\uFEDB\uFE98\uFE8E\uFE8F\n" + RLM + "\uFEB3\uFEFC\uFEE1", "each line is marked right to left" },
         { "", "", "nothing to shape" },
-        { "<b>كتاب</b>", LRO + "<b>\uFE8F\uFE8E\uFE98\uFEDB</b>" + PDF, "a tag still encloses its word, unreversed" },
-        { "كتاب <size=80%>مكتبة</size>", LRO + "<size=80%>\uFE94\uFE92\uFE98\uFEDC\uFEE3</size> \uFE8F\uFE8E\uFE98\uFEDB" + PDF,
-            "a styled second word moves to the left with its tags" },
-        { "<b>كتاب\nسلام</b>", LRO + "<b>\uFE8F\uFE8E\uFE98\uFEDB</b>" + PDF + "\n" + LRO + "<b>\uFEE1\uFEFC\uFEB3</b>" + PDF,
+        { "<b>كتاب</b>", RLM + "<b>\uFEDB\uFE98\uFE8E\uFE8F</b>", "a tag still encloses its word" },
+        { "كتاب <size=80%>مكتبة</size>", RLM + "\uFEDB\uFE98\uFE8E\uFE8F <size=80%>\uFEE3\uFEDC\uFE98\uFE92\uFE94</size>",
+            "a styled second word stays second" },
+        { "<b>كتاب\nسلام</b>", RLM + "<b>\uFEDB\uFE98\uFE8E\uFE8F</b>\n" + RLM + "<b>\uFEB3\uFEFC\uFEE1</b>",
             "a tag spanning lines is closed and opened again per line" },
-        { "كِتاب", LRO + "\uFE8F\uFE8E\uFE98\uFEDB\u0650" + PDF, "a vowel mark stays after its letter" },
-        { "(كتاب)", LRO + "(\uFE8F\uFE8E\uFE98\uFEDB)" + PDF, "brackets are mirrored" },
-        { "Vordi", LRO + "Vordi" + PDF, "Latin text keeps its order" },
+        { "كِتاب", RLM + "\uFEDB\u0650\uFE98\uFE8E\uFE8F", "a vowel mark stays after its letter" },
+        { "(كتاب)", RLM + "(\uFEDB\uFE98\uFE8E\uFE8F)", "brackets are left for the text engine to mirror" },
+        { "Vordi", RLM + "Vordi", "a Latin line is still laid out from the right" },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ArabicShaper::Fix(c.logical), c.expected) << c.why;
         EXPECT_EQ(ArabicShaper::FixLines(c.logical, false), c.expected) << c.why << " (line-wise)";
+        EXPECT_EQ(ArabicShaper::FixLines(c.logical, true), WithoutMarks(c.expected))
+            << c.why << " (a right-to-left label needs no mark)";
     }
-    EXPECT_EQ(ArabicShaper::FixLines("كتاب", true), "\uFEDB\uFE98\uFE8E\uFE8F") << "a right-to-left label gets logical order";
 }
 
 // The shaped text must draw like the logical text: the UI's text engine
-// runs the bidirectional algorithm itself, so a reversed string without its
-// override would come out mirrored.
+// runs the bidirectional algorithm itself.
 TEST(ArabicShaperTest, ShapedTextDrawsLikeTheLogicalTextOnARightToLeftLabel)
 {
     static engine::FontLibrary fonts;
@@ -69,8 +79,40 @@ TEST(ArabicShaperTest, ShapedTextDrawsLikeTheLogicalTextOnARightToLeftLabel)
         const auto logical = visibleGlyphs(shaper.Layout(word, settings));
         ASSERT_FALSE(logical.empty()) << "the system fonts draw Arabic";
         EXPECT_EQ(visibleGlyphs(shaper.Layout(ArabicShaper::Fix(word), settings)), logical)
-            << "the reversed text draws as the engine draws the logical one: " << word;
+            << "the shaped text draws as the engine draws the logical one: " << word;
         EXPECT_EQ(visibleGlyphs(shaper.Layout(ArabicShaper::FixLines(word, true), settings)), logical)
             << "a label that lays the text out itself gets logical order: " << word;
+    }
+}
+
+// A long sentence on a narrow label: the engine wraps the shaped text in
+// reading order, so its first words start the top line at the right.
+TEST(ArabicShaperTest, WrappedShapedParagraphReadsLineByLineFromTheTopRight)
+{
+    engine::TextShaper shaper(engine::testing::SystemFonts());
+    struct Case {
+        std::string text;
+        std::string firstWord;
+        engine::TextDirection direction;
+        const char* why;
+    };
+    const Case cases[] = {
+        { "مرحبا بكم في معرض السيارات الجديد", "مرحبا", engine::TextDirection::RightToLeft, "a right-to-left label" },
+        { "مرحبا بكم في معرض السيارات الجديد", "مرحبا", engine::TextDirection::Auto, "a label of no set direction" },
+        { "مرحبا بكم Vordi معرض السيارات الجديد", "مرحبا", engine::TextDirection::Auto, "a Latin word inside" },
+        { "Vordi مرحبا بكم في معرض السيارات", "Vordi", engine::TextDirection::Auto, "a Latin word first" },
+        { "<b>مرحبا بكم</b> في معرض السيارات الجديد", "مرحبا", engine::TextDirection::Auto, "a styled opening" },
+    };
+    for (const auto& c : cases) {
+        engine::TextLayoutSettings settings;
+        settings.direction = c.direction;
+        settings.alignment = engine::TextAlignment::Right;
+        settings.wrapWidth = shaper.Layout(ArabicShaper::Fix("مرحبا بكم"), settings).width + 0.5f;
+        const engine::TextLayout layout = shaper.Layout(ArabicShaper::Fix(c.text), settings);
+        ASSERT_GE(layout.LineCount(), 3) << c.why << ": the sentence wraps";
+        const std::string firstLine = engine::testing::LineText(layout, 0);
+        EXPECT_EQ(WithoutMarks(firstLine).rfind(ArabicShaper::FixLines(c.firstWord, true), 0), 0u)
+            << c.why << ": the first line starts with the first word, got \"" << firstLine << "\"";
+        EXPECT_TRUE(engine::testing::ReadsFromTheRightLineByLine(layout)) << c.why << ": lines follow in reading order";
     }
 }

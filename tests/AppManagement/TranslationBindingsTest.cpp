@@ -44,7 +44,7 @@ protected:
 
     TestDriver driver;
     TranslationManager& manager { driver.world.CreateObject("Translations").AddComponent<TranslationManager>() };
-    const std::string shapedBook { "\u202D\uFE8F\uFE8E\uFE98\uFEDB\u202C" };
+    const std::string shapedBook { "\u200F\uFEDB\uFE98\uFE8E\uFE8F" };
 };
 
 }

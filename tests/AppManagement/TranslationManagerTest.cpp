@@ -80,8 +80,8 @@ TEST_F(TranslationManagerTest, ArabicCellComesBackShapedRightToLeft)
 {
     manager->SetLanguage(L::Arabic);
     // kaf, teh, alef, beh: initial, medial, final and isolated forms, in
-    // visual order (first letter rightmost), pinned left to right.
-    EXPECT_EQ(TranslationManager::Translate("[BOOK]"), "\u202D\uFE8F\uFE8E\uFE98\uFEDB\u202C") << "contextual forms, reversed";
+    // reading order behind a right-to-left mark; the label turns them round.
+    EXPECT_EQ(TranslationManager::Translate("[BOOK]"), "\u200F\uFEDB\uFE98\uFE8E\uFE8F") << "contextual forms, in reading order";
 }
 
 TEST(TranslationManagerNoScene, EveryKeyComesBackUnchangedWithoutAManager)

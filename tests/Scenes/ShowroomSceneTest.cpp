@@ -10,6 +10,7 @@
 #include "engine/platform/DeviceLocale.h"
 #include "engine/platform/Permissions.h"
 #include "engine/testing/TestDriver.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/UiQuery.h"
 #include "engine/ui/Text.h"
 #include "engine/core/ScreenSize.h"
@@ -96,6 +97,35 @@ TEST_F(ShowroomSceneFixture, TheFirstRunChoosesLanguageAndCountryThenAcceptsTheN
     EXPECT_EQ(Count("ValidLegals"), 1);
     EXPECT_TRUE(d.world.GetLog().Contains("[AppUIManager] App Mode switched : CarDisplay3D")) << "the showroom starts once";
     EXPECT_EQ(d.world.GetPrefs().GetInt("LanguageChoosen", 0), 1);
+}
+
+// The notice's confirm button sits where the language screen's was: a quick
+// second tap meant for the language screen must not accept the notice unseen.
+TEST_F(ShowroomSceneFixture, AQuickSecondTapOnTheLanguageScreenDoesNotAcceptTheNotice)
+{
+    OpenShowroom();
+    auto centre = [&](const char* path) {
+        auto* o = UiQuery::Find(d.world, path);
+        return o ? UiQuery::ScreenCenter(*o) : std::nullopt;
+    };
+    const auto languageConfirm = centre("MainCanvas/LanguageUI/Validate");
+    ASSERT_TRUE(languageConfirm) << "the first run asks for the language";
+    UiQuery::TapAt(d.world, *languageConfirm, [&] { d.Step(); });
+    const auto noticeConfirm = centre("MainCanvas/LegalsUI/Validate");
+    ASSERT_TRUE(noticeConfirm) << "confirming the language opens the notice";
+    ASSERT_NE(d.world.FindObject("EventSystem"), nullptr);
+    ASSERT_TRUE(engine::ui::EventSystem::Current(d.world)->Raycast(*languageConfirm)) << "the notice covers the spot tapped";
+
+    d.StepSeconds(0.15f);
+    UiQuery::TapAt(d.world, *languageConfirm, [&] { d.Step(); });
+    EXPECT_NE(UiQuery::Find(d.world, "MainCanvas/LegalsUI"), nullptr) << "a tap 150 ms later leaves the notice open";
+    EXPECT_EQ(Count("ValidLegals"), 0) << "and the notice unaccepted";
+
+    d.StepSeconds(0.5f);
+    UiQuery::TapAt(d.world, *noticeConfirm, [&] { d.Step(); });
+    d.Step();
+    EXPECT_EQ(UiQuery::Find(d.world, "MainCanvas/LegalsUI"), nullptr) << "a tap once the notice has been seen accepts it";
+    EXPECT_EQ(Count("ValidLegals"), 1) << "once";
 }
 
 TEST_F(ShowroomSceneFixture, AStoredChoiceSkipsTheLanguageScreenAndAppliesTheLanguage)

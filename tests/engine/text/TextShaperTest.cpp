@@ -384,6 +384,45 @@ TEST_F(TextShaperTest, ArabicRightToLeftWrapsFromTheRight)
     EXPECT_NEAR(layout.lines[1].left + layout.lines[1].width, settings.wrapWidth, 0.01f) << "right aligned";
 }
 
+// A wrapped right-to-left paragraph breaks in reading order and only then
+// turns each line round, so it reads from the top line down, each line from
+// its right end.
+struct RtlWrapCase {
+    const char* name;
+    std::string text;
+    std::string sample; // the wrap width is this text's width, plus a little
+    TextDirection direction;
+};
+
+class TextRightToLeftWrap : public engine::testing::TextTest, public ::testing::WithParamInterface<RtlWrapCase> { };
+
+TEST_P(TextRightToLeftWrap, ReadsLineByLineFromTheTopRight)
+{
+    const RtlWrapCase& c = GetParam();
+    TextLayoutSettings settings;
+    settings.wrapWidth = WidthOf(c.sample) + 0.5f;
+    settings.alignment = TextAlignment::Right;
+    settings.direction = c.direction;
+    const TextLayout layout = Lay(c.text, settings);
+    ASSERT_GE(layout.LineCount(), 3) << "the paragraph wraps onto several lines";
+    for (const auto& line : layout.lines) {
+        EXPECT_TRUE(line.rightToLeft) << "every line keeps the paragraph's right-to-left direction";
+    }
+    EXPECT_TRUE(engine::testing::ReadsFromTheRightLineByLine(layout)) << "lines follow in reading order";
+    const auto first = engine::testing::PlaceOf(layout, 0, static_cast<std::uint32_t>(layout.text.find(u' ')));
+    EXPECT_EQ(first.line, 0) << "the first word is on the first line";
+    EXPECT_TRUE(first.atRightEnd) << "at its right end";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, TextRightToLeftWrap,
+    ::testing::Values(RtlWrapCase { "Hebrew", "שלום עולם ומלואו כולם יחד", "שלום עולם", TextDirection::Auto },
+        RtlWrapCase { "HebrewWithLatinWord", "שלום עולם Vordi כולם יחד", "שלום עולם", TextDirection::Auto },
+        RtlWrapCase { "Arabic", "مرحبا بكم في معرض السيارات", "مرحبا بكم", TextDirection::Auto },
+        RtlWrapCase { "ArabicWithLatinWord", "مرحبا بكم Vordi معرض السيارات", "مرحبا بكم", TextDirection::Auto },
+        RtlWrapCase { "ArabicPresentationForms", "ﻣﺮﺣﺒﺎ ﺑﻜﻢ ﻓﻲ ﻣﻌﺮﺽ ﺍﻟﺴﻴﺎﺭﺍﺕ", "ﻣﺮﺣﺒﺎ ﺑﻜﻢ", TextDirection::Auto },
+        RtlWrapCase { "LatinFirstOnARightToLeftLabel", "Vordi مرحبا بكم في معرض", "مرحبا بكم", TextDirection::RightToLeft }),
+    [](const ::testing::TestParamInfo<RtlWrapCase>& info) { return std::string(info.param.name); });
+
 TEST_F(TextShaperTest, ArabicLettersTakeTheirJoinedForms)
 {
     // Beh, yeh and teh join: initial, medial and final forms.

@@ -7,7 +7,9 @@
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/Text.h"
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 
 using namespace uitest;
 
@@ -242,4 +244,129 @@ TEST_F(EventSystemTest, WorldSpaceCanvasIsHitThroughItsCamera)
     auto s = world.WorldToScreen(face.LocalToWorld({ 100, 0 }));
     ASSERT_TRUE(s.has_value()) << "the camera sees the edge";
     EXPECT_NEAR(s->x, 550.0f, 0.01f) << "the right edge projects 50 px right of centre";
+}
+
+// Two screens with their confirm buttons in the same place: confirming the
+// first hides it and opens the second.
+struct TwoScreens {
+    SceneObject* first { nullptr };
+    SceneObject* second { nullptr };
+    std::shared_ptr<int> secondConfirmed;
+};
+
+TwoScreens BuildTwoScreens(UiFixture& f)
+{
+    TwoScreens s;
+    std::vector<Button*> confirms;
+    for (const char* name : { "First", "Second" }) {
+        auto& screen = UiFixture::Box(f.Root(), name, { 0, 0 }, { 1000, 800 });
+        screen.Owner().AddComponent<Image>();
+        auto& confirm = UiFixture::Box(screen.Owner(), "Confirm", { 400, 100 }, { 200, 80 });
+        confirm.Owner().AddComponent<Image>();
+        confirms.push_back(&confirm.Owner().AddComponent<Button>());
+        (s.first ? s.second : s.first) = &screen.Owner();
+    }
+    SceneObject* first = s.first;
+    SceneObject* second = s.second;
+    confirms[0]->onClick.Add(confirms[0], [first, second] {
+        first->SetActive(false);
+        second->SetActive(true);
+    });
+    auto shared = std::make_shared<int>(0);
+    s.secondConfirmed = shared;
+    confirms[1]->onClick.Add(confirms[1], [shared] { ++*shared; });
+    second->SetActive(false);
+    return s;
+}
+
+struct SecondTapCase {
+    const char* name;
+    float gapSeconds; // from the first tap's release to the second tap's press
+    int secondConfirmed;
+};
+
+class SecondTap : public UiFixture, public ::testing::WithParamInterface<SecondTapCase> { };
+
+TEST_P(SecondTap, LandsOnTheNewScreenOnlyOnceTheGuardHasPassed)
+{
+    const auto& c = GetParam();
+    events->pressGuardSeconds = 0.3f;
+    TwoScreens s = BuildTwoScreens(*this);
+    d.StepSeconds(1.0f);
+    UiQuery::TapAt(d.world, { 500, 140 }, Stepper());
+    ASSERT_TRUE(s.second->ActiveInHierarchy()) << "the first confirm opens the second screen";
+    d.StepSeconds(c.gapSeconds);
+    UiQuery::TapAt(d.world, { 500, 140 }, Stepper());
+    EXPECT_EQ(*s.secondConfirmed, c.secondConfirmed) << c.name;
+    EXPECT_FALSE(s.first->ActiveInHierarchy()) << "the first screen stays closed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Gaps, SecondTap,
+    ::testing::Values(SecondTapCase { "a quick second tap meant for the first screen lands on nothing", 0.15f, 0 },
+        SecondTapCase { "a tap just inside the guard still lands on nothing", 0.24f, 0 },
+        SecondTapCase { "a tap once the new screen has been seen confirms it", 0.4f, 1 }),
+    [](const ::testing::TestParamInfo<SecondTapCase>& info) { return "Case" + std::to_string(info.index); });
+
+TEST_F(EventSystemTest, WithoutAGuardANewScreenTakesTapsAtOnce)
+{
+    TwoScreens s = BuildTwoScreens(*this);
+    d.Step();
+    UiQuery::TapAt(d.world, { 500, 140 }, Stepper());
+    UiQuery::TapAt(d.world, { 500, 140 }, Stepper());
+    EXPECT_EQ(*s.secondConfirmed, 1) << "a guard of 0 keeps the old behaviour";
+}
+
+// What changes under a held finger, between its press and its release.
+struct HeldPressCase {
+    const char* name;
+    std::function<void(SceneObject& button, CanvasGroup& group)> change;
+    int clicks;
+};
+
+class HeldPress : public UiFixture, public ::testing::WithParamInterface<HeldPressCase> { };
+
+TEST_P(HeldPress, ClicksOnlyWhatWasThereAndAwakeAtThePress)
+{
+    const auto& c = GetParam();
+    auto& b = Box(Root(), "Button", { 100, 100 }, { 200, 80 });
+    b.Owner().AddComponent<Image>();
+    int clicks = 0;
+    b.Owner().AddComponent<Button>().onClick.Add([&] { ++clicks; });
+    auto& group = b.Owner().AddComponent<CanvasGroup>();
+    group.interactable = false;
+    d.Step();
+    c.change(b.Owner(), group);
+    d.TouchDown(0, { 150, 130 });
+    d.Step();
+    group.interactable = true;
+    b.Owner().SetActive(true);
+    d.TouchUp(0, { 150, 130 });
+    d.Step();
+    EXPECT_EQ(clicks, c.clicks) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, HeldPress,
+    ::testing::Values(HeldPressCase { "a press on an inert button does not click when it wakes before the release",
+                          [](SceneObject&, CanvasGroup&) {}, 0 },
+        HeldPressCase { "a button that appears under a held finger does not take its release",
+            [](SceneObject& button, CanvasGroup& group) {
+                group.interactable = true;
+                button.SetActive(false);
+            },
+            0 },
+        HeldPressCase { "an awake button pressed and released clicks", [](SceneObject&, CanvasGroup& group) { group.interactable = true; }, 1 }),
+    [](const ::testing::TestParamInfo<HeldPressCase>& info) { return "Case" + std::to_string(info.index); });
+
+TEST_F(EventSystemTest, AFreshGraphicRefusesThePressButStartsADrag)
+{
+    events->pressGuardSeconds = 0.3f;
+    auto& cell = Box(Root(), "Cell", { 0, 0 }, { 1000, 800 });
+    cell.Owner().AddComponent<Image>();
+    std::vector<std::string> log;
+    cell.Owner().AddComponent<Recorder>().log = &log;
+    d.Step();
+    UiQuery::DragAt(d.world, { 500, 400 }, { 500, 500 }, 4, Stepper());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Cell:Down"), 0) << "a graphic just shown takes no press";
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Cell:Click"), 0) << "nor its click";
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Cell:BeginDrag"), 1) << "but a list scrolled on fresh cells still moves";
 }
