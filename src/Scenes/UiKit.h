@@ -13,6 +13,7 @@ namespace ui {
 class Button;
 class Image;
 class RectTransform;
+class Slider;
 class Text;
 }
 }
@@ -32,6 +33,9 @@ engine::ui::Text& Caption(engine::SceneObject& parent, std::string name, float s
 // A filled rect that takes taps, with a translated caption.
 engine::ui::Button& LabelledButton(engine::SceneObject& parent, std::string name, std::string key, engine::Vec2 anchorMin, engine::Vec2 anchorMax,
     engine::ui::Color fill, engine::ui::Color ink);
+
+// A bar that code fills: a "Fill" child of `track` in `fill`, grown by a slider that takes no taps.
+engine::ui::Slider& FillBar(engine::SceneObject& track, engine::ui::Color fill);
 
 // A button that runs one operation of a screen, while the screen exists.
 template<typename Screen>
