@@ -65,6 +65,9 @@ void AppManager::Awake()
     auto& prefs = GetWorld().GetPrefs();
     isWelcomeDone = prefs.GetInt("WelcomeDone", 0) > 0;
     isLanguageChoosen = prefs.GetInt("LanguageChoosen", 0) > 0;
+    // The texts the app ships read in the user's language from the first frame, long
+    // before a catalogue (which may never come) lets InitLanguage settle the choice.
+    currentLanguage = LanguageAtStart(GetWorld());
     Singleton<AppManager>::Awake();
 }
 
@@ -523,6 +526,16 @@ TranslationManager::Language AppManager::StoredLanguage(const engine::Prefs& pre
 {
     int stored = prefs.GetInt("Language", 0);
     return (stored >= TranslationManager::NbLanguage || stored < 0) ? TranslationManager::English : static_cast<TranslationManager::Language>(stored);
+}
+
+TranslationManager::Language AppManager::LanguageAtStart(engine::World& world)
+{
+    auto& prefs = world.GetPrefs();
+    if (prefs.GetInt("LanguageChoosen", 0) > 0) {
+        return StoredLanguage(prefs);
+    }
+    auto* locale = world.GetService<engine::DeviceLocale>();
+    return LanguageOfSystemLanguage(locale ? locale->Language() : engine::SystemLanguage::Unknown);
 }
 
 void AppManager::AutoSelectLanguage()

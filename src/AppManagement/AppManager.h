@@ -21,6 +21,7 @@ class CarAnimated;
 namespace engine {
 class Prefs;
 class SceneObject;
+class World;
 }
 
 // The application's state for the whole run. It lives in the first scene as
@@ -133,6 +134,8 @@ public:
     static TranslationManager::Language LanguageOfSystemLanguage(engine::SystemLanguage language);
     // The stored "Language": 0 (French) when absent, English for a value outside the table.
     static TranslationManager::Language StoredLanguage(const engine::Prefs& prefs);
+    // The language a run starts in: the stored choice, or the device's on a first run.
+    static TranslationManager::Language LanguageAtStart(engine::World& world);
 
     // Other operations.
     void OpenURL(const std::string& url);

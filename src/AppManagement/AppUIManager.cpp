@@ -27,6 +27,7 @@
 #include "UI/LanguageUI.h"
 #include "UI/LegalsUI.h"
 #include "UI/MenuBase.h"
+#include "UI/NotificationPopup.h"
 #include "Vehicles/CarAnimated.h"
 #include "Vehicles/BundleLoadMark.h"
 #include "Vehicles/CarsSpawner.h"
@@ -224,13 +225,20 @@ engine::Routine AppUIManager::WaitDescriptionsRoutine()
     SetActive(waitingColorsUI, false);
     SetActive(waitingCatalogUI, true);
 
+    // A chain that ended with no catalogue would leave the user waiting for good:
+    // the failure shows, with its retry, until a catalogue comes.
     while (!(app = AppManager::instance()) || !app->CountriesSetted()) {
+        auto* web = WebServer::instance();
+        const bool failed = web && web->StartupFailed();
+        SetActive(waitingCatalogUI, !failed);
+        SetActive(catalogFailedUI, failed);
         co_await engine::EndOfFrame {};
     }
     if (auto* analytics = Analytics::instance()) {
         analytics->AddCatalogLoaded(now() - start);
     }
     SetActive(waitingCatalogUI, false);
+    SetActive(catalogFailedUI, false);
 
     if (app->isLanguageChoosen) {
         engine::Log::Info("[AppUIManager] Language choosen");
@@ -240,6 +248,23 @@ engine::Routine AppUIManager::WaitDescriptionsRoutine()
         if (auto* screen = languagesUI.Get()) {
             screen->Show(true);
         }
+    }
+}
+
+void AppUIManager::RetryCatalog()
+{
+    PlayUIDefaultClick();
+    if (auto* web = WebServer::instance()) {
+        web->RetryStartup();
+    }
+}
+
+void AppUIManager::Notify(const std::string& key)
+{
+    if (auto* popup = notificationPopup.Get()) {
+        popup->Show(TranslationManager::Translate(key));
+    } else {
+        engine::Log::Warning("[AppUIManager] No notification popup to show " + key);
     }
 }
 
@@ -659,10 +684,11 @@ void AppUIManager::InitCar(CarAnimated* car)
         app->currentCar = car;
     }
     if (!car) {
-        // The spawner logged why; the catalogue is the way back.
+        // The spawner logged why; the catalogue is the way back, and the user is told.
         if (auto* catalogue = chooseCarUI.Get()) {
             catalogue->Show(false);
         }
+        Notify("[CAR_OPEN_FAILED]");
         return;
     }
     if (auto* catalogue = chooseCarUI.Get()) {

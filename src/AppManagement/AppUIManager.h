@@ -34,6 +34,7 @@ class CarAnimated;
 class LanguageUI;
 class LegalsUI;
 class MenuBase;
+class NotificationPopup;
 
 // The controller of the showroom scene: it owns the showroom's mode and its
 // current car, waits for the start-up documents, then shows the language
@@ -83,6 +84,10 @@ public:
     // Starts the showroom once language and legal terms are settled.
     void LanguageValidated();
     bool IsDriverView() const { return isDriverView; }
+    // Bound to the retry button of the failed catalogue: runs the start-up chain again.
+    void RetryCatalog();
+    // Shows the translation of `key` in the notification popup, when the scene has one.
+    void Notify(const std::string& key);
 
     // Loading and display.
     // From a catalogue card: the card is told when the load ends (CarLoaded).
@@ -154,6 +159,10 @@ public:
     engine::Ref<engine::SceneObject> waitingCatalogUI;
     engine::Ref<engine::SceneObject> waitingTranslationsUI;
     engine::Ref<engine::SceneObject> waitingColorsUI;
+    // Takes the catalogue waiting panel's place once the start-up chain failed; it holds the retry button.
+    engine::Ref<engine::SceneObject> catalogFailedUI;
+    // Tells the user why an action did not happen (a failed download, a car that would not open).
+    engine::Ref<NotificationPopup> notificationPopup;
     engine::Ref<engine::SceneObject> loadingARUI;
     engine::Ref<ChooseCarUI> chooseCarUI;
     engine::Ref<ChooseVersionUI> chooseVersionUI;

@@ -32,6 +32,20 @@ constexpr Color Track { 0.85f, 0.86f, 0.88f, 1.0f };
 
 constexpr engine::Vec2 CardSize { 520.0f, 760.0f };
 
+// A download's progress bar with its text above it; hidden until a download shows it.
+DownloaderInfo& ProgressBar(engine::SceneObject& parent, std::string name, engine::Vec2 anchorMin, engine::Vec2 anchorMax, float textSize)
+{
+    auto& bar = Stretched(parent, std::move(name), anchorMin, anchorMax);
+    auto& track = bar.Owner().AddComponent<engine::ui::Image>();
+    track.color = Track;
+    track.raycastTarget = false;
+    auto& info = bar.Owner().AddComponent<DownloaderInfo>();
+    info.slider = &FillBar(bar.Owner(), Ink);
+    info.textUI = &Caption(bar.Owner(), "Text", textSize, Muted, engine::ui::TextAnchor::MiddleCenter, { 0.0f, 1.0f }, { 1.0f, 2.2f });
+    bar.Owner().SetActive(false);
+    return info;
+}
+
 // One car card: the car's picture, its name and punch line, and the action
 // area at the bottom with its five captions and the download's progress bar.
 // The whole card takes the tap.
@@ -83,21 +97,9 @@ engine::SceneObject& CarCard(engine::SceneObject& parent)
     caption("Waiting", card.waitingConfigurationUI, card.waitingConfigurationText);
     caption("Loading", card.displayUI, card.displayText);
 
-    auto& bar = Stretched(panel.Owner(), "Progress", { 0.1f, 0.16f }, { 0.9f, 0.19f });
-    auto& track = bar.Owner().AddComponent<engine::ui::Image>();
-    track.color = Track;
-    track.raycastTarget = false;
-    auto& fill = Panel(bar.Owner(), "Fill", { 0.0f, 0.0f }, { 0.0f, 1.0f }, Ink);
-    fill.raycastTarget = false;
-    auto& slider = bar.Owner().AddComponent<engine::ui::Slider>();
-    slider.fillRect = fill.Owner().GetComponent<RectTransform>();
-    slider.interactable = false;
-    auto& info = bar.Owner().AddComponent<DownloaderInfo>();
-    info.slider = &slider;
-    info.textUI = &Caption(bar.Owner(), "Text", 20.0f, Muted, engine::ui::TextAnchor::MiddleCenter, { 0.0f, 1.0f }, { 1.0f, 2.2f });
+    auto& info = ProgressBar(panel.Owner(), "Progress", { 0.1f, 0.16f }, { 0.9f, 0.19f }, 20.0f);
     info.mask = &picture;
     card.downloadInfo = &info;
-    bar.Owner().SetActive(false);
     return object;
 }
 
@@ -164,6 +166,12 @@ ChooseCarUI& BuildCatalogue(engine::SceneObject& canvas, engine::SceneObject* wa
     catalogue.updateAppUI = &update.Owner();
     update.Owner().SetActive(false);
     catalogue.waitingCatalogUI = waitingCatalog;
+
+    // The progress of a download whose version chooser was closed under it.
+    auto& strip = ProgressBar(content.Owner(), "Download", { 0.3f, 0.02f }, { 0.7f, 0.045f }, 28.0f);
+    // Over the bare backdrop rather than a card: the darker ink keeps it legible.
+    strip.textUI->color = Ink;
+    catalogue.downloadInfo = &strip;
     return catalogue;
 }
 

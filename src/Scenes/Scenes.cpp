@@ -103,12 +103,7 @@ void BuildSplash(engine::Scene& scene)
 
     // The help panel reads in the user's language before any document arrives:
     // the stored choice, or the system's language on a first run.
-    auto& world = scene.GetWorld();
-    auto* locale = world.GetService<engine::DeviceLocale>();
-    auto language = world.GetPrefs().GetInt("LanguageChoosen", 0) > 0
-        ? AppManager::StoredLanguage(world.GetPrefs())
-        : AppManager::LanguageOfSystemLanguage(locale ? locale->Language() : engine::SystemLanguage::Unknown);
-    scene.Create("TranslationManager").AddComponent<TranslationManager>().SetLanguage(language);
+    scene.Create("TranslationManager").AddComponent<TranslationManager>().SetLanguage(AppManager::LanguageAtStart(scene.GetWorld()));
 
     auto& splashObject = scene.Create("Splash");
     auto& animator = splashObject.AddComponent<engine::Animator>();

@@ -13,6 +13,7 @@
 #include "UI/DownloaderInfo.h"
 #include "UI/LanguageUI.h"
 #include "UI/LegalsUI.h"
+#include "UI/NotificationPopup.h"
 #include "UI/Selector.h"
 #include "UI/SelectorLine.h"
 #include "Vehicles/CarsSpawner.h"
@@ -208,16 +209,39 @@ engine::SceneObject& Waiting(engine::SceneObject& canvas, std::string name, std:
         text.fontSize = 28.0f;
     }
     auto& track = Panel(panel.Owner(), "Bar", { 0.1f, 0.1f }, { 0.9f, 0.25f }, Row);
-    auto& fill = Panel(track.Owner(), "Fill", { 0.0f, 0.0f }, { 0.0f, 1.0f }, Accent);
-    fill.raycastTarget = false;
-    auto& slider = track.Owner().AddComponent<engine::ui::Slider>();
-    slider.fillRect = fill.Owner().GetComponent<RectTransform>();
-    slider.interactable = false;
     auto& info = panel.Owner().AddComponent<DownloaderInfo>();
-    info.slider = &slider;
+    info.slider = &FillBar(track.Owner(), Accent);
     info.InfiniteLoopDisplay();
     panel.Owner().SetActive(false);
     return panel.Owner();
+}
+
+// What the user sees when the start-up chain ends with no catalogue: why, and a
+// way to try again. Hidden until then.
+engine::SceneObject& CatalogFailed(engine::SceneObject& canvas, AppUIManager& ui)
+{
+    auto& panel = Panel(canvas, "CatalogFailed", { 0.2f, 0.3f }, { 0.8f, 0.62f }, Sheet);
+    auto& text = Label(panel.Owner(), "Text", "[CATALOG_FAILED]", { 0.06f, 0.42f }, { 0.94f, 0.94f });
+    text.color = Paper;
+    text.fontSize = 32.0f;
+    auto& retry = LabelledButton(panel.Owner(), "Retry", "[BUTTON_RETRY]", { 0.3f, 0.1f }, { 0.7f, 0.34f }, Accent, Ink);
+    Bind(retry, ui, &AppUIManager::RetryCatalog);
+    panel.Owner().SetActive(false);
+    return panel.Owner();
+}
+
+// The popup that says why an action did not happen. It lets taps through to
+// the screen under it and closes itself after a while.
+NotificationPopup& Notification(engine::SceneObject& canvas)
+{
+    auto& panel = Panel(canvas, "Notification", { 0.1f, 0.83f }, { 0.9f, 0.98f }, Sheet);
+    panel.raycastTarget = false;
+    auto& popup = panel.Owner().AddComponent<NotificationPopup>();
+    popup.delay = 6.0f;
+    auto& text = Caption(panel.Owner(), "Text", 30.0f, Paper, engine::ui::TextAnchor::MiddleCenter, { 0.03f, 0.05f }, { 0.97f, 0.95f });
+    popup.messageUI = &text;
+    panel.Owner().SetActive(false);
+    return popup;
 }
 
 }
@@ -281,6 +305,7 @@ void BuildShowroom(engine::Scene& scene)
     ui.waitingTranslationsUI = &Waiting(canvasObject, "WaitingTranslations", "");
     ui.waitingColorsUI = &Waiting(canvasObject, "WaitingColors", "[LOADING_COLORS]");
     ui.waitingCatalogUI = &Waiting(canvasObject, "WaitingCatalog", "[LOADING_CATALOG]");
+    ui.catalogFailedUI = &CatalogFailed(canvasObject, ui);
 
     // The catalogue and the car view sit under the first-run screens.
     auto& catalogueHost = Stretched(canvasObject, "Catalogue", { 0.0f, 0.0f }, { 1.0f, 1.0f }).Owner();
@@ -295,6 +320,8 @@ void BuildShowroom(engine::Scene& scene)
     language.legalsUI = &legals;
     ui.languagesUI = &language;
     ui.legalsUI = &legals;
+    // Made last, so it shows over every screen.
+    ui.notificationPopup = &Notification(canvasObject);
 
     // Persistent content managers: the download service starts the document chain when
     // first enabled, the paint dictionary waits for the paints, the image loader for the service.

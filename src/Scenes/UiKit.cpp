@@ -8,6 +8,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 
 namespace Scenes::UiKit {
@@ -57,6 +58,16 @@ engine::ui::Text& Caption(engine::SceneObject& parent, std::string name, float s
     text.alignment = anchor;
     text.raycastTarget = false;
     return text;
+}
+
+engine::ui::Slider& FillBar(engine::SceneObject& track, engine::ui::Color fill)
+{
+    auto& image = Panel(track, "Fill", { 0.0f, 0.0f }, { 0.0f, 1.0f }, fill);
+    image.raycastTarget = false;
+    auto& slider = track.AddComponent<engine::ui::Slider>();
+    slider.fillRect = image.Owner().GetComponent<RectTransform>();
+    slider.interactable = false;
+    return slider;
 }
 
 engine::ui::Button& LabelledButton(engine::SceneObject& parent, std::string name, std::string key, engine::Vec2 anchorMin, engine::Vec2 anchorMax,

@@ -15,6 +15,7 @@ class Button;
 class EventSystem;
 class Image;
 class RectTransform;
+class Slider;
 class Text;
 }
 }
@@ -39,6 +40,9 @@ engine::ui::Button& LabelledButton(engine::SceneObject& parent, std::string name
 // first third of a second, about as long as the panels take to fade in: a
 // quick second tap meant for the screen before lands on nothing.
 engine::ui::EventSystem& PointerInput(engine::Scene& scene);
+
+// A bar that code fills: a "Fill" child of `track` in `fill`, grown by a slider that takes no taps.
+engine::ui::Slider& FillBar(engine::SceneObject& track, engine::ui::Color fill);
 
 // A button that runs one operation of a screen, while the screen exists.
 template<typename Screen>

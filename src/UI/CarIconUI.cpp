@@ -26,6 +26,7 @@
 #include <cmath>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -316,6 +317,7 @@ void CarIconUI::UpdateCar()
     }
     ++isActionInProgress();
     isDownloading = true;
+    isUpdating_ = true;
     carConnection_.Disconnect();
     carConnection_ = web->carReceived.Add(this, [this](const std::string& id, bool error) { CarDownloaded(id, error); });
     engine::Ref<CarIconUI> self(this);
@@ -331,6 +333,7 @@ void CarIconUI::CarDownloaded(const std::string& receivedCarId, bool error)
         return;
     }
     isDownloading = false;
+    const bool wasUpdate = std::exchange(isUpdating_, false);
     // A rebuilt list has already released every action.
     if (isActionInProgress() > 0) {
         --isActionInProgress();
@@ -339,6 +342,10 @@ void CarIconUI::CarDownloaded(const std::string& receivedCarId, bool error)
     AskUpdateUI();
     if (error) {
         engine::Log::Info("[CarIconUI] Download failed for " + CarId::Printable(carId));
+        // An update must come before the car opens, so its failure says so.
+        if (auto* showroom = AppUIManager::instance()) {
+            showroom->Notify(wasUpdate ? "[UPDATE_FAILED]" : "[DOWNLOAD_FAILED]");
+        }
         return;
     }
     if (auto* analytics = Analytics::instance()) {

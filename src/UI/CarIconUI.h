@@ -149,4 +149,6 @@ private:
     engine::Connection configConnection_;
     engine::Connection carConnection_;
     bool registeredForTranslation_ { false };
+    // The download now running replaces a stored car (an update).
+    bool isUpdating_ { false };
 };

@@ -4,7 +4,10 @@
 #include "AppManagement/AppManager.h"
 #include "AppManagement/Utils/Application.h"
 #include "AppManagement/Utils/StringHelper.h"
+#include "AppManagement/AppUIManager.h"
 #include "UI/CarIconUI.h"
+#include "UI/ChooseVersionUI.h"
+#include "UI/DownloaderInfo.h"
 #include "Vehicles/CarAnimated.h"
 #include "Vehicles/Content/SpriteManager.h"
 
@@ -17,6 +20,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/ScrollSnap.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 
 #include <algorithm>
 #include <string>
@@ -34,6 +39,7 @@ void ChooseCarUI::Update()
     if (auto* button = settingsButton.Get()) {
         button->interactable = CarIconUI::isActionInProgress() == 0;
     }
+    ShowHiddenDownload();
     // The device's back key arrives as the keyboard's escape key.
     if (Utils::Application::platform != Utils::RuntimePlatform::Android || !mainUI || !mainUI->ActiveInHierarchy()) {
         return;
@@ -42,6 +48,34 @@ void ChooseCarUI::Update()
         if (auto* quit = GetWorld().GetService<engine::AppQuit>()) {
             quit->Quit();
         }
+    }
+}
+
+void ChooseCarUI::ShowHiddenDownload()
+{
+    auto* strip = downloadInfo.Get();
+    if (!strip) {
+        return;
+    }
+    // The version chooser's card is the one that downloads; closed under a running
+    // download, it takes its progress out of sight while every card here waits for it.
+    auto* showroom = AppUIManager::instance();
+    auto* chooser = showroom ? showroom->chooseVersionUI.Get() : nullptr;
+    auto* card = chooser ? chooser->carIcon.Get() : nullptr;
+    auto* source = card ? card->downloadInfo.Get() : nullptr;
+    const bool shown = source && card->isDownloading && !card->Owner().ActiveInHierarchy() && mainUI && mainUI->ActiveInHierarchy();
+    if (strip->Owner().ActiveSelf() != shown) {
+        strip->Owner().SetActive(shown);
+    }
+    if (!shown) {
+        return;
+    }
+    if (auto* slider = source->slider.Get()) {
+        strip->SetValue(source->isSliderInverted ? 1.0f - slider->Value() : slider->Value());
+    }
+    auto* from = source->textUI.Get();
+    if (auto* to = strip->textUI.Get(); from && to) {
+        to->SetText(from->text);
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class DownloaderInfo;
+
 namespace engine {
 class SceneObject;
 namespace ui {
@@ -60,6 +62,8 @@ public:
     bool isFirstDisplayForAnalytics { true };
     engine::Ref<engine::ui::CanvasGroup> canvasGroup;
     engine::Ref<engine::SceneObject> waitingCatalogUI;
+    // The progress of a download that runs while the version chooser that started it is closed.
+    engine::Ref<DownloaderInfo> downloadInfo;
 
 protected:
     void Awake() override;
@@ -67,6 +71,7 @@ protected:
 
 private:
     engine::Routine UpdateCarsRoutine();
+    void ShowHiddenDownload();
     void StartFadeIn();
     void DestroyCards();
 

@@ -26,8 +26,7 @@ void ChooseVersionUI::Awake()
 void ChooseVersionUI::Update()
 {
     if (auto* button = validateButton.Get()) {
-        auto* icon = carIcon.Get();
-        button->interactable = configurable || (icon && icon->currentState == CarIconUI::DISPLAY);
+        button->interactable = configurable || CanOpen() || UpdateComesFirst();
     }
     // The device's back key arrives as the keyboard's escape key.
     if (Utils::Application::platform != Utils::RuntimePlatform::Android || !mainUI || !mainUI->ActiveInHierarchy()) {
@@ -133,8 +132,28 @@ void ChooseVersionUI::UpdateUI()
     }
 }
 
+bool ChooseVersionUI::CanOpen() const
+{
+    auto* icon = carIcon.Get();
+    return icon && icon->currentState == CarIconUI::DISPLAY;
+}
+
+bool ChooseVersionUI::UpdateComesFirst() const
+{
+    auto* icon = carIcon.Get();
+    return icon && icon->currentState == CarIconUI::UPDATE && !icon->isDownloading;
+}
+
 void ChooseVersionUI::Validate()
 {
+    // The stored car opens only once its announced update is in: the press
+    // is refused, but the user is told why rather than met with a dead button.
+    if (!configurable && UpdateComesFirst()) {
+        if (auto* showroom = AppUIManager::instance()) {
+            showroom->Notify("[UPDATE_BEFORE_OPENING]");
+        }
+        return;
+    }
     if (!configurable) {
         if (versionID >= 0 && versionID < static_cast<int>(oldCarsDescriptions.size())) {
             if (auto* showroom = AppUIManager::instance()) {

@@ -34,7 +34,9 @@ class Text;
 // shown entry sits in an embedded car card, and validating loads that
 // entry's car through the showroom controller. The validate button only
 // takes presses while the embedded card can open its car (state DISPLAY),
-// so an entry that is not on disk is downloaded from the card first.
+// so an entry that is not on disk is downloaded from the card first. While
+// an announced update waits (state UPDATE) it takes the press only to tell
+// the user that the update comes first.
 //
 // NOTE: cars with a configuration offer are not handled yet: they need the
 // configurator manager, so `configurable` stays false.
@@ -86,6 +88,10 @@ protected:
     void Update() override;
 
 private:
+    // The embedded card's car is on disk and current.
+    bool CanOpen() const;
+    // The embedded card's car is on disk, but an announced update must come first.
+    bool UpdateComesFirst() const;
     engine::Routine FadeIn();
     void StartFadeIn();
     void SetIconShown(bool shown);

@@ -10,6 +10,7 @@
 #include "UI/ARDisplayWindow.h"
 #include "UI/CarIconUI.h"
 #include "UI/MenuBase.h"
+#include "UI/NotificationPopup.h"
 #include "Vehicles/CarsSpawner.h"
 #include "Vehicles/ColorsDictionnary.h"
 
@@ -508,8 +509,13 @@ TEST_F(CarDisplayFixture, LoadCarSpawnsTheSampleCarAndSetsItUp)
     EXPECT_EQ(displayedEvents, 2) << "the car view is displayed again, once";
 }
 
-TEST_F(CarDisplayFixture, AFailedSpawnLeavesNoCar)
+TEST_F(CarDisplayFixture, AFailedSpawnLeavesNoCarAndSaysSo)
 {
+    auto& popupObject = d.world.CreateObject("Notification");
+    popupObject.SetActive(false);
+    auto& popup = popupObject.AddComponent<NotificationPopup>();
+    popup.messageUI = &d.world.CreateObject("Message").AddComponent<engine::ui::Text>();
+    ui->notificationPopup = &popup;
     auto& old = HandCar("Vordi_Pico_2025");
     ui->InitCar(&old);
     int carEvents = static_cast<int>(std::count_if(analytics->events.begin(), analytics->events.end(), [](auto& e) { return e.name == "Car"; }));
@@ -523,6 +529,8 @@ TEST_F(CarDisplayFixture, AFailedSpawnLeavesNoCar)
     EXPECT_EQ(std::count_if(analytics->events.begin(), analytics->events.end(), [](auto& e) { return e.name == "Car"; }), carEvents)
         << "no car is logged";
     EXPECT_EQ(displayedEvents, displayed) << "nothing is displayed";
+    EXPECT_TRUE(popupObject.ActiveSelf()) << "the user is told the car did not open";
+    EXPECT_EQ(popup.messageUI->GetText(), TranslationManager::Translate("[CAR_OPEN_FAILED]")) << "with the reason";
 }
 
 TEST_F(CarDisplayFixture, CarPopupsFollowTheCarId)

@@ -1,6 +1,7 @@
 #include "UI/ChooseVersionUI.h"
 #include "UI/CarIconUI.h"
 #include "UI/ChooseCarUI.h"
+#include "UI/NotificationPopup.h"
 #include "CarCardBuilder.h"
 
 #include "AppManagement/Analytics.h"
@@ -279,6 +280,31 @@ TEST_F(ChooseVersionUITest, ValidateTakesPressesOnlyForAVersionOnDisk)
         d.Step();
         EXPECT_EQ(validate->interactable, pressable) << id << ": validate is pressable exactly when the card can open its car";
     }
+}
+
+// The stored car opens only once its announced update is in; a press on
+// validate says so instead of doing nothing.
+TEST_F(ChooseVersionUITest, AnAnnouncedUpdateComesBeforeOpeningAndAPressOnValidateSaysWhy)
+{
+    auto& popupObject = d.world.CreateObject("Notification");
+    popupObject.SetActive(false);
+    auto& popup = popupObject.AddComponent<NotificationPopup>();
+    popup.messageUI = &d.world.CreateObject("Message").AddComponent<ui::Text>();
+    showroom->notificationPopup = &popup;
+    PutBundle("Aster_3");
+    app->SetCarVersionStored("Aster_3", 0);
+    chooser->Show("Aster_1", asterName);
+    d.StepSeconds(1.0f);
+    ASSERT_EQ(ShownCar(), "Aster_3");
+    ASSERT_EQ(card->currentState, CarIconUI::UPDATE) << "the catalogue announces a newer version than the stored one";
+
+    EXPECT_TRUE(validate->interactable) << "validate takes the press, to answer it";
+    validate->Press();
+    d.Step();
+    EXPECT_FALSE(LoadRequested("Aster_3")) << "the stored car does not open before its update";
+    EXPECT_TRUE(popupObject.ActiveSelf()) << "the refusal is shown";
+    EXPECT_EQ(popup.messageUI->GetText(), "[UPDATE_BEFORE_OPENING]") << "and says that the update comes first";
+    EXPECT_TRUE(chooser->mainUI->ActiveSelf()) << "the chooser stays, with the card's update";
 }
 
 struct ExteriorCase {

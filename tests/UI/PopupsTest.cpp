@@ -47,6 +47,31 @@ TEST(PopupsTest, ANotificationClosesItselfAfterItsDelayButDiscoverMoreNever)
     }
 }
 
+// A message shown while the popup is up replaces the one on screen and gets
+// the whole delay: a second failure must not vanish early with the first.
+TEST(PopupsTest, ANotificationShownAgainTakesTheNewTextAndItsDelayStartsAgain)
+{
+    TestDriver d;
+    auto& object = d.world.CreateObject("Popup");
+    object.SetActive(false);
+    auto& popup = object.AddComponent<NotificationPopup>();
+    popup.delay = 1.0f;
+    auto& text = d.world.CreateObject("Text").AddComponent<ui::Text>();
+    popup.messageUI = &text;
+    d.Step();
+
+    popup.Show("first");
+    EXPECT_TRUE(object.ActiveSelf()) << "Show opens the popup";
+    EXPECT_EQ(text.GetText(), "first") << "with its text";
+    d.StepSeconds(0.7f);
+    popup.Show("second");
+    EXPECT_EQ(text.GetText(), "second") << "the new text replaces the old";
+    d.StepSeconds(0.7f);
+    EXPECT_TRUE(object.ActiveSelf()) << "1.4 s after the first Show, 0.7 s after the second: still open";
+    d.StepSeconds(0.35f);
+    EXPECT_FALSE(object.ActiveSelf()) << "closed a delay after the second Show";
+}
+
 // The prompt holds the application state's popup name while it is up and
 // shows the current car's text key, or its default one.
 TEST(PopupsTest, DiscoverMoreHoldsPopupDisplayedAndPicksItsText)

@@ -1,14 +1,12 @@
 #include "CatalogueScripts.h"
-#include "ContentServerProcess.h"
 #include "PlayerProcess.h"
+#include "SampleServer.h"
 
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
-#include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -22,25 +20,6 @@ nlohmann::json ReadPrefs(const fs::path& data)
 }
 
 bool Has(const std::string& output, const std::string& fragment) { return output.find(fragment) != std::string::npos; }
-
-// A fresh folder and the content server serving the build's sample content; both go with it.
-struct SampleServer {
-    explicit SampleServer(const std::string& name)
-        : folder(fs::temp_directory_path() / ("vordi-e2e-" + name + "-" + std::to_string(getpid())))
-    {
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        started = server.Start(fs::path(VORDI_BINARY_DIR) / "content/sample", folder / "requests.log", {});
-    }
-    ~SampleServer()
-    {
-        server.Stop(SIGTERM);
-        fs::remove_all(folder);
-    }
-    fs::path folder;
-    engine::testing::ContentServerProcess server;
-    std::string started;
-};
 
 }
 

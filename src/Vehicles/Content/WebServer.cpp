@@ -195,6 +195,20 @@ void WebServer::OnEnable()
     GetTranslations();
 }
 
+void WebServer::RetryStartup()
+{
+    if (!startupFailed_) {
+        return;
+    }
+    Log::Info("[WebServer] Retry the start-up chain");
+    startupFailed_ = false;
+    retrying_ = true;
+    for (auto& step : steps_) {
+        step = {};
+    }
+    GetTranslations();
+}
+
 void WebServer::BeginStep(int step)
 {
     auto& begun = steps_[step];
@@ -371,6 +385,10 @@ void WebServer::SetColors(bool timeout)
     if (auto* app = AppManager::instance()) {
         app->SetColors(text);
     }
+    // The dictionary imported the first run's answer when it came; a retry's is new to it.
+    if (auto* dictionary = ColorsDictionnary::instance(); retrying_ && dictionary && !text.empty()) {
+        dictionary->UpdateColors(text);
+    }
     colorsReceived(text.empty());
     GetCountries();
 }
@@ -437,12 +455,10 @@ void WebServer::SetCountries(bool timeout)
     }
     if (!catalogue) {
         const auto& localCopy = steps_[CountriesStep].local->result;
-        if (!localCopy.date) {
-            countriesDescriptionReceived(true);
-            return;
-        }
-        catalogue = CountryArray::Read(localCopy.text);
+        catalogue = localCopy.date ? CountryArray::Read(localCopy.text) : std::nullopt;
         if (!catalogue) {
+            Log::Error("[WebServer] No catalogue, fresh or local: the start-up chain failed");
+            startupFailed_ = true;
             countriesDescriptionReceived(true);
             return;
         }

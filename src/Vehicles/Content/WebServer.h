@@ -67,6 +67,13 @@ public:
     // The routine refreshing root / the URL's file name; the caller runs it. Result: `fileDownloaded`.
     engine::Routine DownloadFile(std::string fileUrl, engine::Ref<DownloaderInfo> downloadInfoUI);
 
+    // Start-up chain. It has failed when it ended with no catalogue, fresh or local:
+    // the showroom cannot open without one. A retry runs the whole chain again,
+    // translations and paints included, since they came from the same server.
+    bool StartupFailed() const { return startupFailed_; }
+    // Nothing unless the chain has failed.
+    void RetryStartup();
+
     // The decoded last path segment of a URL (query and fragment dropped); empty when there is none.
     static std::string FileNameOfUrl(const std::string& fileUrl);
     // "[CAR_DOWNLOADING]" translated, a blank, and the percentage rounded half to even.
@@ -160,6 +167,8 @@ private:
     std::filesystem::path Images() const;
 
     bool started_ { false };
+    bool startupFailed_ { false };
+    bool retrying_ { false };
     StepStart steps_[3];
     // The fresh copy of the step now handing on, read back from its temporary file.
     std::optional<std::string> freshDocument_;

@@ -123,6 +123,46 @@ TEST_F(ContentServerFixture, StartupFaultsKeepGoodLocalCopies)
     }
 }
 
+// With no local copy to stand in, a start whose server fails has no catalogue:
+// the chain says it failed, and a retry runs it whole again, so that once the
+// server is back the translations, the paints and the catalogue all arrive.
+TEST_F(ContentServerFixture, AStartWithoutACatalogueFailsAndARetryBringsTheWholeChainOnceTheServerIsBack)
+{
+    SetFaults(R"({"/translations.json": {"status": 503}, "/colors.json": {"status": 503}, "/countriesv4.json": {"status": 503}})");
+    auto run = Start();
+    ASSERT_TRUE(run->RunStartup()) << "the failing chain still ends";
+    EXPECT_TRUE(run->web->StartupFailed()) << "no catalogue, fresh or local: the chain failed";
+    EXPECT_EQ(run->countriesEvents, std::vector<bool>({ true })) << "the catalogue event reports the error";
+    EXPECT_FALSE(run->app->CountriesSetted()) << "no catalogue was handed on";
+
+    // Still down: the retry fails the same way and can be tried again.
+    NewRequests();
+    run->web->RetryStartup();
+    ASSERT_TRUE(run->RunUntil([&] { return run->countriesEvents.size() == 2; })) << "the retry ends";
+    EXPECT_TRUE(run->web->StartupFailed()) << "a retry against a server still down fails again";
+    EXPECT_TRUE(Has(NewRequests(), "GET /countriesv4.json")) << "the retry asked the server again";
+
+    SetFaults("{}");
+    run->web->RetryStartup();
+    ASSERT_TRUE(run->RunUntil([&] { return run->countriesEvents.size() == 3 && run->paints->colorsImported; })) << "the retry ends";
+    EXPECT_EQ(run->countriesEvents.back(), false) << "the catalogue arrived";
+    EXPECT_FALSE(run->web->StartupFailed());
+    EXPECT_TRUE(run->app->CountriesSetted() && run->app->NbCountries() > 0) << "the catalogue is in force";
+    EXPECT_TRUE(run->paints->colors.Contains("RED")) << "the retry's paints reach the dictionary, which had taken the first, empty answer";
+    const auto* row = run->translations->GetStorage().stringsTranslations.Find("[CAR_EXTRACTING]");
+    EXPECT_TRUE(row && row->strings[static_cast<size_t>(TranslationManager::English)] == "Extracting") << "the retry's translations were imported";
+    EXPECT_TRUE(fs::exists(dataFolder / "countries.json")) << "the catalogue is kept for the next start";
+
+    // A chain that did not fail is not run again.
+    NewRequests();
+    run->web->RetryStartup();
+    run->RunFor(std::chrono::milliseconds(300));
+    for (const auto& request : NewRequests()) {
+        EXPECT_EQ(request.find(".json"), std::string::npos) << "a retry without a failure asks for no document: " << request;
+    }
+    EXPECT_EQ(run->countriesEvents.size(), 3u) << "and raises nothing";
+}
+
 // Valid JSON that its importer cannot use must never replace the last good
 // copy: the next start without a server would have nothing to read.
 TEST_F(ContentServerFixture, AFreshDocumentItsImporterRefusesKeepsTheLastGoodCopyForTheNextOfflineStart)
