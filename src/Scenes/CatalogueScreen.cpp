@@ -28,7 +28,17 @@ constexpr Color ConceptCard { 0.12f, 0.13f, 0.16f, 1.0f };
 constexpr Color Ink { 0.08f, 0.08f, 0.10f, 1.0f };
 constexpr Color Muted { 0.35f, 0.36f, 0.40f, 1.0f };
 constexpr Color Accent { 0.93f, 0.71f, 0.20f, 1.0f };
+// The accent darkened until it reads on the light card (the bright accent
+// itself gives text under 2:1 there).
+constexpr Color AccentInk { 0.50f, 0.33f, 0.02f, 1.0f };
 constexpr Color Track { 0.85f, 0.86f, 0.88f, 1.0f };
+
+// Text sizes in canvas units. The chooser shows the card at 0.8 and a phone
+// in portrait draws the canvas at about 0.55, so the smallest of them still
+// draws 14 pixels or more there.
+constexpr float SmallText = 32.0f;
+constexpr float CaptionText = 36.0f;
+constexpr float NameText = 46.0f;
 
 constexpr engine::Vec2 CardSize { 520.0f, 760.0f };
 
@@ -41,13 +51,13 @@ DownloaderInfo& ProgressBar(engine::SceneObject& parent, std::string name, engin
     track.raycastTarget = false;
     auto& info = bar.Owner().AddComponent<DownloaderInfo>();
     info.slider = &FillBar(bar.Owner(), Ink);
-    info.textUI = &Caption(bar.Owner(), "Text", textSize, Muted, engine::ui::TextAnchor::MiddleCenter, { 0.0f, 1.0f }, { 1.0f, 2.2f });
+    info.textUI = &Caption(bar.Owner(), "Text", textSize, Muted, engine::ui::TextAnchor::MiddleCenter, { 0.0f, 1.0f }, { 1.0f, 2.6f });
     bar.Owner().SetActive(false);
     return info;
 }
 
 // One car card: the car's picture, its name and punch line, and the action
-// area at the bottom with its five captions and the download's progress bar.
+// area at the bottom with its seven captions and the download's progress bar.
 // The whole card takes the tap.
 engine::SceneObject& CarCard(engine::SceneObject& parent)
 {
@@ -73,13 +83,14 @@ engine::SceneObject& CarCard(engine::SceneObject& parent)
 
     auto& panel = Stretched(object, "Panel", { 0.0f, 0.0f }, { 1.0f, 1.0f });
     card.panel = &panel.Owner();
-    auto& picture = Stretched(panel.Owner(), "CarImage", { 0.04f, 0.5f }, { 0.96f, 0.96f }).Owner().AddComponent<engine::ui::Image>();
+    auto& picture = Stretched(panel.Owner(), "CarImage", { 0.04f, 0.5f }, { 0.96f, 0.92f }).Owner().AddComponent<engine::ui::Image>();
     picture.raycastTarget = false;
     picture.preserveAspect = true;
     card.carImgUI = &picture;
-    card.carNameUI = &Caption(panel.Owner(), "Name", 44.0f, Ink, engine::ui::TextAnchor::MiddleCenter, { 0.05f, 0.38f }, { 0.95f, 0.48f });
-    card.carDefintionUI = &Caption(panel.Owner(), "Definition", 26.0f, Muted, engine::ui::TextAnchor::UpperCenter, { 0.08f, 0.2f }, { 0.92f, 0.37f });
-    card.labelText = &Caption(panel.Owner(), "NewTag", 24.0f, Accent, engine::ui::TextAnchor::MiddleLeft, { 0.06f, 0.93f }, { 0.5f, 0.99f });
+    card.carNameUI = &Caption(panel.Owner(), "Name", NameText, Ink, engine::ui::TextAnchor::MiddleCenter, { 0.05f, 0.38f }, { 0.95f, 0.48f });
+    card.carDefintionUI = &Caption(panel.Owner(), "Definition", SmallText, Muted, engine::ui::TextAnchor::UpperCenter, { 0.08f, 0.23f }, { 0.92f, 0.37f });
+    // Above the picture, so that it always stands on the card's own colour.
+    card.labelText = &Caption(panel.Owner(), "NewTag", SmallText, AccentInk, engine::ui::TextAnchor::MiddleLeft, { 0.06f, 0.925f }, { 0.6f, 0.99f });
 
     auto& area = Panel(panel.Owner(), "Area", { 0.1f, 0.04f }, { 0.9f, 0.15f }, Accent);
     area.raycastTarget = false;
@@ -89,15 +100,17 @@ engine::SceneObject& CarCard(engine::SceneObject& parent)
     auto caption = [&](std::string name, engine::Ref<engine::SceneObject>& holder, engine::Ref<engine::ui::Text>& text) {
         auto& o = Stretched(area.Owner(), std::move(name), { 0.0f, 0.0f }, { 1.0f, 1.0f });
         holder = &o.Owner();
-        text = &Caption(o.Owner(), "Label", 30.0f, Ink, engine::ui::TextAnchor::MiddleCenter, { 0.0f, 0.0f }, { 1.0f, 1.0f });
+        text = &Caption(o.Owner(), "Label", CaptionText, Ink, engine::ui::TextAnchor::MiddleCenter, { 0.0f, 0.0f }, { 1.0f, 1.0f });
     };
     caption("Download", card.downloadUI, card.downloadText);
     caption("Downloading", card.downloadingUI, card.downloadingText);
     caption("Update", card.updateUI, card.updateText);
     caption("Waiting", card.waitingConfigurationUI, card.waitingConfigurationText);
     caption("Loading", card.displayUI, card.displayText);
+    caption("Open", card.openUI, card.openText);
+    caption("Downloaded", card.downloadedUI, card.downloadedText);
 
-    auto& info = ProgressBar(panel.Owner(), "Progress", { 0.1f, 0.16f }, { 0.9f, 0.19f }, 20.0f);
+    auto& info = ProgressBar(panel.Owner(), "Progress", { 0.1f, 0.16f }, { 0.9f, 0.19f }, SmallText);
     info.mask = &picture;
     card.downloadInfo = &info;
     return object;

@@ -203,12 +203,18 @@ ARDisplayWindow& BuildCarView(engine::SceneObject& canvas, AppUIManager& ui, Cho
 engine::SceneObject& Waiting(engine::SceneObject& canvas, std::string name, std::string key)
 {
     auto& panel = Stretched(canvas, std::move(name), { 0.3f, 0.06f }, { 0.7f, 0.16f });
+    // A plate of its own: the panel shows over whatever the studio draws,
+    // light or dark, and its text must read on either.
+    auto& plate = panel.Owner().AddComponent<engine::ui::Image>();
+    plate.color = Sheet;
+    plate.raycastTarget = false;
     if (!key.empty()) {
         auto& text = Label(panel.Owner(), "Text", std::move(key), { 0.0f, 0.4f }, { 1.0f, 1.0f });
         text.color = Paper;
         text.fontSize = 28.0f;
     }
-    auto& track = Panel(panel.Owner(), "Bar", { 0.1f, 0.1f }, { 0.9f, 0.25f }, Row);
+    // Lighter than the plate, so that the empty track shows too.
+    auto& track = Panel(panel.Owner(), "Bar", { 0.1f, 0.1f }, { 0.9f, 0.25f }, Color { 0.32f, 0.33f, 0.38f, 1.0f });
     auto& info = panel.Owner().AddComponent<DownloaderInfo>();
     info.slider = &FillBar(track.Owner(), Accent);
     info.InfiniteLoopDisplay();

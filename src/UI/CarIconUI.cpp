@@ -23,6 +23,7 @@
 #include "engine/ui/Text.h"
 #include "engine/core/ScreenSize.h"
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -185,6 +186,11 @@ void CarIconUI::UpdateUI()
         button->interactable = true;
     }
 
+    if (auto* label = labelText.Get()) {
+        label->Owner().SetActive(IsRecentRelease());
+    }
+
+    bool atRest = false;
     if (waitingCarConfiguration) {
         ShowProgress(true);
         SetShown(downloadingUI, false);
@@ -207,17 +213,28 @@ void CarIconUI::UpdateUI()
             const bool u = carNeedsUpdate && mayDownload;
             currentState = u ? UPDATE : DISPLAY;
             ShowProgress(u);
-            SetShown(downloadingUI, false);
+            // An update that runs says so, as a first download does.
+            SetShown(downloadingUI, u && isDownloading);
             SetShown(downloadUI, false);
             SetShown(updateUI, u && !isDownloading);
             SetShown(displayUI, isDisplaying);
+            atRest = !u && !isDisplaying;
         }
         SetShown(waitingConfigurationUI, false);
     }
+    SetShown(openUI, atRest && !canDownloadNotConfigurableCar);
+    SetShown(downloadedUI, atRest && canDownloadNotConfigurableCar);
 
     const engine::ui::Color background = isConcept ? bgImgConceptColor : bgImgNormalColor;
     currentBackgroundColor_ = currentState == DISPLAY ? WithAlpha(background, 1.0f) : background;
     StopDisplayAnim();
+}
+
+bool CarIconUI::IsRecentRelease() const
+{
+    const auto now = std::chrono::floor<std::chrono::milliseconds>(GetWorld().GetClock().Now());
+    const auto age = now - carDescriptionOnline.carRelease;
+    return age >= std::chrono::milliseconds::zero() && age < std::chrono::duration<float, std::ratio<86400>>(newTagDays);
 }
 
 void CarIconUI::CheckCarConfigFile()
@@ -436,7 +453,8 @@ void CarIconUI::CarLoaded()
 void CarIconUI::Translate()
 {
     auto* translations = TranslationManager::instance();
-    for (auto* label : { downloadText.Get(), downloadingText.Get(), updateText.Get(), waitingConfigurationText.Get() }) {
+    for (auto* label : { downloadText.Get(), downloadingText.Get(), updateText.Get(), waitingConfigurationText.Get(), openText.Get(),
+             downloadedText.Get() }) {
         if (label && translations) {
             translations->UpdateTextUIForArabic(*label);
         }
@@ -455,6 +473,12 @@ void CarIconUI::Translate()
     }
     if (auto* label = waitingConfigurationText.Get()) {
         label->SetText(TranslationManager::Translate("[BUTTON_WAITINGCONF]"));
+    }
+    if (auto* label = openText.Get()) {
+        label->SetText(TranslationManager::Translate("[BUTTON_OPEN]"));
+    }
+    if (auto* label = downloadedText.Get()) {
+        label->SetText(TranslationManager::Translate("[BUTTON_DOWNLOADED]"));
     }
     if (auto* label = carDefintionUI.Get(); label && !carDescriptionOnline.punchLineTag.empty()) {
         label->SetText(TranslationManager::Translate(carDescriptionOnline.punchLineTag));

@@ -34,10 +34,12 @@ class RectTransform;
 //   state    | caption                                  | click
 //   ---------+------------------------------------------+------------------------
 //   DOWNLOAD | download (downloading while it runs)     | DownloadCar
-//   UPDATE   | update (hidden while downloading)        | UpdateCar
-//   DISPLAY  | loading while opening                    | ShowCar (none when
-//            |                                          | canDownloadNotConfigurableCar)
-// Waiting for the offer overrides the captions and keeps the state.
+//   UPDATE   | update (downloading while it runs)       | UpdateCar
+//   DISPLAY  | open (loading while opening); downloaded | ShowCar (none when
+//            | when canDownloadNotConfigurableCar       | canDownloadNotConfigurableCar)
+// Waiting for the offer overrides the captions and keeps the state. The
+// action area never stands empty: every state and flag has its caption.
+// The "new" tag shows only for a car released less than `newTagDays` ago.
 class CarIconUI : public ConfiguratorEltUI, public ITranslatedObject {
 public:
     enum State : int {
@@ -102,7 +104,15 @@ public:
     engine::Ref<engine::ui::Text> waitingConfigurationText;
     engine::Ref<engine::SceneObject> displayUI;
     engine::Ref<engine::ui::Text> displayText;
+    // The action of a card at rest in state DISPLAY: "open" on a card that
+    // opens its car, "downloaded" on one that only fetches cars.
+    engine::Ref<engine::SceneObject> openUI;
+    engine::Ref<engine::ui::Text> openText;
+    engine::Ref<engine::SceneObject> downloadedUI;
+    engine::Ref<engine::ui::Text> downloadedText;
     engine::Ref<engine::ui::Text> labelText;
+    static constexpr float DefaultNewTagDays { 365.0f };
+    float newTagDays { DefaultNewTagDays };
     engine::ui::Color bgTxtNormalColor { 0.0f, 0.0f, 0.0f, 1.0f };
     engine::ui::Color bgTxtConceptColor { 1.0f, 1.0f, 1.0f, 1.0f };
     engine::Ref<engine::ui::Button> mainButton;
@@ -138,6 +148,7 @@ protected:
 private:
     engine::Routine CheckCarConfigFileRoutine();
     bool IsConcept() const { return carDescriptionOnline.carType == 1; }
+    bool IsRecentRelease() const;
     // The car's model bundle is stored and no load of it was cut short.
     bool BundleExists() const;
     bool ConfigExists() const;

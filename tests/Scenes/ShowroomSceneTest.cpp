@@ -14,12 +14,121 @@
 #include "engine/ui/UiQuery.h"
 #include "engine/ui/Text.h"
 #include "engine/core/ScreenSize.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Contrast.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectTransform.h"
+#include "UI/CarIconUI.h"
+#include "UI/DownloaderInfo.h"
+#include "Vehicles/Content/WebServer.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
 using engine::ui::UiQuery;
+
+
+// How a shown label reads where it stands: its contrast with the UI layers
+// drawn under its centre, and its font size in screen pixels.
+struct TextReading {
+    std::string path;
+    std::string text;
+    float contrast { 0.0f };
+    float pixels { 0.0f };
+};
+
+struct Layer {
+    engine::ui::Rect screen;
+    engine::ui::Color color;
+    bool picture { false };
+};
+
+std::optional<engine::ui::Rect> ScreenBox(engine::ui::RectTransform& rt)
+{
+    auto* canvas = rt.Owner().GetComponentInParent<engine::ui::Canvas>();
+    if (!canvas) {
+        return std::nullopt;
+    }
+    engine::Vec2 mn { INFINITY }, mx { -INFINITY };
+    for (const auto& corner : rt.GetWorldCorners()) {
+        auto p = canvas->RootCanvas().WorldToScreen(corner);
+        if (!p) {
+            return std::nullopt;
+        }
+        mn = glm::min(mn, *p);
+        mx = glm::max(mx, *p);
+    }
+    return engine::ui::Rect::MinMax(mn, mx);
+}
+
+// Walks the canvas in draw order (parents, then children in order). A label
+// over no UI layer, or over a picture, stands on pixels the UI cannot know
+// and is left out; under translucent layers the unknown studio counts as
+// both black and white, and the worse ratio is kept.
+void ReadTexts(engine::SceneObject& object, std::vector<Layer>& layers, std::vector<TextReading>& out)
+{
+    using namespace engine::ui;
+    if (!object.ActiveSelf()) {
+        return;
+    }
+    const float group = CanvasGroup::EffectiveAlpha(object);
+    auto* rt = object.GetComponent<RectTransform>();
+    auto box = rt ? ScreenBox(*rt) : std::nullopt;
+    auto* image = object.GetComponent<Image>();
+    auto* raw = object.GetComponent<RawImage>();
+    if (box && image && image->IsEnabled()) {
+        layers.push_back({ *box, image->FinalColor(group), image->sprite.has_value() });
+    } else if (box && raw && raw->IsEnabled()) {
+        layers.push_back({ *box, raw->FinalColor(group), true });
+    }
+    auto* text = object.GetComponent<Text>();
+    if (box && text && text->IsEnabled() && !text->GetText().empty() && text->FinalColor(group).w > 0.0f) {
+        const engine::Vec2 centre = box->Center();
+        Color overBlack { 0.0f, 0.0f, 0.0f, 1.0f }, overWhite { 1.0f, 1.0f, 1.0f, 1.0f };
+        bool known = false;
+        for (const auto& layer : layers) {
+            if (layer.color.w <= 0.0f || !layer.screen.Contains(centre)) {
+                continue;
+            }
+            known = !layer.picture;
+            overBlack = Contrast::Over(layer.color, overBlack);
+            overWhite = Contrast::Over(layer.color, overWhite);
+        }
+        if (known) {
+            const Color ink = text->FinalColor(group);
+            const float ratio = std::min(Contrast::Ratio(Contrast::Over(ink, overBlack), overBlack), Contrast::Ratio(Contrast::Over(ink, overWhite), overWhite));
+            const float pixelsPerUnit = rt->GetRect().height > 0.0f ? box->height / rt->GetRect().height : 0.0f;
+            out.push_back({ object.Path(), text->GetText(), ratio, text->EffectiveFontSize() * pixelsPerUnit });
+        }
+    }
+    for (auto* child : object.ChildrenSnapshot()) {
+        ReadTexts(*child, layers, out);
+    }
+}
+
+// The readings of the labels under `subtree`, with every layer of the canvas drawn before them.
+std::vector<TextReading> ReadTextsUnder(engine::SceneObject& canvasRoot, const engine::SceneObject& subtree)
+{
+    std::vector<Layer> layers;
+    std::vector<TextReading> all;
+    ReadTexts(canvasRoot, layers, all);
+    std::vector<TextReading> out;
+    const std::string prefix = subtree.Path() + "/";
+    std::copy_if(all.begin(), all.end(), std::back_inserter(out), [&](const TextReading& r) { return r.path.starts_with(prefix); });
+    return out;
+}
 
 // The build's scenes with the camera allowed, started up to the showroom,
 // which receives its documents from the test rather than from a server.
@@ -166,4 +275,94 @@ TEST_F(ShowroomSceneFixture, TheNoticeOpensTheCatalogueOfTheCountrysCars)
     }
     EXPECT_EQ(UiQuery::Find(d.world, cards + "Vordi Aster/Panel/Area/Download"), nullptr)
         << "a car without offer is downloaded from the version chooser, not from its catalogue card";
+}
+
+// Every label of the catalogue, its waiting panel and the version chooser's
+// card reads at 4.5:1 or more on the UI under it and draws at 14 pixels or
+// more, in landscape and on a phone in portrait, in each state of the card.
+TEST_F(ShowroomSceneFixture, TheCatalogueTextsAreLegibleInEveryStateOfTheCard)
+{
+    constexpr float MinimumPixels = 14.0f;
+    for (const engine::Vec2 size : { engine::Vec2 { 1280.0f, 720.0f }, engine::Vec2 { 540.0f, 1170.0f } }) {
+        SCOPED_TRACE(std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)));
+        engine::TestDriver run;
+        engine::World::Scope scope(run.world);
+        engine::ScreenSize::Of(run.world).size = size;
+        run.world.SetService<engine::Permissions>(permissions);
+        run.world.SetService<engine::DeviceLocale>(locale);
+        run.world.SetService<engine::DeepLinks>(std::make_shared<engine::DeepLinks>());
+        run.world.SetService<AnalyticsSink>(analytics);
+        Scenes::RegisterAll(run.world);
+        run.world.GetPrefs().SetInt("LanguageChoosen", 1);
+        run.world.GetPrefs().SetInt("Language", 1);
+        run.world.GetPrefs().SetString("Country", "France");
+        run.world.Scenes().LoadScene(0);
+        ASSERT_TRUE(run.StepUntil([&] { return run.world.FindObject("Showroom") != nullptr; }, 300));
+        auto* canvas = UiQuery::Find(run.world, "MainCanvas");
+        ASSERT_NE(canvas, nullptr);
+        auto* app = AppManager::instance();
+        app->SetTranslations(R"({"rows":{"rowsData":[{"key":"[LOADING_CATALOG]","translatedStrings":{"strings":["Chargement du catalogue","Loading the catalogue"]}}]}})");
+        app->SetColors(R"({"_keys":[],"_values":[]})");
+        ColorsDictionnary::instance()->colorsImported = true;
+        run.StepSeconds(0.5f);
+
+        std::vector<TextReading> readings;
+        auto read = [&](const engine::SceneObject& subtree, const std::string& state) {
+            for (auto& r : ReadTextsUnder(*canvas, subtree)) {
+                r.path = state + ": " + r.path;
+                readings.push_back(r);
+            }
+        };
+        auto* waiting = UiQuery::Find(run.world, "MainCanvas/WaitingCatalog");
+        ASSERT_NE(waiting, nullptr) << "the catalogue's waiting panel shows before the catalogue arrives";
+        read(*waiting, "waiting");
+
+        CarBundleDescription fresh, old;
+        old.carId = "Vordi_Pico_2025";
+        old.name = "en|Vordi Pico";
+        // The second card is the centred one.
+        fresh.carId = "Vordi_Aster_2025";
+        fresh.name = "en|Vordi Aster";
+        fresh.punchLineTag = "Quiet power, refined comfort";
+        fresh.carRelease = std::chrono::floor<std::chrono::milliseconds>(run.world.GetClock().Now() - std::chrono::hours(24 * 30));
+        app->SetCountries({ CountryDescription { "France", { old, fresh } } });
+        run.StepSeconds(3.0f);
+        const std::string cards = "MainCanvas/Catalogue/ChooseCarUI/MainUI/List/Cards/";
+        for (const char* name : { "Vordi Pico", "Vordi Aster" }) {
+            auto* card = UiQuery::Find(run.world, cards + name);
+            ASSERT_NE(card, nullptr) << name << " has its card";
+            // Only the centred card stands fully on its own colour; the others fade by design.
+            if (card->GetComponent<CarIconUI>()->bgImgUI->color.w > 0.99f) {
+                read(*card, "catalogue");
+            }
+        }
+
+        ASSERT_TRUE(UiQuery::Tap(run.world, cards + "Vordi Aster", [&] { run.Step(); })) << "the card opens its version chooser";
+        run.StepSeconds(1.5f);
+        auto* chosen = UiQuery::FindComponent<CarIconUI>(run.world, "MainCanvas/Catalogue/ChooseVersionUI/MainUI/Card/Card0");
+        ASSERT_NE(chosen, nullptr) << "the chooser shows its card";
+        // Each caption the card can show, one at a time, with the download's progress under it.
+        chosen->downloadInfo->Owner().SetActive(true);
+        chosen->downloadInfo->textUI->SetText(WebServer::ProgressText(0.0f));
+        const std::vector<engine::Ref<engine::SceneObject>> captions { chosen->downloadUI, chosen->downloadingUI, chosen->updateUI,
+            chosen->waitingConfigurationUI, chosen->displayUI, chosen->openUI, chosen->downloadedUI };
+        for (const auto& shown : captions) {
+            for (const auto& c : captions) {
+                c->SetActive(c == shown);
+            }
+            read(chosen->Owner(), "chooser " + shown->Name());
+        }
+
+        std::set<std::string> seen;
+        for (const auto& r : readings) {
+            seen.insert(r.path.substr(r.path.rfind('/') + 1));
+            EXPECT_GE(r.contrast, engine::ui::Contrast::MinimumForText) << r.path << " (\"" << r.text << "\") reads at 4.5:1 on what is under it";
+            EXPECT_GE(r.pixels, MinimumPixels) << r.path << " (\"" << r.text << "\") draws at 14 px or more";
+        }
+        EXPECT_TRUE(std::any_of(readings.begin(), readings.end(), [](const TextReading& r) { return r.path.starts_with("waiting: "); }))
+            << "the waiting panel's text stands on a layer of its own, whatever the studio draws";
+        for (const char* label : { "Text", "Name", "Definition", "NewTag", "Label" }) {
+            EXPECT_EQ(seen.count(label), 1u) << "a label named " << label << " was measured";
+        }
+    }
 }

@@ -19,7 +19,7 @@
 namespace uitest {
 
 // A card as a scene would build it: a 300 x 400 tappable rect with a
-// background, a body, name and punch-line labels, the five captions (each an
+// background, a body, name and punch-line labels, the seven captions (each an
 // object holding its label), a "new" tag, a progress bar whose mask shows the
 // car, and a display animator whose state names the last trigger
 // ("Running" after "Start", "Stopped" after "Stop").
@@ -57,6 +57,8 @@ inline engine::SceneObject& BuildCarCard(engine::SceneObject& parent)
     caption("Update", card.updateUI, card.updateText);
     caption("Waiting", card.waitingConfigurationUI, card.waitingConfigurationText);
     caption("Loading", card.displayUI, card.displayText);
+    caption("Open", card.openUI, card.openText);
+    caption("Downloaded", card.downloadedUI, card.downloadedText);
     card.labelText = &label(panel, "NewTag");
 
     auto& barObject = RectTransform::Create(panel, "Progress").Owner();
@@ -112,6 +114,8 @@ inline std::string Captions(const CarIconUI& card)
     add(card.updateUI, "update");
     add(card.waitingConfigurationUI, "waiting");
     add(card.displayUI, "loading");
+    add(card.openUI, "open");
+    add(card.downloadedUI, "downloaded");
     if (card.downloadInfo && card.downloadInfo->Owner().ActiveSelf()) {
         add(engine::Ref<engine::SceneObject>(&card.downloadInfo->Owner()), "progress");
     }

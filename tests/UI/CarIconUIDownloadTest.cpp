@@ -209,3 +209,24 @@ TEST_F(CarIconUIDownloadTest, UpdatesAndFailedDownloadsLeaveTheRightFilesAndVers
         run->d.Step();
     }
 }
+
+TEST_F(CarIconUIDownloadTest, ARunningUpdateSaysItDownloads)
+{
+    fs::create_directories(LocalBundle("Vordi_Up").parent_path());
+    std::ofstream(LocalBundle("Vordi_Up")) << "old";
+    run->app->SetCarVersionStored("Vordi_Up", 1);
+    auto& card = MakeCard("Vordi_Up");
+    ASSERT_STREQ(StateName(card.currentState), "UPDATE");
+    EXPECT_EQ(Captions(card), "update progress") << "an older version on the device offers the update";
+
+    // The server holds the bundle back long enough to see the update run.
+    SetFaults(R"({"/bundlesv8/Android/cars/Vordi_Up": {"delayMs": 800}})");
+    card.Click();
+    ASSERT_TRUE(run->RunUntil([&] { return !card.waitingCarConfiguration; })) << "the offer check ends";
+    ASSERT_TRUE(card.isDownloading) << "the bundle is still held back";
+    EXPECT_EQ(Captions(card), "downloading progress") << "a running update shows the downloading caption, not a blank area";
+
+    ASSERT_TRUE(run->RunUntil([&] { return showroom->currentIconUI.Get() == &card; })) << "the updated car opens";
+    card.CarLoaded();
+    EXPECT_EQ(Captions(card), "open") << "the updated card rests on its open caption";
+}

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -136,12 +137,13 @@ TEST_F(CarIconUITest, StateFollowsTheFilesOnDiskAndTheStoredVersion)
     };
     const std::vector<Case> cases {
         { "configurable, offer without bundle", true, false, false, true, 0, 1, CarIconUI::DOWNLOAD, "download progress" },
-        { "configurable, bundle and offer, up to date", true, false, true, true, 4, 4, CarIconUI::DISPLAY, "" },
+        { "configurable, bundle and offer, up to date", true, false, true, true, 4, 4, CarIconUI::DISPLAY, "open" },
         { "configurable, stored 3, catalogue 4", true, false, true, true, 3, 4, CarIconUI::UPDATE, "update progress" },
-        { "configurable, stored above the catalogue", true, false, true, true, 5, 4, CarIconUI::DISPLAY, "" },
-        { "without offer, no bundle", false, false, false, false, 0, 1, CarIconUI::DISPLAY, "" },
+        { "configurable, stored above the catalogue", true, false, true, true, 5, 4, CarIconUI::DISPLAY, "open" },
+        { "without offer, no bundle", false, false, false, false, 0, 1, CarIconUI::DISPLAY, "open" },
         { "without offer, no bundle, may download", false, true, false, false, 0, 1, CarIconUI::DOWNLOAD, "download progress" },
-        { "without offer, stored 3, catalogue 4", false, false, true, false, 3, 4, CarIconUI::DISPLAY, "" },
+        { "without offer, stored 3, catalogue 4", false, false, true, false, 3, 4, CarIconUI::DISPLAY, "open" },
+        { "without offer, up to date, may download", false, true, true, false, 4, 4, CarIconUI::DISPLAY, "downloaded" },
         { "without offer, stored 3, catalogue 4, may download", false, true, true, false, 3, 4, CarIconUI::UPDATE, "update progress" },
         { "never downloaded bundle counts as version 0", false, true, true, false, 0, 1, CarIconUI::UPDATE, "update progress" },
     };
@@ -170,8 +172,54 @@ TEST_F(CarIconUITest, StateFollowsTheFilesOnDiskAndTheStoredVersion)
         EXPECT_EQ(card.currentBackgroundColor().w, c.state == CarIconUI::DISPLAY ? 1.0f : 0.5f)
             << "the carousel colour is opaque only for a car that can be opened";
         EXPECT_EQ(card.downloadText->GetText(), "[BUTTON_DOWNLOAD]") << "captions are translated from their keys";
+        EXPECT_EQ(card.openText->GetText(), "[BUTTON_OPEN]") << "the resting caption is translated from its key";
         list->Child(0)->SetActive(false);
         d.world.Destroy(*list->Child(0));
+        d.Step();
+    }
+}
+
+// A card at rest, and one that opens its car, each name their step in the
+// action area: a tapped card is never a blank strip.
+TEST_F(CarIconUITest, AnOpeningCardSaysSoAndThenRestsOnItsOpenCaption)
+{
+    const std::string plain = "Vordi_Plain";
+    SetCatalogue({ Entry(plain, false, 1) });
+    auto& opening = MakeCard(Entry(plain, false, 1));
+    EXPECT_EQ(Captions(opening), "open") << "a card at rest offers to open its car";
+    opening.Click();
+    EXPECT_EQ(Captions(opening), "loading") << "an opening card says it loads";
+    d.StepSeconds(0.22f);
+    EXPECT_EQ(Captions(opening), "open") << "once the chooser took over the card is at rest again";
+}
+
+// The "new" tag marks recent cars only, so a catalogue of cars released
+// over several years shows it on few cards.
+TEST_F(CarIconUITest, OnlyARecentReleaseCarriesTheNewTag)
+{
+    const auto now = std::chrono::system_clock::now();
+    d.world.GetClock().SetFake(now);
+    struct Case {
+        const char* what;
+        int daysAgo;
+        bool shown;
+    };
+    const Case cases[] = {
+        { "released yesterday", 1, true },
+        { "released 364 days ago", 364, true },
+        { "released 366 days ago", 366, false },
+        { "released four years ago", 4 * 365, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto car = Entry("Vordi_Aged" + std::to_string(c.daysAgo), false, 1);
+        car.carRelease = std::chrono::floor<std::chrono::milliseconds>(now - std::chrono::hours(24 * c.daysAgo));
+        SetCatalogue({ car });
+        auto& card = MakeCard(car);
+        EXPECT_EQ(card.labelText->Owner().ActiveSelf(), c.shown) << "the tag shows for a car released less than a year ago";
+        EXPECT_EQ(card.labelText->GetText(), "[NEW]") << "the tag is translated from its key";
+        card.Owner().SetActive(false);
+        d.world.Destroy(card.Owner());
         d.Step();
     }
 }
@@ -289,7 +337,7 @@ TEST_F(CarIconUITest, OpeningACarCountsOneActionUntilTheControllerReportsTheLoad
     EXPECT_EQ(loaded, 1) << "the card announces the load once";
     EXPECT_EQ(CarIconUI::isActionInProgress(), 0) << "the opening is released";
     EXPECT_FALSE(card.isDisplaying) << "the card no longer opens";
-    EXPECT_EQ(Captions(card), "") << "no caption once opened";
+    EXPECT_EQ(Captions(card), "open") << "once opened the card offers to open the car again";
     d.Step();
     EXPECT_EQ(DisplayAnimation(card), "Stopped") << "the display animation stopped";
     EXPECT_TRUE(otherCard.mainButton->IsInteractable()) << "other cards take presses again";

@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp> // source files parse
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -64,6 +66,33 @@ int Whole(const Json& v, const std::string& where)
         throw SourceError { where + ": a whole number is expected" };
     }
     return v.get<int>();
+}
+
+// A release date is written either as an ISO date-time ("carRelease") or as
+// an age ("releasedDaysAgo", negative for a car still to come), counted back
+// from midnight UTC of the day the sample is generated. Ages keep the sample
+// telling: the newest car stays recent and the announced one stays ahead,
+// whenever the build runs.
+std::optional<std::string> ReleaseDate(const Json& entry, const std::string& where)
+{
+    const bool dated = entry.contains("carRelease");
+    const bool aged = entry.contains("releasedDaysAgo");
+    if (dated && aged) {
+        throw SourceError { where + ": give carRelease or releasedDaysAgo, not both" };
+    }
+    if (dated) {
+        return Text(entry["carRelease"], where + ".carRelease");
+    }
+    if (!aged) {
+        return std::nullopt;
+    }
+    const int daysAgo = Whole(entry["releasedDaysAgo"], where + ".releasedDaysAgo");
+    const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
+    const std::chrono::year_month_day day { today - std::chrono::days { daysAgo } };
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT00:00:00", static_cast<int>(day.year()), static_cast<unsigned>(day.month()),
+        static_cast<unsigned>(day.day()));
+    return std::string(text);
 }
 
 glm::vec4 HexColor(const Json& v, const std::string& where)
@@ -200,7 +229,11 @@ void ReadCatalogue(const std::filesystem::path& path, ContentSource& source)
         car.configurable = c.value("configurable", false);
         car.carMinVersion = Whole(Member(c, "carMinVersion", where), where + ".carMinVersion");
         car.version = Whole(Member(c, "version", where), where + ".version");
-        car.carRelease = Text(Member(c, "carRelease", where), where + ".carRelease");
+        const auto release = ReleaseDate(c, where);
+        if (!release) {
+            throw SourceError { where + ": carRelease or releasedDaysAgo is required" };
+        }
+        car.carRelease = *release;
         for (const auto& colour : Member(c, "colors", where)) {
             car.colors.push_back(Text(colour, where + ".colors"));
         }
@@ -242,9 +275,7 @@ void ReadCatalogue(const std::filesystem::path& path, ContentSource& source)
             if (!source.FindCar(cc.carId)) {
                 throw SourceError { where + ": the car " + cc.carId + " is not described" };
             }
-            if (entry.contains("carRelease")) {
-                cc.carRelease = Text(entry["carRelease"], where + ".carRelease");
-            }
+            cc.carRelease = ReleaseDate(entry, where);
             cc.isPromoted = entry.value("isPromoted", false);
             cc.promotedIconHexColor = entry.value("promotedIconHexColor", "");
             cc.promotedIconText = entry.value("promotedIconText", "");

@@ -1,8 +1,11 @@
 #include "contentgen/ContentSource.h"
 
+#include "Vehicles/Content/IsoDateTime.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -53,6 +56,29 @@ TEST(ContentSourceTest, TheSourcesInTheTreeLoad)
     EXPECT_EQ(tools::ContentSource::LanguageCodes()[10], "ar") << "Arabic is column 10";
 }
 
+TEST(ContentSourceTest, AnAgeCountsBackFromTheDayOfGeneration)
+{
+    EditedSources sources("catalogue.json", [](auto& d) {
+        d["cars"][0]["releasedDaysAgo"] = 0;
+        d["cars"][1]["releasedDaysAgo"] = 366;
+        d["cars"][2].erase("releasedDaysAgo");
+        d["cars"][2]["carRelease"] = "2025-05-15T08:00:00Z";
+        d["countries"][0]["cars"][0]["releasedDaysAgo"] = -30;
+    });
+    std::string error;
+    const auto source = tools::ContentSource::Load(sources.dir, error);
+    ASSERT_TRUE(source.has_value()) << error;
+    using namespace std::chrono;
+    const auto today = floor<days>(system_clock::now());
+    auto day = [](const std::string& text) { return IsoDateTime::Parse(text); };
+    EXPECT_EQ(day(source->cars[0].carRelease), DateTime { today }) << "an age of 0 is midnight UTC of the day of generation";
+    EXPECT_EQ(day(source->cars[1].carRelease), DateTime { today - days { 366 } }) << "an age counts whole days back";
+    EXPECT_EQ(source->cars[2].carRelease, "2025-05-15T08:00:00Z") << "a written date is kept as written";
+    ASSERT_TRUE(source->countries[0].cars[0].carRelease.has_value()) << "a country entry may carry its own age";
+    EXPECT_EQ(day(*source->countries[0].cars[0].carRelease), DateTime { today + days { 30 } }) << "a negative age is a release still to come";
+    EXPECT_FALSE(source->countries[0].cars[1].carRelease.has_value()) << "a country entry without a date keeps the car's";
+}
+
 TEST(ContentSourceTest, InconsistentSourcesAreRefusedWithTheReason)
 {
     struct Case {
@@ -72,6 +98,10 @@ TEST(ContentSourceTest, InconsistentSourcesAreRefusedWithTheReason)
           "a paint name without a translation row" },
         { "paints.json", [](auto& d) { d["paints"][0]["baseColor"] = "#C7291"; }, "#C7291", "a colour that is not #RRGGBB" },
         { "paints.json", [](auto& d) { d["paints"][1]["key"] = "pico/white"; }, "pico/white", "a paint key unfit for a file name" },
+        { "catalogue.json", [](auto& d) { d["cars"][0]["carRelease"] = "2025-03-01T00:00:00"; }, "not both", "a car dated twice" },
+        { "catalogue.json", [](auto& d) { d["cars"][1].erase("releasedDaysAgo"); }, "releasedDaysAgo is required", "a car without a date" },
+        { "catalogue.json", [](auto& d) { d["countries"][0]["cars"][0]["releasedDaysAgo"] = "soon"; }, "releasedDaysAgo",
+          "an age that is not a whole number of days" },
         { "translations.json", [](auto& d) { d["rows"][0]["xx"] = "?"; }, "xx", "a language code the app does not know" },
         { "translations.json", [](auto& d) { d["rows"][1].erase("en"); }, "English", "a row without its English text" },
     };

@@ -5,6 +5,7 @@
 #include "AppManagement/TranslationManager.h"
 #include "Vehicles/Content/CountryArray.h"
 #include "Vehicles/Content/IsoDateTime.h"
+#include "UI/CarIconUI.h"
 
 #include "engine/testing/TestDriver.h"
 
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -161,8 +164,8 @@ TEST(SampleCatalogueTest, OneCarIsPromotedAndOneIsNotYetReleasedInOneCountry)
 {
     const auto catalogue = CountryArray::Read(ReadText("countriesv4.json"));
     ASSERT_TRUE(catalogue.has_value()) << "the catalogue reader accepts countriesv4.json";
-    // A date well after the generation of the sample, so the gate has something to hold back.
-    const DateTime generated = *IsoDateTime::Parse("2026-12-01T00:00:00");
+    // The sample dates its cars back from the day it is generated, so now is after every release but the announced one.
+    const DateTime generated = std::chrono::floor<std::chrono::milliseconds>(std::chrono::system_clock::now());
     int promoted = 0;
     std::vector<std::string> unreleased;
     for (const auto& country : catalogue->countries) {
@@ -179,6 +182,34 @@ TEST(SampleCatalogueTest, OneCarIsPromotedAndOneIsNotYetReleasedInOneCountry)
     }
     EXPECT_EQ(promoted, 1) << "one promoted entry";
     EXPECT_EQ(unreleased, std::vector<std::string> { "United-Kingdom/Vordi_Vela_Estate_2025" }) << "one entry waits for its release";
+}
+
+// The cards tag a car "new" for a year after its release: a sample whose
+// cars all came out lately would tag every card.
+TEST(SampleCatalogueTest, ReleasesSpanSeveralYearsAndOnlyTheNewestAreNew)
+{
+    const auto catalogue = CountryArray::Read(ReadText("countriesv4.json"));
+    ASSERT_TRUE(catalogue.has_value()) << "the catalogue reader accepts countriesv4.json";
+    using namespace std::chrono;
+    const auto now = floor<milliseconds>(system_clock::now());
+    const auto newFor = duration<float, std::ratio<86400>>(CarIconUI::DefaultNewTagDays);
+    for (const auto& country : catalogue->countries) {
+        SCOPED_TRACE(country.name);
+        int released = 0, recent = 0;
+        DateTime oldest = now, newest = IsoDateTime::Earliest();
+        for (const auto& car : country.cars) {
+            if (car.carRelease > now) {
+                continue;
+            }
+            ++released;
+            recent += now - car.carRelease < newFor;
+            oldest = std::min(oldest, car.carRelease);
+            newest = std::max(newest, car.carRelease);
+        }
+        EXPECT_GE(newest - oldest, days { 3 * 365 }) << "the listed cars came out over three years or more";
+        EXPECT_GE(recent, 1) << "the newest car is new";
+        EXPECT_LE(2 * recent, released) << "at most half of the cards carry the tag";
+    }
 }
 
 TEST(SampleColorsTest, KeysAndRecordsPairUpAndCoverEveryCataloguePaint)
