@@ -27,7 +27,8 @@ struct RoadCase {
     const char* languageName; // as the translations log it
 };
 
-// The road a new customer takes, one screenshot a step: each tap is checked
+// The road a new customer takes, through the card in front of the catalogue
+// (every size shows it whole), one screenshot a step: each tap is checked
 // first as a finger would meet it, so a button that a layout pushes off the
 // screen, shrinks or hides under another widget fails the run with the reason.
 struct Step {
@@ -40,8 +41,8 @@ const Step Road[] = {
     { "01-language", "wait-for MainCanvas/LanguageUI/Validate 60\nwait 0.5\n", "", "MainCanvas/LanguageUI/Validate" },
     { "02-legal-notice", "wait-for MainCanvas/LegalsUI/Validate 5\nwait 0.5\n", "",
         "MainCanvas/LegalsUI/Validate" },
-    { "03-catalogue", "wait-for MainCanvas/Catalogue/ChooseCarUI/MainUI/List/Cards/Vordi Aster 60\nwait 1.5\n", "",
-        "MainCanvas/Catalogue/ChooseCarUI/MainUI/List/Cards/Vordi Aster" },
+    { "03-catalogue", "wait-for MainCanvas/Catalogue/ChooseCarUI/MainUI/List/Cards/Vordi Pico 60\nwait 1.5\n", "",
+        "MainCanvas/Catalogue/ChooseCarUI/MainUI/List/Cards/Vordi Pico" },
     { "04-version-chooser", "wait-for MainCanvas/Catalogue/ChooseVersionUI/MainUI/Card/Card0/Panel/Area/Download 10\nwait 1\n", "",
         "MainCanvas/Catalogue/ChooseVersionUI/MainUI/Card/Card0" },
     // The card gives no sign of the end of the download: the wait covers it on a busy machine.
@@ -50,9 +51,9 @@ const Step Road[] = {
         "MainCanvas/CarDisplay/Doors" },
     { "07-doors", "wait 1.5\n", "", "MainCanvas/CarDisplay/Back" },
     // Back on the catalogue, its card must take a tap again; the run ends there.
-    { "08-back", "wait-for MainCanvas/Catalogue/ChooseCarUI/MainUI/List/Cards/Vordi Aster 10\nwait 1\n", "", nullptr },
+    { "08-back", "wait-for MainCanvas/Catalogue/ChooseCarUI/MainUI/List/Cards/Vordi Pico 10\nwait 1\n", "", nullptr },
 };
-constexpr const char* LastCheck = "expect-hit MainCanvas/Catalogue/ChooseCarUI/MainUI/List/Cards/Vordi Aster\n";
+constexpr const char* LastCheck = "expect-hit MainCanvas/Catalogue/ChooseCarUI/MainUI/List/Cards/Vordi Pico\n";
 
 std::string RoadScript(const fs::path& shots)
 {
@@ -69,7 +70,7 @@ std::string RoadScript(const fs::path& shots)
 }
 
 // A start on a data folder that holds the road's downloads: the catalogue opens from what is stored.
-constexpr const char* SecondStart = "wait-for MainCanvas/Catalogue/ChooseCarUI/MainUI/List/Cards/Vordi Aster 60\nwait 1.5\n";
+constexpr const char* SecondStart = "wait-for MainCanvas/Catalogue/ChooseCarUI/MainUI/List/Cards/Vordi Pico 60\nwait 1.5\n";
 
 bool Has(const std::string& output, const std::string& fragment) { return output.find(fragment) != std::string::npos; }
 
@@ -136,7 +137,7 @@ TEST_P(CustomerRoad, EveryStepIsReachedAndEveryTapLandsOnItsWidget)
         RoadScript(scratch.shots), c);
     server.Stop(SIGTERM);
     EXPECT_EQ(run.exitCode, 0) << "the script runs to its end; otherwise it names the step and the widget that failed: " << run.output;
-    EXPECT_TRUE(Has(run.output, "[CarSpawner] Object instantiated : Vordi_Aster_2025")) << "the car is shown in the studio: " << run.output;
+    EXPECT_TRUE(Has(run.output, "[CarSpawner] Object instantiated : Vordi_Pico_2025")) << "the car is shown in the studio: " << run.output;
     const std::string set = "[TranslationManager] Language set to ";
     const auto last = run.output.rfind(set);
     ASSERT_NE(last, std::string::npos) << "the strings take a language: " << run.output;
@@ -201,7 +202,7 @@ TEST(PlainWebServer, TheRoadAndASecondStartAskNginxWhatTheyAskTheContentServer)
 
     for (const auto& side : sides) {
         EXPECT_EQ(side.road.exitCode, 0) << "the road runs to its end against " << side.name << ": " << side.road.output;
-        EXPECT_TRUE(Has(side.road.output, "[CarSpawner] Object instantiated : Vordi_Aster_2025")) << "the car comes from " << side.name;
+        EXPECT_TRUE(Has(side.road.output, "[CarSpawner] Object instantiated : Vordi_Pico_2025")) << "the car comes from " << side.name;
         EXPECT_EQ(side.second.exitCode, 0) << "the second start opens the catalogue from " << side.name << ": " << side.second.output;
     }
     // Requests run on a pool of connections, so their order may differ between two runs; their set may not.
@@ -216,11 +217,11 @@ TEST(PlainWebServer, TheRoadAndASecondStartAskNginxWhatTheyAskTheContentServer)
     EXPECT_EQ(nginxFirst, sorted(serverAll, 0, serverRoad.size())) << "the road asks nginx what it asks the content server";
     EXPECT_EQ(nginxSecond, sorted(serverAll, serverRoad.size(), serverAll.size()))
         << "the second start asks nginx what it asks the content server";
-    for (const auto* kept : { "/translations.json", "/colors.json", "/images/Vordi_Aster_2025.png" }) {
+    for (const auto* kept : { "/translations.json", "/colors.json", "/images/Vordi_Pico_2025.png" }) {
         const auto head = std::string("HEAD ") + kept;
         const auto get = std::string("GET ") + kept;
-        EXPECT_NE(std::find(nginxSecond.begin(), nginxSecond.end(), head), nginxSecond.end()) << "the second start asks about " << kept;
-        EXPECT_EQ(std::find(nginxSecond.begin(), nginxSecond.end(), get), nginxSecond.end())
+        EXPECT_EQ(std::count(nginxSecond.begin(), nginxSecond.end(), head), 1) << "the second start asks about " << kept;
+        EXPECT_EQ(std::count(nginxSecond.begin(), nginxSecond.end(), get), 0)
             << "nginx's Last-Modified tells the second start that its copy of " << kept << " is current";
     }
     ExpectScreenshots(scratch.shots / "nginx", LandscapeFrench.width, LandscapeFrench.height);
