@@ -41,17 +41,18 @@ const Step Road[] = {
     { "01-language", "wait-for MainCanvas/LanguageUI/Validate 60\nwait 0.5\n", "", "MainCanvas/LanguageUI/Validate" },
     { "02-legal-notice", "wait-for MainCanvas/LegalsUI/Validate 5\nwait 0.5\n", "",
         "MainCanvas/LegalsUI/Validate" },
-    { "03-catalogue", "wait-for MainCanvas/Catalogue/ChooseCarUI/MainUI/List/Cards/Vordi Pico 60\nwait 1.5\n", "",
+    { "03-catalogue", "wait-for MainCanvas/Catalogue/ChooseCarUI/MainUI/List/Cards/Vordi Pico 60\nwait 1\n", "",
         "MainCanvas/Catalogue/ChooseCarUI/MainUI/List/Cards/Vordi Pico" },
     { "04-version-chooser", "wait-for MainCanvas/Catalogue/ChooseVersionUI/MainUI/Card/Card0/Panel/Area/Download 10\nwait 1\n", "",
         "MainCanvas/Catalogue/ChooseVersionUI/MainUI/Card/Card0" },
-    // The card gives no sign of the end of the download: the wait covers it on a busy machine.
-    { "05-download", "wait 0.5\n", "wait 8\n", "MainCanvas/Catalogue/ChooseVersionUI/MainUI/Validate" },
-    { "06-studio", "wait-for MainCanvas/CarDisplay/Doors 60\nwait 1\n", "",
+    // The card gives no sign of the end of the download: the wait covers a loopback download.
+    // Waits count frames, so a busy machine that draws slowly waits longer.
+    { "05-download", "wait 0.5\n", "wait 4\n", "MainCanvas/Catalogue/ChooseVersionUI/MainUI/Validate" },
+    { "06-studio", "wait-for MainCanvas/CarDisplay/Doors 60\nwait 0.5\n", "",
         "MainCanvas/CarDisplay/Doors" },
-    { "07-doors", "wait 1.5\n", "", "MainCanvas/CarDisplay/Back" },
+    { "07-doors", "wait 1\n", "", "MainCanvas/CarDisplay/Back" },
     // Back on the catalogue, its card must take a tap again; the run ends there.
-    { "08-back", "wait-for MainCanvas/Catalogue/ChooseCarUI/MainUI/List/Cards/Vordi Pico 10\nwait 1\n", "", nullptr },
+    { "08-back", "wait-for MainCanvas/Catalogue/ChooseCarUI/MainUI/List/Cards/Vordi Pico 10\nwait 0.5\n", "", nullptr },
 };
 constexpr const char* LastCheck = "expect-hit MainCanvas/Catalogue/ChooseCarUI/MainUI/List/Cards/Vordi Pico\n";
 
