@@ -20,6 +20,8 @@ packages=(
   # physics and media
   libbullet-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libvorbis-dev
+  # a plain web server that the end-to-end tests serve the sample content from
+  nginx
   # fuzzing: clang with libFuzzer's runtime (only recommended by clang, so named)
   clang libclang-rt-14-dev
 )

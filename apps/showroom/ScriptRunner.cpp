@@ -158,6 +158,12 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
             if (c.path.empty()) {
                 return bad("screenshot FILE");
             }
+        } else if (word == "expect-hit") {
+            c.kind = ScriptCommand::Kind::ExpectHit;
+            c.path = RestOfLine(in);
+            if (c.path.empty()) {
+                return bad("expect-hit PATH");
+            }
         } else if (word == "expect-text") {
             c.kind = ScriptCommand::Kind::ExpectText;
             in >> c.path;
@@ -207,6 +213,16 @@ bool ScriptRunner::BeforeFrame(engine::World& world)
                 Fail(c, "expect-text " + c.path + ": expected \"" + c.text + "\", got \"" + *text + "\"");
             } else {
                 engine::Log::Info("[Script] expect-text " + c.path + " ok");
+                Next();
+            }
+            continue;
+        }
+        case ScriptCommand::Kind::ExpectHit: {
+            auto problem = hooks_.tapTargetProblem ? hooks_.tapTargetProblem(c.path) : std::string("no hit testing");
+            if (!problem.empty()) {
+                Fail(c, "expect-hit " + c.path + ": " + problem);
+            } else {
+                engine::Log::Info("[Script] expect-hit " + c.path + " ok");
                 Next();
             }
             continue;

@@ -22,9 +22,11 @@ class World;
 //   frames N                 let N frames pass
 //   screenshot FILE          write the last frame as PNG
 //   expect-text PATH TEXT    fail unless the widget's text is TEXT
+//   expect-hit PATH          fail unless a tap at the widget's centre would reach it: its rect
+//                            lies on the screen with a finger's size, and nothing covers it
 // Blank lines and lines starting with "#" are skipped.
 struct ScriptCommand {
-    enum class Kind { Tap, TapXY, Drag, Key, Wait, WaitFor, Frames, Screenshot, ExpectText };
+    enum class Kind { Tap, TapXY, Drag, Key, Wait, WaitFor, Frames, Screenshot, ExpectText, ExpectHit };
     Kind kind { Kind::Frames };
     int line { 0 };
     std::string path;
@@ -47,6 +49,8 @@ public:
         // take a press (a screen that has just opened has not).
         std::function<bool(engine::Vec2 screen)> settledAt;
         std::function<std::optional<std::string>(const std::string& path)> widgetText;
+        // Empty when a tap would reach the widget, otherwise why not.
+        std::function<std::string(const std::string& path)> tapTargetProblem;
         std::function<bool(const std::filesystem::path& file)> screenshot;
     };
 

@@ -64,6 +64,7 @@ ScriptRunner::Hooks PlayerHooks(engine::World& world)
         return !events || !events->IsSettlingAt(screen);
     };
     hooks.widgetText = [&world](const std::string& path) { return engine::ui::UiQuery::ReadText(world, path); };
+    hooks.tapTargetProblem = [&world](const std::string& path) { return engine::ui::UiQuery::CheckTapTarget(world, path); };
     hooks.screenshot = [&world](const std::filesystem::path& file) {
         auto* renderer = engine::Renderer::Of(world);
         auto image = renderer ? renderer->CaptureScreen() : std::nullopt;

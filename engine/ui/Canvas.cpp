@@ -120,21 +120,6 @@ struct BuildState {
     UiMesh& mesh;
 };
 
-std::optional<Rect> ScreenBoxOf(const Canvas& canvas, RectTransform& rt)
-{
-    auto corners = rt.GetWorldCorners();
-    Vec2 mn { INFINITY }, mx { -INFINITY };
-    for (auto& c : corners) {
-        auto s = canvas.WorldToScreen(c);
-        if (!s) {
-            return std::nullopt;
-        }
-        mn = glm::min(mn, *s);
-        mx = glm::max(mx, *s);
-    }
-    return Rect::MinMax(mn, mx);
-}
-
 void BuildObject(BuildState& st, SceneObject& object, std::optional<Rect> clip)
 {
     if (!object.ActiveSelf()) {
@@ -161,7 +146,7 @@ void BuildObject(BuildState& st, SceneObject& object, std::optional<Rect> clip)
         g->Populate(st.mesh, ctx);
     }
     if (auto* mask = object.GetComponent<RectMask2D>(); mask && mask->IsEnabled()) {
-        if (auto box = ScreenBoxOf(st.canvas, *rt)) {
+        if (auto box = st.canvas.ScreenBox(*rt)) {
             clip = clip ? clip->Intersect(*box) : *box;
         }
     }
@@ -197,6 +182,20 @@ std::optional<Vec2> Canvas::WorldToScreen(Vec3 world) const
     Vec2 ndc { clip.x / clip.w, clip.y / clip.w };
     return Vec2 { cam->viewport.x + (ndc.x * 0.5f + 0.5f) * cam->viewport.width,
         cam->viewport.y + (ndc.y * 0.5f + 0.5f) * cam->viewport.height };
+}
+
+std::optional<Rect> Canvas::ScreenBox(RectTransform& rt) const
+{
+    Vec2 mn { INFINITY }, mx { -INFINITY };
+    for (auto& c : rt.GetWorldCorners()) {
+        auto s = WorldToScreen(c);
+        if (!s) {
+            return std::nullopt;
+        }
+        mn = glm::min(mn, *s);
+        mx = glm::max(mx, *s);
+    }
+    return Rect::MinMax(mn, mx);
 }
 
 std::optional<Vec3> Canvas::ScreenToPlane(Vec2 screen, RectTransform& plane) const

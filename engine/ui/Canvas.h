@@ -66,6 +66,8 @@ public:
     // no camera).
     std::optional<Vec2> WorldToScreen(Vec3 world) const;
     std::optional<Vec3> ScreenToPlane(Vec2 screen, RectTransform& plane) const;
+    // The box around a rect in screen pixels (none when a corner cannot be projected).
+    std::optional<Rect> ScreenBox(RectTransform& rt) const;
 
     // Active, enabled root canvases of the loaded scenes, lowest sorting
     // order first (ties in hierarchy order), from the world's UiRegistry.

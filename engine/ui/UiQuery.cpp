@@ -1,5 +1,6 @@
 #include "engine/ui/UiQuery.h"
 
+#include "engine/core/ScreenSize.h"
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -49,6 +50,39 @@ std::vector<Canvas*> AllRootCanvases(World& world, bool includeInactive)
     return out;
 }
 
+std::string Num(float v)
+{
+    // One decimal, no "-0": dumps compare as text.
+    float r = std::nearbyint(v * 10.0f) / 10.0f;
+    if (r == 0.0f) {
+        r = 0.0f;
+    }
+    std::ostringstream s;
+    s << r;
+    return s.str();
+}
+
+// The box around the object's rect in screen pixels, as its root canvas draws it.
+std::optional<Rect> RectOnScreen(SceneObject& o, const Canvas& canvas)
+{
+    auto* rt = o.GetComponent<RectTransform>();
+    return rt ? canvas.ScreenBox(*rt) : std::nullopt;
+}
+
+// The object's path of names from its root canvas, as Find takes it.
+std::string PathOf(SceneObject& o)
+{
+    std::string path = o.Name();
+    for (auto* up = &o; up->Parent();) {
+        if (auto* canvas = up->GetComponent<Canvas>(); canvas && canvas->IsRootCanvas()) {
+            break;
+        }
+        up = up->Parent();
+        path = up->Name() + "/" + path;
+    }
+    return path;
+}
+
 void UpdateLayouts(World& world)
 {
     for (auto* c : Canvas::RootCanvases(world)) {
@@ -86,6 +120,63 @@ std::optional<Vec2> UiQuery::ScreenCenter(SceneObject& object)
     }
     UpdateLayouts(object.GetWorld());
     return canvas->RootCanvas().WorldToScreen(rt->LocalToWorld(rt->GetRect().Center()));
+}
+
+std::optional<Rect> UiQuery::ScreenRect(SceneObject& object)
+{
+    World::Scope scope(object.GetWorld());
+    auto* canvas = object.GetComponentInParent<Canvas>();
+    if (!canvas) {
+        return std::nullopt;
+    }
+    UpdateLayouts(object.GetWorld());
+    return RectOnScreen(object, canvas->RootCanvas());
+}
+
+std::string UiQuery::CheckTapTarget(World& world, std::string_view path)
+{
+    World::Scope scope(world);
+    auto* o = Find(world, path);
+    if (!o) {
+        return "no visible widget";
+    }
+    auto rect = ScreenRect(*o);
+    auto centre = ScreenCenter(*o);
+    if (!rect || !centre) {
+        return "not drawn on the screen";
+    }
+    const Vec2 screen = ScreenSize::Of(world).size;
+    const std::string where = " (" + Num(rect->x) + "," + Num(rect->y) + " " + Num(rect->width) + "x" + Num(rect->height) + ")";
+    // Half a pixel of slack: layouts that fill the screen exactly land on fractions.
+    constexpr float slack = 0.5f;
+    if (rect->x < -slack || rect->y < -slack || rect->XMax() > screen.x + slack || rect->YMax() > screen.y + slack) {
+        return "its rect" + where + " leaves the " + Num(screen.x) + "x" + Num(screen.y) + " screen";
+    }
+    if (rect->width < MinTapSide || rect->height < MinTapSide) {
+        return "its rect" + where + " is smaller than " + Num(MinTapSide) + " pixels a side";
+    }
+    if (float alpha = CanvasGroup::EffectiveAlpha(*o); alpha < MinTapAlpha) {
+        return "its groups fade it to alpha " + Num(alpha);
+    }
+    auto* events = EventSystem::Current(world);
+    if (!events) {
+        return "no event system hit-tests the screen";
+    }
+    const std::string at = " (" + Num(centre->x) + "," + Num(centre->y) + ")";
+    SceneObject* hit = events->Raycast(*centre);
+    if (!hit) {
+        return "a tap at its centre" + at + " reaches nothing";
+    }
+    for (auto* up = hit; up; up = up->Parent()) {
+        if (up == o) {
+            return {};
+        }
+    }
+    auto* handler = ExecuteEvents::FindHandler<IPointerClickHandler>(hit);
+    if (handler && handler == ExecuteEvents::FindHandler<IPointerClickHandler>(o)) {
+        return {};
+    }
+    return "a tap at its centre" + at + " reaches " + PathOf(*hit) + " instead";
 }
 
 void UiQuery::TapAt(World& world, Vec2 screen, const StepFn& step, int fingerId)
@@ -249,18 +340,6 @@ bool UiQuery::SetDropdownSilently(World& world, std::string_view path, int value
 
 namespace {
 
-std::string Num(float v)
-{
-    // One decimal, no "-0": dumps compare as text.
-    float r = std::nearbyint(v * 10.0f) / 10.0f;
-    if (r == 0.0f) {
-        r = 0.0f;
-    }
-    std::ostringstream s;
-    s << r;
-    return s.str();
-}
-
 std::string Types(SceneObject& o)
 {
     std::string out;
@@ -342,20 +421,8 @@ void DumpObject(std::ostringstream& out, SceneObject& o, const Canvas& canvas, i
         out << " [" << types << "]";
     }
     out << (o.ActiveSelf() ? "" : " inactive");
-    if (auto* rt = o.GetComponent<RectTransform>()) {
-        Vec2 mn { INFINITY }, mx { -INFINITY };
-        bool ok = true;
-        for (auto& c : rt->GetWorldCorners()) {
-            auto s = canvas.WorldToScreen(c);
-            ok = ok && s.has_value();
-            if (s) {
-                mn = glm::min(mn, *s);
-                mx = glm::max(mx, *s);
-            }
-        }
-        if (ok) {
-            out << " (" << Num(mn.x) << "," << Num(mn.y) << " " << Num(mx.x - mn.x) << "x" << Num(mx.y - mn.y) << ")";
-        }
+    if (auto r = RectOnScreen(o, canvas)) {
+        out << " (" << Num(r->x) << "," << Num(r->y) << " " << Num(r->width) << "x" << Num(r->height) << ")";
     }
     out << State(o) << "\n";
     for (auto* child : o.ChildrenSnapshot()) {

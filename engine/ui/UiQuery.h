@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/ui/UiTypes.h"
 
 #include <functional>
 #include <optional>
@@ -31,6 +32,18 @@ public:
     static T* FindComponent(World& world, std::string_view path, bool includeInactive = false);
     // The centre of the object's rect in screen pixels (layout brought up to date first).
     static std::optional<Vec2> ScreenCenter(SceneObject& object);
+    // The box around the object's rect in screen pixels (layout brought up to date first).
+    static std::optional<Rect> ScreenRect(SceneObject& object);
+
+    // Whether a finger would reach the widget where the user sees it: its rect
+    // lies on the screen and is at least MinTapSide pixels each way, its groups
+    // leave it at least MinTapAlpha opaque, and a hit test at its centre finds
+    // it, one of its children, or a part that clicks the same handler, rather
+    // than something drawn over it. Empty when all of that holds, otherwise what
+    // failed, with the rect and what the hit test found.
+    static std::string CheckTapTarget(World& world, std::string_view path);
+    static constexpr float MinTapSide = 24.0f;
+    static constexpr float MinTapAlpha = 0.5f;
 
     // Pointer. False (and no input queued) when the path is not found or
     // not active. A tap is down on one frame and up on the next; Tap first

@@ -17,7 +17,9 @@ PlayerRun RunPlayer(const std::vector<std::string>& arguments, int timeoutSecond
 {
     PlayerRun run;
     int pipeFds[2];
-    if (pipe(pipeFds) != 0) {
+    // Close-on-exec, so a player started meanwhile from another thread does not
+    // hold this one's pipe open past its exit; the dup2 below clears the flag.
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
         return run;
     }
     std::vector<std::string> all { PlayerPath() };

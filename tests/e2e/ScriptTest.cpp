@@ -42,12 +42,15 @@ TEST(Script, TapsTheSettingsButtonOfTheRefusedCameraHelp)
         "# the help panel of a refused camera permission\n"
         "frames 5\n"
         "expect-text SplashCanvas/HelpAuthorization/Message The camera is needed to show the car in your room. You can allow it in the settings.\n"
+        "expect-hit SplashCanvas/HelpAuthorization/SettingsButton\n"
         "screenshot " + (fs::temp_directory_path() / ("vordi-script-help-" + std::to_string(getpid()) + ".png")).string() + "\n"
         "tap SplashCanvas/HelpAuthorization/SettingsButton\n"
         "frames 5\n",
         { "--camera-permission", "denied", "--language", "en" });
     EXPECT_EQ(r.run.exitCode, 0) << r.run.output;
     EXPECT_NE(r.run.output.find("[Script] expect-text SplashCanvas/HelpAuthorization/Message ok"), std::string::npos) << r.run.output;
+    EXPECT_NE(r.run.output.find("[Script] expect-hit SplashCanvas/HelpAuthorization/SettingsButton ok"), std::string::npos)
+        << "a tap at the button's centre reaches it: " << r.run.output;
     EXPECT_NE(r.analytics.find("CameraPermissionGoToSettings"), std::string::npos) << "the tap went through hit testing to the button: " << r.analytics;
     fs::remove_all(r.folder);
 }
@@ -74,6 +77,7 @@ TEST(Script, BadScriptsAreRefusedWithTheirLine)
         { "key hyperspace\n", "line 1: key NAME" },
         { "wait -1\n", "line 1: wait SECONDS" },
         { "wait-for SplashCanvas/HelpAuthorization\n", "line 1: wait-for PATH SECONDS" },
+        { "expect-hit\n", "line 1: expect-hit PATH" },
         // Numbers out of their command's range, or not numbers at all, fail the run before it starts.
         { "frames 1e10\n", "line 1: frames N: N \"1e10\" is not a whole number from 0 to 1000000" },
         { "frames 2\nframes 99999999999999999999\n", "line 2: frames N: N \"99999999999999999999\" is not a whole number" },
@@ -98,6 +102,12 @@ TEST(Script, BadScriptsAreRefusedWithTheirLine)
     EXPECT_EQ(missing.run.exitCode, 1) << missing.run.output;
     EXPECT_NE(missing.run.output.find("tap: no visible widget at SplashCanvas/Nowhere"), std::string::npos) << missing.run.output;
     fs::remove_all(missing.folder);
+
+    // A check on a widget that is not there fails the run with the line and the reason.
+    auto covered = RunScript("unreached", "frames 2\nexpect-hit SplashCanvas/Nowhere\n");
+    EXPECT_EQ(covered.run.exitCode, 1) << covered.run.output;
+    EXPECT_NE(covered.run.output.find("script line 2: expect-hit SplashCanvas/Nowhere: no visible widget"), std::string::npos) << covered.run.output;
+    fs::remove_all(covered.folder);
 
     // A widget that never shows fails the wait once its time is up; one that shows lets the script go on.
     auto never = RunScript("never", "wait-for SplashCanvas/Nowhere 0.2\n");

@@ -23,6 +23,23 @@ constexpr std::string_view kListening = "listening on 127.0.0.1:";
 
 }
 
+int StopChild(pid_t pid, int signal)
+{
+    kill(pid, signal);
+    int status = 0;
+    pid_t reaped = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while ((reaped = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (reaped == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return -1;
+    }
+    return status;
+}
+
 ContentServerProcess::~ContentServerProcess()
 {
     if (pid_ > 0) {
@@ -108,18 +125,7 @@ int ContentServerProcess::Stop(int signal)
     if (pid_ <= 0) {
         return -1;
     }
-    kill(pid_, signal);
-    int status = 0;
-    pid_t reaped = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while ((reaped = waitpid(pid_, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (reaped == 0) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, &status, 0);
-        status = -1;
-    }
+    const int status = StopChild(pid_, signal);
     pid_ = -1;
     if (stdoutFd_ >= 0) {
         close(stdoutFd_);

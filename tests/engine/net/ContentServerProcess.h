@@ -8,6 +8,10 @@
 
 namespace engine::testing {
 
+// Sends `signal` to a child process and reaps it, killed when it has not
+// exited 15 s later; its wait status, or -1 when it had to be killed.
+int StopChild(pid_t pid, int signal);
+
 // The content server binary run as a child process on a loopback port that it
 // picks itself, for tests that need a real server.
 class ContentServerProcess {

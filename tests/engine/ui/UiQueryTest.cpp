@@ -110,3 +110,56 @@ TEST(UiQueryWorlds, EntryPointsRunInTheWidgetsWorld)
         EXPECT_EQ(World::Current(), &tablet.world) << e.what << ": the tablet's world is current again afterwards";
     }
 }
+
+// A script checks the widgets it taps as a finger would meet them: one that
+// leaves the screen, shrinks to a speck, fades out or hides under another
+// widget must fail with the reason, while labels and decorations that let the
+// tap through must not.
+TEST(UiQueryTapTarget, AWidgetPassesOnlyWhereAFingerWouldReachIt)
+{
+    struct Case {
+        const char* what;
+        const char* path;
+        std::function<void(SceneObject& canvas, RectTransform& button)> change;
+        std::string problem; // empty when the widget passes
+    };
+    const std::vector<Case> cases = {
+        { "a button alone on the screen", "Canvas/Menu/Download", [](SceneObject&, RectTransform&) {}, "" },
+        { "its label, which lets the tap through to the button", "Canvas/Menu/Download/Label", [](SceneObject&, RectTransform&) {}, "" },
+        { "a decoration over it that takes no taps", "Canvas/Menu/Download",
+            [](SceneObject& canvas, RectTransform&) {
+                UiFixture::Box(canvas, "Glow", { 0, 0 }, { 1000, 800 }).Owner().AddComponent<ui::Image>().raycastTarget = false;
+            },
+            "" },
+        { "a panel drawn over it", "Canvas/Menu/Download",
+            [](SceneObject& canvas, RectTransform&) { UiFixture::Box(canvas, "Cover", { 0, 500 }, { 1000, 300 }).Owner().AddComponent<ui::Image>(); },
+            "a tap at its centre (170,660) reaches Canvas/Cover instead" },
+        { "pushed past the right edge", "Canvas/Menu/Download", [](SceneObject&, RectTransform& b) { b.SetAnchoredPosition({ 900, 20 }); },
+            "its rect (900,620 300x80) leaves the 1000x800 screen" },
+        { "shrunk to a speck", "Canvas/Menu/Download", [](SceneObject&, RectTransform& b) { b.SetSizeDelta({ 40, 12 }); },
+            "its rect (20,620 40x12) is smaller than 24 pixels a side" },
+        { "faded by its group", "Canvas/Menu/Download", [](SceneObject&, RectTransform& b) { b.Owner().Parent()->AddComponent<CanvasGroup>().alpha = 0.2f; },
+            "its groups fade it to alpha 0.2" },
+        { "in a group that lets taps through", "Canvas/Menu/Download",
+            [](SceneObject&, RectTransform& b) { b.Owner().Parent()->AddComponent<CanvasGroup>().blocksRaycasts = false; },
+            "a tap at its centre (170,660) reaches nothing" },
+        { "switched off", "Canvas/Menu/Download", [](SceneObject&, RectTransform& b) { b.Owner().SetActive(false); }, "no visible widget" },
+    };
+    for (const auto& c : cases) {
+        TestDriver d;
+        ScreenSize::Of(d.world).size = { 1000.0f, 800.0f };
+        auto& canvas = d.world.CreateObject("Canvas").AddComponent<Canvas>();
+        d.world.CreateObject("EventSystem").AddComponent<EventSystem>();
+        auto& menu = UiFixture::Widget(canvas.Owner(), "Menu", { 0, 1 }, { 1, 1 }, { 0, 0 }, { 0, 200 }, { 0.5f, 1 });
+        menu.Owner().AddComponent<ui::Image>();
+        auto& button = UiFixture::Box(menu.Owner(), "Download", { 20, 20 }, { 300, 80 });
+        button.Owner().AddComponent<ui::Image>();
+        button.Owner().AddComponent<Button>();
+        auto& label = RectTransform::Create(button.Owner(), "Label");
+        label.StretchToParent();
+        label.Owner().AddComponent<Text>().raycastTarget = false;
+        c.change(canvas.Owner(), button);
+        d.Step();
+        EXPECT_EQ(UiQuery::CheckTapTarget(d.world, c.path), c.problem) << c.what;
+    }
+}
