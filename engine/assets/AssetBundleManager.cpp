@@ -4,16 +4,6 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
-#include <chrono>
-#include <optional>
-#include <thread>
-
-namespace {
-
-// How long the worker stays awake for a next job after one.
-constexpr std::chrono::milliseconds IdleSpin { 2 };
-
-}
 
 namespace engine {
 
@@ -73,24 +63,10 @@ void AssetBundleManager::RunOnWorker(std::function<std::function<void()>()> job)
 
 void AssetBundleManager::WorkerLoop()
 {
-    // When the last job ended; the worker stays awake a short while after it.
-    std::optional<std::chrono::steady_clock::time_point> lastJob;
     for (;;) {
         std::function<std::function<void()>()> job;
         {
             std::unique_lock lock(mutex_);
-            // Jobs come in runs (a local copy, then the download it stands for is settled),
-            // so the worker waits for the next one a short while awake: a sleeping
-            // thread's wake-up costs more than a small job when the machine is busy.
-            if (lastJob) {
-                const auto until = *lastJob + IdleSpin;
-                lastJob.reset();
-                while (!stopping_ && jobs_.empty() && std::chrono::steady_clock::now() < until) {
-                    lock.unlock();
-                    std::this_thread::yield();
-                    lock.lock();
-                }
-            }
             wake_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
             if (stopping_) {
                 return;
@@ -101,7 +77,6 @@ void AssetBundleManager::WorkerLoop()
         if (auto done = job()) {
             world_.Queue().Post(std::move(done));
         }
-        lastJob = std::chrono::steady_clock::now();
     }
 }
 

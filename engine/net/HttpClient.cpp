@@ -97,13 +97,6 @@ struct detail::HttpTransfer {
 
 using detail::HttpTransfer;
 
-namespace {
-
-// How long the worker stays awake for a next request after a reply.
-constexpr std::chrono::milliseconds IdleSpin { 2 };
-
-}
-
 // Main-thread side of the client, reached by posted deliveries through a weak
 // handle so that a delivery still queued after the client is gone does nothing.
 struct HttpClient::MainState {
@@ -113,22 +106,6 @@ struct HttpClient::MainState {
 
 detail::HttpWorkerLink::HttpWorkerLink() = default;
 detail::HttpWorkerLink::~HttpWorkerLink() = default;
-
-bool detail::HttpWorkerLink::AwaitIncoming(std::chrono::steady_clock::time_point until)
-{
-    for (;;) {
-        {
-            std::lock_guard lock(mutex);
-            if (stopping || !incoming.empty()) {
-                return true;
-            }
-        }
-        if (std::chrono::steady_clock::now() >= until) {
-            return false;
-        }
-        std::this_thread::yield();
-    }
-}
 
 void detail::HttpWorkerLink::Wake()
 {
@@ -520,10 +497,7 @@ void HttpClient::RunWorker()
     }
 
     std::weak_ptr<MainState> mainState = main_;
-    // When the last reply went out; the worker stays awake a short while after it.
-    std::optional<std::chrono::steady_clock::time_point> lastDelivery;
     auto deliver = [&](HttpTransfer& t, Access::Outcome outcome) {
-        lastDelivery = std::chrono::steady_clock::now();
         poster_([mainState, request = t.request, outcome = std::move(outcome)]() mutable {
             auto state = mainState.lock();
             if (!state || !state->alive) {
@@ -593,17 +567,6 @@ void HttpClient::RunWorker()
             curl_multi_remove_handle(multi, (*it)->easy);
             deliver(**it, Conclude(**it, code));
             active.erase(it);
-        }
-        // A reply often brings the next request at once: a chain of requests starts each one
-        // in the frame where the last one completed. With nothing in flight, the worker waits
-        // for it a short while awake, since a sleeping thread's wake-up costs more than a
-        // request on loopback when the machine is busy.
-        if (active.empty() && lastDelivery) {
-            const auto until = *lastDelivery + IdleSpin;
-            lastDelivery.reset();
-            if (link_->AwaitIncoming(until)) {
-                continue;
-            }
         }
         // Returns early on socket activity, on a libcurl timer, or on a wake-up.
         curl_multi_poll(multi, nullptr, 0, 1000, nullptr);

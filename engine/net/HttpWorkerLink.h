@@ -4,7 +4,6 @@
 
 #include <curl/curl.h> // CURLM, curl_multi_wakeup
 
-#include <chrono>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -23,9 +22,6 @@ struct HttpWorkerLink {
 
     // Interrupts the worker's wait; harmless before the worker runs or after it ended.
     void Wake();
-    // On the worker: waits awake, without sleeping, until a request is handed over or the
-    // client stops (true) or until `until` (false).
-    bool AwaitIncoming(std::chrono::steady_clock::time_point until);
 
     std::mutex mutex;
     std::vector<std::unique_ptr<HttpTransfer>> incoming;
