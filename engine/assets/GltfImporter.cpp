@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 
@@ -114,7 +115,7 @@ bool Count(const nlohmann::json& j, uint64_t& out)
 // stricter than tinygltf: a value it would quietly default is refused.
 // tinygltf makes each buffer exactly byteLength long or fails, so the
 // declared lengths are the real ones.
-bool ImageViewsInside(std::string_view text, std::string& error)
+bool ImageViewsInsideChecked(std::string_view text, std::string& error)
 {
     const auto doc = nlohmann::json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
@@ -155,6 +156,113 @@ bool ImageViewsInside(std::string_view text, std::string& error)
         }
     }
     return true;
+}
+
+// The image check reads only three of the document's lists. Parsing the whole
+// text for them costs as much as a good part of tinygltf's own parse, so one
+// pass over the text's brackets and strings finds where those lists' values
+// lie, and the check parses a document of just them. The pass is only right
+// on valid JSON, which is all tinygltf lets through to its images; a top-level
+// key it cannot read plainly (an escape in it, one given twice) leaves it in
+// doubt, and the whole text is checked instead.
+struct ImageLists {
+    static constexpr const char* Keys[3] = { "images", "bufferViews", "buffers" };
+    std::string_view values[3];
+    bool doubt { false };
+};
+
+ImageLists FindImageLists(std::string_view text)
+{
+    ImageLists lists;
+    int depth = 0;
+    bool expectKey = false;
+    int current = -1; // the list whose value is being read
+    size_t valueStart = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char ch = text[i];
+        if (ch == '"') {
+            // Strings are skipped whole; at depth 1 in key position they are keys.
+            const size_t start = i + 1;
+            bool escaped = false;
+            for (++i; i < text.size() && (escaped || text[i] != '"'); ++i) {
+                escaped = !escaped && text[i] == '\\';
+            }
+            if (depth == 1 && expectKey) {
+                expectKey = false;
+                const std::string_view key = text.substr(start, std::min(i, text.size()) - start);
+                if (key.find('\\') != std::string_view::npos) {
+                    lists.doubt = true;
+                    return lists;
+                }
+                for (int k = 0; k < 3; ++k) {
+                    if (key == ImageLists::Keys[k]) {
+                        if (!lists.values[k].empty()) {
+                            lists.doubt = true;
+                            return lists;
+                        }
+                        current = k;
+                    }
+                }
+            }
+            continue;
+        }
+        switch (ch) {
+        case '{':
+        case '[':
+            if (++depth == 1) {
+                expectKey = ch == '{';
+                if (!expectKey) {
+                    lists.doubt = true;
+                    return lists;
+                }
+            }
+            break;
+        case '}':
+        case ']':
+            if (--depth == 0 && current >= 0) {
+                lists.values[current] = text.substr(valueStart, i - valueStart);
+                current = -1;
+            }
+            break;
+        case ':':
+            if (depth == 1) {
+                valueStart = i + 1;
+            }
+            break;
+        case ',':
+            if (depth == 1) {
+                if (current >= 0) {
+                    lists.values[current] = text.substr(valueStart, i - valueStart);
+                    current = -1;
+                }
+                expectKey = true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return lists;
+}
+
+bool ImageViewsInside(std::string_view text, std::string& error)
+{
+    const auto lists = FindImageLists(text);
+    if (lists.doubt) {
+        return ImageViewsInsideChecked(text, error);
+    }
+    if (lists.values[0].empty()) {
+        return true; // no images
+    }
+    std::string small = "{";
+    for (int k = 0; k < 3; ++k) {
+        if (!lists.values[k].empty()) {
+            small += (small.size() > 1 ? ",\"" : "\"") + std::string(ImageLists::Keys[k]) + "\":";
+            small += lists.values[k];
+        }
+    }
+    small += "}";
+    return ImageViewsInsideChecked(small, error);
 }
 
 int ComponentCount(int type)
@@ -243,7 +351,7 @@ private:
 
     // Finds where the accessor's elements lie and checks that every byte of
     // them is inside its buffer view and buffer.
-    bool Locate(int accessorIndex, const std::vector<int>& types, View& view, const char* what)
+    bool Locate(int accessorIndex, std::initializer_list<int> types, View& view, const char* what)
     {
         if (accessorIndex < 0 || static_cast<size_t>(accessorIndex) >= g.accessors.size()) {
             return Fail(std::string(what) + ": accessor index " + std::to_string(accessorIndex) + " out of range");
@@ -305,8 +413,9 @@ private:
         return true;
     }
 
-    // Reads float elements (or normalized integers where `allowNormalized`).
-    bool ReadFloats(int accessorIndex, const std::vector<int>& types, bool allowNormalized, std::vector<float>& out, View& view, const char* what)
+    // Checks that the accessor holds float elements (or normalized integers
+    // where `allowNormalized`) and finds them.
+    bool LocateFloats(int accessorIndex, std::initializer_list<int> types, bool allowNormalized, View& view, const char* what)
     {
         if (!Locate(accessorIndex, types, view, what)) {
             return false;
@@ -316,60 +425,92 @@ private:
         if (!isFloat && !isNormInt) {
             return Fail(std::string(what) + ": component type " + std::to_string(view.componentType) + " not allowed here");
         }
-        const size_t n = view.count * static_cast<size_t>(view.components);
-        out.assign(n, 0.0f);
+        return true;
+    }
+
+    // Hands each element of a located view, in order, to `put(values)` as
+    // `view.components` floats, every one of them finite.
+    template<typename Put>
+    bool EachFloat(const View& view, const char* what, Put&& put)
+    {
+        switch (view.components) {
+        case 1:
+            return EachFloatOf<1>(view, what, put);
+        case 2:
+            return EachFloatOf<2>(view, what, put);
+        case 3:
+            return EachFloatOf<3>(view, what, put);
+        default:
+            return EachFloatOf<4>(view, what, put);
+        }
+    }
+
+    // The same with the element size known, so that the copy of each one is a move of a few registers.
+    template<size_t N, typename Put>
+    bool EachFloatOf(const View& view, const char* what, Put& put)
+    {
+        float v[4] {};
         if (!view.base) {
-            return true;
-        }
-        const int compSize = ComponentSize(view.componentType);
-        const size_t elementSize = static_cast<size_t>(view.components) * static_cast<size_t>(compSize);
-        if (isFloat) {
-            // The common case: plain floats, copied a run at a time.
             for (size_t i = 0; i < view.count; ++i) {
-                std::memcpy(out.data() + i * static_cast<size_t>(view.components), view.base + i * view.stride, elementSize);
-            }
-            if (!std::all_of(out.begin(), out.end(), [](float v) { return std::isfinite(v); })) {
-                return Fail(std::string(what) + ": value that is not a finite number");
+                put(static_cast<const float*>(v));
             }
             return true;
         }
+        if (view.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT) {
+            bool finite = true;
+            for (size_t i = 0; i < view.count; ++i) {
+                std::memcpy(v, view.base + i * view.stride, N * sizeof(float));
+                for (size_t c = 0; c < N; ++c) {
+                    finite = finite && std::isfinite(v[c]);
+                }
+                put(static_cast<const float*>(v));
+            }
+            return finite || Fail(std::string(what) + ": value that is not a finite number");
+        }
+        const size_t compSize = static_cast<size_t>(ComponentSize(view.componentType));
         for (size_t i = 0; i < view.count; ++i) {
             const uint8_t* element = view.base + i * view.stride;
-            for (int c = 0; c < view.components; ++c) {
-                const uint8_t* p = element + static_cast<size_t>(c) * static_cast<size_t>(compSize);
-                float v = 0.0f;
+            for (size_t c = 0; c < N; ++c) {
+                const uint8_t* p = element + c * compSize;
                 switch (view.componentType) {
-                case TINYGLTF_COMPONENT_TYPE_FLOAT:
-                    std::memcpy(&v, p, 4);
-                    break;
                 case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
-                    v = static_cast<float>(*p) / 255.0f;
+                    v[c] = static_cast<float>(*p) / 255.0f;
                     break;
                 case TINYGLTF_COMPONENT_TYPE_BYTE:
-                    v = std::max(static_cast<float>(static_cast<int8_t>(*p)) / 127.0f, -1.0f);
+                    v[c] = std::max(static_cast<float>(static_cast<int8_t>(*p)) / 127.0f, -1.0f);
                     break;
                 case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
                     uint16_t u;
                     std::memcpy(&u, p, 2);
-                    v = static_cast<float>(u) / 65535.0f;
+                    v[c] = static_cast<float>(u) / 65535.0f;
                     break;
                 }
                 case TINYGLTF_COMPONENT_TYPE_SHORT: {
                     int16_t s;
                     std::memcpy(&s, p, 2);
-                    v = std::max(static_cast<float>(s) / 32767.0f, -1.0f);
+                    v[c] = std::max(static_cast<float>(s) / 32767.0f, -1.0f);
                     break;
                 }
                 default:
+                    v[c] = 0.0f;
                     break;
                 }
-                if (!std::isfinite(v)) {
-                    return Fail(std::string(what) + ": value that is not a finite number");
-                }
-                out[i * static_cast<size_t>(view.components) + static_cast<size_t>(c)] = v;
             }
+            put(static_cast<const float*>(v));
         }
         return true;
+    }
+
+    // Reads float elements (or normalized integers where `allowNormalized`), packed.
+    bool ReadFloats(int accessorIndex, std::initializer_list<int> types, bool allowNormalized, std::vector<float>& out, View& view, const char* what)
+    {
+        if (!LocateFloats(accessorIndex, types, allowNormalized, view, what)) {
+            return false;
+        }
+        const size_t components = static_cast<size_t>(view.components);
+        out.clear();
+        out.reserve(view.count * components);
+        return EachFloat(view, what, [&](const float* v) { out.insert(out.end(), v, v + components); });
     }
 
     bool ReadIndices(int accessorIndex, size_t vertexCount, std::vector<uint32_t>& out)
@@ -378,31 +519,30 @@ private:
         if (!Locate(accessorIndex, { TINYGLTF_TYPE_SCALAR }, view, "indices")) {
             return false;
         }
-        if (view.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE && view.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT
-            && view.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT) {
+        auto read = [&]<typename T>(T) {
+            out.resize(view.count);
+            for (size_t i = 0; i < view.count; ++i) {
+                T v {};
+                if (view.base) {
+                    std::memcpy(&v, view.base + i * view.stride, sizeof(T));
+                }
+                if (v >= vertexCount) {
+                    return Fail("index " + std::to_string(v) + " outside the " + std::to_string(vertexCount) + " vertices");
+                }
+                out[i] = v;
+            }
+            return true;
+        };
+        switch (view.componentType) {
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+            return read(uint8_t {});
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT:
+            return read(uint16_t {});
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
+            return read(uint32_t {});
+        default:
             return Fail("indices: component type " + std::to_string(view.componentType) + " not allowed");
         }
-        out.resize(view.count);
-        for (size_t i = 0; i < view.count; ++i) {
-            uint32_t v = 0;
-            if (view.base) {
-                const uint8_t* p = view.base + i * view.stride;
-                if (view.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE) {
-                    v = *p;
-                } else if (view.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT) {
-                    uint16_t u;
-                    std::memcpy(&u, p, 2);
-                    v = u;
-                } else {
-                    std::memcpy(&v, p, 4);
-                }
-            }
-            if (v >= vertexCount) {
-                return Fail("index " + std::to_string(v) + " outside the " + std::to_string(vertexCount) + " vertices");
-            }
-            out[i] = v;
-        }
-        return true;
     }
 
     // 3. Textures and materials ----------------------------------------------
@@ -572,14 +712,22 @@ private:
             auto mesh = std::make_shared<Mesh>();
             mesh->name = gmesh.name.empty() ? model.name + "_mesh" + std::to_string(mi) : gmesh.name;
             ModelAsset::MeshEntry entry;
-            struct Part {
-                std::vector<float> pos, nrm, tan, uv0, uv1, col;
-                int colComponents { 4 };
-                std::vector<uint32_t> indices;
-            };
-            std::vector<Part> parts;
-            bool anyNormals = false, anyTangents = false, anyUv0 = false, anyUv1 = false, anyColors = false;
-            size_t total = 0;
+            std::vector<std::vector<uint32_t>> triangles;
+            // The primitives merge into one vertex stream, one sub-mesh each:
+            // every attribute goes straight into the mesh, converted into the
+            // left-handed world on the way. Where an attribute is given for
+            // some primitives only, the others get its default.
+            // Room for all of them at once; a count that does not hold fails below.
+            size_t expected = 0;
+            for (const auto& p : gmesh.primitives) {
+                auto it = p.attributes.find("POSITION");
+                if ((p.mode == -1 || p.mode == TINYGLTF_MODE_TRIANGLES) && it != p.attributes.end() && it->second >= 0
+                    && static_cast<size_t>(it->second) < g.accessors.size()) {
+                    expected += std::min(g.accessors[static_cast<size_t>(it->second)].count, GltfImporter::MaxVerticesPerMesh);
+                }
+            }
+            expected = std::min(expected, GltfImporter::MaxVerticesPerMesh);
+            size_t base = 0;
             for (size_t pi = 0; pi < gmesh.primitives.size(); ++pi) {
                 const auto& p = gmesh.primitives[pi];
                 const std::string where = "mesh " + mesh->name + " primitive " + std::to_string(pi);
@@ -591,57 +739,61 @@ private:
                     auto it = p.attributes.find(name);
                     return it == p.attributes.end() ? -2 : it->second;
                 };
-                Part part;
                 View view;
                 const int posIndex = attr("POSITION");
                 if (posIndex == -2) {
                     return Fail(where + ": no POSITION");
                 }
-                if (!ReadFloats(posIndex, { TINYGLTF_TYPE_VEC3 }, false, part.pos, view, "POSITION")) {
+                if (!LocateFloats(posIndex, { TINYGLTF_TYPE_VEC3 }, false, view, "POSITION")) {
                     return false;
                 }
                 const size_t n = view.count;
-                total += n;
-                if (total > GltfImporter::MaxVerticesPerMesh) {
+                if (base + n > GltfImporter::MaxVerticesPerMesh) {
                     return Fail("mesh " + mesh->name + ": too many vertices");
                 }
-                auto optional = [&](const char* name, const std::vector<int>& types, bool normalizedOk, std::vector<float>& out, bool& any) {
+                mesh->positions.reserve(std::max(expected, base + n));
+                if (!EachFloat(view, "POSITION", [&](const float* v) { mesh->positions.push_back(FlipZ({ v[0], v[1], v[2] })); })) {
+                    return false;
+                }
+                auto optional = [&](const char* name, std::initializer_list<int> types, bool normalizedOk, auto& out, auto fill, auto convert) {
                     const int index = attr(name);
                     if (index == -2) {
                         return true;
                     }
                     View v;
-                    if (!ReadFloats(index, types, normalizedOk, out, v, name)) {
+                    if (!LocateFloats(index, types, normalizedOk, v, name)) {
                         return false;
                     }
                     if (v.count != n) {
                         return Fail(where + ": " + name + " has " + std::to_string(v.count) + " elements for " + std::to_string(n) + " positions");
                     }
-                    any = true;
-                    if (std::string_view(name) == "COLOR_0") {
-                        part.colComponents = v.components;
-                    }
-                    return true;
+                    out.resize(base, fill);
+                    out.reserve(std::max(expected, base + n));
+                    const size_t components = static_cast<size_t>(v.components);
+                    return EachFloat(v, name, [&](const float* x) { out.push_back(convert(x, components)); });
                 };
-                if (!optional("NORMAL", { TINYGLTF_TYPE_VEC3 }, false, part.nrm, anyNormals)
-                    || !optional("TANGENT", { TINYGLTF_TYPE_VEC4 }, false, part.tan, anyTangents)
-                    || !optional("TEXCOORD_0", { TINYGLTF_TYPE_VEC2 }, true, part.uv0, anyUv0)
-                    || !optional("TEXCOORD_1", { TINYGLTF_TYPE_VEC2 }, true, part.uv1, anyUv1)
-                    || !optional("COLOR_0", { TINYGLTF_TYPE_VEC3, TINYGLTF_TYPE_VEC4 }, true, part.col, anyColors)) {
+                // Vertex colours are linear in glTF, authored sRGB here.
+                if (!optional("NORMAL", { TINYGLTF_TYPE_VEC3 }, false, mesh->normals, Vec3(0.0f, 1.0f, 0.0f), [](const float* x, size_t) { return FlipZ({ x[0], x[1], x[2] }); })
+                    || !optional("TANGENT", { TINYGLTF_TYPE_VEC4 }, false, mesh->tangents, Vec4(1.0f, 0.0f, 0.0f, 1.0f), [](const float* x, size_t) { return Vec4(x[0], x[1], -x[2], x[3]); })
+                    || !optional("TEXCOORD_0", { TINYGLTF_TYPE_VEC2 }, true, mesh->uv, Vec2(0.0f), [](const float* x, size_t) { return Vec2(x[0], 1.0f - x[1]); })
+                    || !optional("TEXCOORD_1", { TINYGLTF_TYPE_VEC2 }, true, mesh->uv2, Vec2(0.0f), [](const float* x, size_t) { return Vec2(x[0], 1.0f - x[1]); })
+                    || !optional("COLOR_0", { TINYGLTF_TYPE_VEC3, TINYGLTF_TYPE_VEC4 }, true, mesh->colors, Color::White(),
+                        [](const float* x, size_t c) { return Color(x[0], x[1], x[2], c == 4 ? x[3] : 1.0f).Gamma(); })) {
                     return false;
                 }
+                std::vector<uint32_t> indices;
                 if (p.indices >= 0) {
-                    if (!ReadIndices(p.indices, n, part.indices)) {
+                    if (!ReadIndices(p.indices, n, indices)) {
                         return false;
                     }
                 } else {
-                    part.indices.resize(n);
+                    indices.resize(n);
                     for (size_t i = 0; i < n; ++i) {
-                        part.indices[i] = static_cast<uint32_t>(i);
+                        indices[i] = static_cast<uint32_t>(i);
                     }
                 }
-                if (part.indices.size() % 3 != 0) {
-                    return Fail(where + ": " + std::to_string(part.indices.size()) + " indices do not make whole triangles");
+                if (indices.size() % 3 != 0) {
+                    return Fail(where + ": " + std::to_string(indices.size()) + " indices do not make whole triangles");
                 }
                 int material = p.material;
                 if (material >= static_cast<int>(g.materials.size()) || material < -1) {
@@ -649,76 +801,36 @@ private:
                     material = -1;
                 }
                 entry.materials.push_back(material);
-                parts.push_back(std::move(part));
-            }
-
-            // Merge the primitives into one vertex stream, one sub-mesh each,
-            // converting into the left-handed world on the way.
-            mesh->positions.resize(total);
-            if (anyNormals) {
-                mesh->normals.assign(total, Vec3(0.0f, 1.0f, 0.0f));
-            }
-            if (anyTangents) {
-                mesh->tangents.assign(total, Vec4(1.0f, 0.0f, 0.0f, 1.0f));
-            }
-            if (anyUv0) {
-                mesh->uv.assign(total, Vec2(0.0f));
-            }
-            if (anyUv1) {
-                mesh->uv2.assign(total, Vec2(0.0f));
-            }
-            if (anyColors) {
-                mesh->colors.assign(total, Color::White());
-            }
-            mesh->SetSubMeshCount(static_cast<int>(parts.size()));
-            size_t base = 0;
-            for (size_t pi = 0; pi < parts.size(); ++pi) {
-                const auto& part = parts[pi];
-                const size_t n = part.pos.size() / 3;
-                for (size_t i = 0; i < n; ++i) {
-                    mesh->positions[base + i] = FlipZ({ part.pos[i * 3], part.pos[i * 3 + 1], part.pos[i * 3 + 2] });
-                }
-                if (!part.nrm.empty()) {
-                    for (size_t i = 0; i < n; ++i) {
-                        mesh->normals[base + i] = FlipZ({ part.nrm[i * 3], part.nrm[i * 3 + 1], part.nrm[i * 3 + 2] });
-                    }
-                }
-                if (!part.tan.empty()) {
-                    for (size_t i = 0; i < n; ++i) {
-                        mesh->tangents[base + i] = Vec4(part.tan[i * 4], part.tan[i * 4 + 1], -part.tan[i * 4 + 2], part.tan[i * 4 + 3]);
-                    }
-                }
-                if (!part.uv0.empty()) {
-                    for (size_t i = 0; i < n; ++i) {
-                        mesh->uv[base + i] = Vec2(part.uv0[i * 2], 1.0f - part.uv0[i * 2 + 1]);
-                    }
-                }
-                if (!part.uv1.empty()) {
-                    for (size_t i = 0; i < n; ++i) {
-                        mesh->uv2[base + i] = Vec2(part.uv1[i * 2], 1.0f - part.uv1[i * 2 + 1]);
-                    }
-                }
-                if (!part.col.empty()) {
-                    const size_t c = static_cast<size_t>(part.colComponents);
-                    for (size_t i = 0; i < n; ++i) {
-                        // Vertex colours are linear in glTF, authored sRGB here.
-                        mesh->colors[base + i] = Color(part.col[i * c], part.col[i * c + 1], part.col[i * c + 2], c == 4 ? part.col[i * c + 3] : 1.0f).Gamma();
-                    }
-                }
-                std::vector<uint32_t> indices(part.indices.size());
+                // Past the earlier primitives' vertices, and rewound.
                 const auto offset = static_cast<uint32_t>(base);
-                for (size_t t = 0; t < part.indices.size(); t += 3) {
-                    indices[t] = offset + part.indices[t];
-                    indices[t + 1] = offset + part.indices[t + 2];
-                    indices[t + 2] = offset + part.indices[t + 1];
+                for (size_t t = 0; t < indices.size(); t += 3) {
+                    const uint32_t second = indices[t + 1];
+                    indices[t] += offset;
+                    indices[t + 1] = offset + indices[t + 2];
+                    indices[t + 2] = offset + second;
                 }
-                mesh->SetTriangles(std::move(indices), static_cast<int>(pi));
+                triangles.push_back(std::move(indices));
                 base += n;
             }
-            if (!anyNormals && !mesh->positions.empty()) {
+            auto complete = [base](auto& attribute, auto fill) {
+                if (!attribute.empty()) {
+                    attribute.resize(base, fill);
+                }
+            };
+            complete(mesh->normals, Vec3(0.0f, 1.0f, 0.0f));
+            complete(mesh->tangents, Vec4(1.0f, 0.0f, 0.0f, 1.0f));
+            complete(mesh->uv, Vec2(0.0f));
+            complete(mesh->uv2, Vec2(0.0f));
+            complete(mesh->colors, Color::White());
+            // Bounds first: a sub-mesh set on a mesh without bounds works them out itself.
+            mesh->RecalculateBounds();
+            mesh->SetSubMeshCount(static_cast<int>(triangles.size()));
+            for (size_t pi = 0; pi < triangles.size(); ++pi) {
+                mesh->SetTriangles(std::move(triangles[pi]), static_cast<int>(pi));
+            }
+            if (mesh->normals.empty() && !mesh->positions.empty()) {
                 mesh->RecalculateNormals();
             }
-            mesh->RecalculateBounds();
             mesh->MarkChanged();
             entry.mesh = std::move(mesh);
             model.meshes.push_back(std::move(entry));

@@ -68,10 +68,13 @@ std::string RenameOver(const fs::path& temp, const fs::path& local)
 }
 
 // Any thread: a fresh copy that its check accepted replaces the local one (the reason when it
-// could not, else the empty text); one it refused is removed.
-std::string Settle(bool accepted, const fs::path& temp, const fs::path& local)
+// could not, else the empty text); one it refused is removed. A fresh copy that reads as the
+// local one already does is removed too, leaving the local one as it is: renaming over a file
+// makes the file system write the new one out first, which costs the start milliseconds on a
+// busy disk, and a warm start mostly fetches what it has.
+std::string Settle(bool accepted, const fs::path& temp, const std::string& text, const fs::path& local)
 {
-    if (!accepted) {
+    if (!accepted || ReadAll(local.string()) == text) {
         Remove(temp);
         return "";
     }
@@ -427,7 +430,7 @@ engine::Routine WebServer::CountriesRoutine()
             Fresh f;
             f.text = ReadAll(temp.string());
             f.catalogue = CountryArray::FromJson(f.text, f.parseError);
-            f.installError = Settle(f.catalogue.has_value(), temp, local);
+            f.installError = Settle(f.catalogue.has_value(), temp, f.text, local);
             return f;
         });
         co_await fresh;

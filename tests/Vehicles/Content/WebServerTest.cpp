@@ -43,6 +43,19 @@ TEST_F(ContentServerFixture, StartsFetchOnceThenRevalidateUntilTheServerCopyChan
             << "with nothing changed, the catalogue is the only GET; got " << Joined(requests);
         EXPECT_TRUE(second->Logged("[WebServer] translations is up to date ! ")) << "up-to-date log line";
         EXPECT_TRUE(second->paints->colors.Contains("RED")) << "paints read from the local copy";
+        EXPECT_EQ(Read(dataFolder / "countries.json"), Read(serverRoot / "countriesv4.json")) << "an unchanged catalogue leaves the local copy as it was";
+        EXPECT_TRUE(TempFiles().empty()) << "the unchanged download is not left behind: " << Joined(TempFiles());
+    }
+    {
+        // A second country: the catalogue changed on the server.
+        std::string changed = Read(serverRoot / "countriesv4.json");
+        changed.insert(changed.rfind(']'), R"(, { "name": "Spain", "cars": [] })");
+        std::ofstream(serverRoot / "countriesv4.json", std::ios::binary) << changed;
+        auto fourth = Start();
+        ASSERT_TRUE(fourth->RunStartup()) << "the start with a changed catalogue completes";
+        EXPECT_EQ(fourth->app->NbCountries(), 2) << "the changed catalogue reached AppManager";
+        EXPECT_EQ(Read(dataFolder / "countries.json"), changed) << "the changed catalogue replaced the local copy";
+        EXPECT_TRUE(TempFiles().empty()) << "no temporary file is left: " << Joined(TempFiles());
     }
     Touch("colors.json");
     {

@@ -164,6 +164,33 @@ TEST_F(GltfImporterTest, GeometryIsMirroredIntoTheLeftHandedWorld)
     EXPECT_NEAR(door.rotation.w, HalfTurn, 1e-6f) << "w stays";
 }
 
+// The first primitive (the door's triangle) has no normals; a second one,
+// drawn with another material, brings normals and colours of its own.
+TEST_F(GltfImporterTest, PrimitivesMergeIntoOneStreamWithDefaultsForWhatTheyLack)
+{
+    const int pos = w.AddFloats({ 0, 0, 0, 0, 2, 0, 2, 0, 0 }, "VEC3", 3);
+    const int nrm = w.AddFloats({ 0, 0, 1, 0, 0, 1, 0, 0, 1 }, "VEC3", 3);
+    const int col = w.AddFloats({ 1, 0, 0, 0, 1, 0, 0, 0, 1 }, "VEC3", 3);
+    w.gltf["meshes"][0]["primitives"].push_back({ { "attributes", { { "POSITION", pos }, { "NORMAL", nrm }, { "COLOR_0", col } } } });
+    auto model = ImportOk();
+    ASSERT_TRUE(model);
+    const Mesh& mesh = *model->meshes[0].mesh;
+    ASSERT_EQ(mesh.positions.size(), 6u) << "both primitives' vertices are in the one stream";
+    EXPECT_EQ(mesh.positions[4], Vec3(0, 2, 0)) << "the second primitive's vertices follow the first's";
+    ASSERT_EQ(mesh.normals.size(), 6u) << "normals cover every vertex once a primitive has them";
+    EXPECT_EQ(mesh.normals[0], Vec3(0, 1, 0)) << "a primitive without normals gets the default";
+    EXPECT_EQ(mesh.normals[3], Vec3(0, 0, -1)) << "given normals are mirrored";
+    ASSERT_EQ(mesh.colors.size(), 6u);
+    EXPECT_EQ(mesh.colors[1], Color::White()) << "a primitive without colours is white";
+    EXPECT_NEAR(mesh.colors[3].r, 1.0f, 1e-5f) << "the second primitive's colours are its own";
+    EXPECT_EQ(mesh.colors[3].a, 1.0f) << "a colour of three numbers is opaque";
+    ASSERT_EQ(mesh.uv.size(), 6u);
+    EXPECT_EQ(mesh.uv[5], Vec2(0, 0)) << "a primitive without coordinates gets zeros";
+    ASSERT_EQ(mesh.SubMeshCount(), 2);
+    EXPECT_EQ(mesh.GetIndices(1), (std::vector<uint32_t> { 3, 5, 4 })) << "an unindexed primitive lists its vertices, past the first's, rewound";
+    EXPECT_EQ(mesh.bounds.Max(), Vec3(2, 2, 0)) << "the bounds hold every primitive";
+}
+
 TEST_F(GltfImporterTest, MaterialTakesPbrValuesThenItsExtras)
 {
     auto model = ImportOk();
@@ -292,6 +319,40 @@ TEST_F(GltfImporterTest, BrokenFilesFailCleanly)
         EXPECT_FALSE(r.model) << c.name << ": the model is refused";
         EXPECT_EQ(r.error.rfind("[GltfImporter] ", 0), 0u) << c.name << ": the error is a log line of the importer: " << r.error;
         EXPECT_NE(r.error.find(c.expected), std::string::npos) << c.name << ": the error says why: " << r.error;
+    }
+}
+
+// The image check reads the image lists of the text as the parser will: a
+// list named with an escape, or given twice (the last one counts), is checked.
+TEST_F(GltfImporterTest, ImageViewsAreCheckedHoweverTheListsAreWritten)
+{
+    struct Case {
+        const char* name;
+        std::function<void(GlbWriter&)> writeIt;
+    };
+    const std::vector<Case> cases = {
+        { "views under a key with an escape",
+          [](GlbWriter& g) {
+              g.gltf["bufferViews"][3]["byteOffset"] = 1000000;
+              g.gltf["VIEWS_KEY"] = std::exchange(g.gltf["bufferViews"], nullptr);
+              g.gltf.erase("bufferViews");
+              g.splices.push_back({ "VIEWS_KEY", R"("bufferView\u0073")" });
+          } },
+        { "views given twice, the last one bad",
+          [](GlbWriter& g) {
+              auto bad = g.gltf["bufferViews"];
+              bad[3]["byteOffset"] = 1000000;
+              g.gltf["zz_views"] = bad; // written after "bufferViews"
+              g.splices.push_back({ "zz_views", R"("bufferViews")" });
+          } },
+    };
+    for (const auto& c : cases) {
+        GlbWriter written = w;
+        c.writeIt(written);
+        const auto glb = written.Finish();
+        const auto r = GltfImporter::Import(glb, "TestCar");
+        EXPECT_FALSE(r.model) << c.name << ": the model is refused";
+        EXPECT_NE(r.error.find("image 0: buffer view 3 lies outside its buffer"), std::string::npos) << c.name << ": the error says why: " << r.error;
     }
 }
 
