@@ -48,6 +48,30 @@ std::optional<Bounds> StudioStage::ModelBounds(SceneObject& root, std::string_vi
     return box;
 }
 
+StudioStage::Framing StudioStage::Frame(const Bounds& box, const Options& options, float aspect)
+{
+    const float radius = std::max(glm::length(box.extents), 0.01f);
+    const float tanV = std::tan(options.fieldOfView * 0.5f * Math::Deg2Rad) * options.margin;
+    const float tanH = tanV * (aspect > 0.0f ? aspect : 1.0f);
+    const Vec3 direction = glm::normalize(options.viewDirection);
+    const Quat look = Math::LookRotation(-direction);
+    // The nearest distance at which every corner of the box is in view: a
+    // corner at (x, y, z) in the camera's axes, seen from d along -z, needs
+    // d >= |x| / tanH - z and d >= |y| / tanV - z.
+    float distance = 0.0f;
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vec3 offset { (corner & 1) ? box.extents.x : -box.extents.x, (corner & 2) ? box.extents.y : -box.extents.y,
+            (corner & 4) ? box.extents.z : -box.extents.z };
+        const Vec3 p = glm::inverse(look) * offset;
+        distance = std::max({ distance, std::abs(p.x) / tanH - p.z, std::abs(p.y) / tanV - p.z });
+    }
+    Framing framing;
+    framing.pose = { box.center + direction * distance, look };
+    framing.nearClipPlane = std::max(0.01f, (distance - radius) * 0.5f);
+    framing.farClipPlane = distance + radius * 90.0f;
+    return framing;
+}
+
 Camera& StudioStage::Build(World& world, const Bounds& box, const Options& options)
 {
     const Vec3 center = box.center;
@@ -85,24 +109,65 @@ Camera& StudioStage::Build(World& world, const Bounds& box, const Options& optio
     camera.fieldOfView = options.fieldOfView;
     camera.clearFlags = CameraClearFlags::Skybox;
     const float aspect = static_cast<float>(options.width) / static_cast<float>(std::max(options.height, 1));
-    const float tanV = std::tan(options.fieldOfView * 0.5f * Math::Deg2Rad) * options.margin;
-    const float tanH = tanV * aspect;
-    const Vec3 direction = glm::normalize(options.viewDirection);
-    const Quat look = Math::LookRotation(-direction);
-    // The nearest distance at which every corner of the box is in view: a
-    // corner at (x, y, z) in the camera's axes, seen from d along -z, needs
-    // d >= |x| / tanH - z and d >= |y| / tanV - z.
-    float distance = 0.0f;
-    for (int corner = 0; corner < 8; ++corner) {
-        const Vec3 offset { (corner & 1) ? box.extents.x : -box.extents.x, (corner & 2) ? box.extents.y : -box.extents.y,
-            (corner & 4) ? box.extents.z : -box.extents.z };
-        const Vec3 p = glm::inverse(look) * offset;
-        distance = std::max({ distance, std::abs(p.x) / tanH - p.z, std::abs(p.y) / tanV - p.z });
-    }
-    eye.GetTransform().SetPositionAndRotation(center + direction * distance, look);
-    camera.nearClipPlane = std::max(0.01f, (distance - radius) * 0.5f);
-    camera.farClipPlane = distance + radius * 90.0f;
+    const Framing framing = Frame(box, options, aspect);
+    eye.GetTransform().SetPositionAndRotation(framing.pose.position, framing.pose.rotation);
+    camera.nearClipPlane = framing.nearClipPlane;
+    camera.farClipPlane = framing.farClipPlane;
+    auto& keeper = eye.AddComponent<StudioFraming>();
+    keeper.box = box;
+    keeper.options = options;
+    keeper.framedAspect_ = aspect;
+    keeper.framedPose_ = framing.pose;
     return camera;
+}
+
+void StudioFraming::Frame() { Refresh(true); }
+
+void StudioFraming::SetBox(const Bounds& newBox)
+{
+    const bool home = IsHome();
+    box = newBox;
+    Refresh(home);
+}
+
+void StudioFraming::Refresh(bool move)
+{
+    auto* camera = GetComponent<Camera>();
+    if (!camera) {
+        return;
+    }
+    framedAspect_ = camera->Aspect();
+    options.fieldOfView = camera->fieldOfView;
+    const auto framing = StudioStage::Frame(box, options, framedAspect_);
+    framedPose_ = framing.pose;
+    if (move) {
+        GetTransform().SetPositionAndRotation(framing.pose.position, framing.pose.rotation);
+        camera->nearClipPlane = framing.nearClipPlane;
+        camera->farClipPlane = framing.farClipPlane;
+    }
+    framed(framedPose_);
+}
+
+bool StudioFraming::IsHome() const
+{
+    const auto& t = GetTransform();
+    const float scale = std::max(glm::length(framedPose_.position - box.center), 1.0f);
+    return glm::length(t.Position() - framedPose_.position) <= 1e-4f * scale
+        && std::abs(glm::dot(t.Rotation(), framedPose_.rotation)) >= 1.0f - 1e-6f;
+}
+
+void StudioFraming::LateUpdate()
+{
+    auto* camera = GetComponent<Camera>();
+    if (!camera) {
+        return;
+    }
+    const float aspect = camera->Aspect();
+    if (std::abs(aspect - framedAspect_) <= 1e-4f * framedAspect_) {
+        return;
+    }
+    // A camera moved by someone else stays put; only the framing is brought up to date.
+    Refresh(IsHome());
 }
 
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/render/Bounds.h"
 #include "engine/render/Color.h"
 
@@ -33,8 +35,51 @@ public:
     // named `skip` (a blob shadow wider than the model, say); nothing without meshes.
     static std::optional<Bounds> ModelBounds(SceneObject& root, std::string_view skip = {});
 
-    // Builds the studio in `world` around `box`; returns its camera.
+    // Where a camera stands to see all of `box` from `viewDirection`, for a
+    // view `aspect` wide (width over height), and the clip planes around it.
+    struct Framing {
+        Pose pose;
+        float nearClipPlane { 0.01f };
+        float farClipPlane { 1000.0f };
+    };
+    static Framing Frame(const Bounds& box, const Options& options, float aspect);
+
+    // Builds the studio in `world` around `box`; returns its camera, which
+    // keeps the box framed as its aspect changes (see StudioFraming).
     static Camera& Build(World& world, const Bounds& box, const Options& options);
+};
+
+// Keeps a studio camera framed on a box for the camera's own aspect: when the
+// screen turns from landscape to portrait or a window is resized, the camera
+// steps back or in so the whole box stays in view. A camera that someone else
+// has moved away from the framed pose is left where it is; the new framing is
+// still announced, so a saved "home" pose can follow it.
+class StudioFraming : public Component {
+public:
+    Bounds box;
+    StudioStage::Options options;
+
+    // Frames the camera now for its current aspect.
+    void Frame();
+    // Frames a new box: the camera moves only while it stands at the framed pose.
+    void SetBox(const Bounds& newBox);
+    // The pose of the last framing.
+    const Pose& FramedPose() const { return framedPose_; }
+
+    // Raised after each framing; listeners may not destroy the camera.
+    Event<const Pose&> framed;
+
+protected:
+    void LateUpdate() override;
+
+private:
+    friend class StudioStage;
+    bool IsHome() const;
+    // Computes the framing for the current aspect and announces it; moves the camera when `move`.
+    void Refresh(bool move);
+
+    float framedAspect_ { 0.0f };
+    Pose framedPose_;
 };
 
 }

@@ -63,6 +63,8 @@ struct TextLayout {
     float boxWidth { 0.0f };
     float width { 0.0f }; // rendered width: the widest line
     float height { 0.0f }; // from the top of the first line to the bottom of the last
+    // A word wider than the wrap width was cut between its characters.
+    bool brokeWords { false };
 
     int LineCount() const { return static_cast<int>(lines.size()); }
 };

@@ -388,6 +388,7 @@ struct TextShaper::Impl {
                 if (cut == 0) {
                     cut = e;
                 }
+                out->brokeWords = out->brokeWords || cut < e;
                 lines.emplace_back(start + lineStart, start + cut);
                 // The blanks after a broken word end its last piece.
                 lineStart = cut >= e ? b : cut;

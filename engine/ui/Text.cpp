@@ -74,7 +74,8 @@ float Text::EffectiveFontSize()
     while (lo <= hi) {
         int mid = (lo + hi) / 2;
         const TextLayout& l = Cached(static_cast<float>(mid), wrap);
-        bool fits = l.height <= box.y + 0.5f && l.width <= box.x + 0.5f;
+        // A size that cuts a word in two does not fit: a smaller one keeps it whole.
+        bool fits = l.height <= box.y + 0.5f && l.width <= box.x + 0.5f && !l.brokeWords;
         if (fits) {
             best = mid;
             lo = mid + 1;

@@ -27,7 +27,8 @@ public:
     float characterSpacing { 0.0f };
     float lineSpacing { 0.0f };
     bool isRightToLeftText { false };
-    // Picks the largest size in [fontSizeMin, fontSizeMax] that fits the rect.
+    // Picks the largest size in [fontSizeMin, fontSizeMax] that fits the rect
+    // with every word whole.
     bool enableAutoSizing { false };
     float fontSizeMin { 10.0f };
     float fontSizeMax { 72.0f };

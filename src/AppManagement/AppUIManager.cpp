@@ -43,6 +43,7 @@
 #include "engine/core/World.h"
 #include "engine/media/AudioSource.h"
 #include "engine/render/Camera.h"
+#include "engine/render/StudioStage.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Switch.h"
 #include "engine/ui/Text.h"
@@ -119,6 +120,10 @@ void AppUIManager::Awake()
     if (auto* camera = view3DCamera.Get()) {
         initView3DCameraPose.position = camera->GetTransform().Position();
         initView3DCameraPose.rotation = camera->GetTransform().Rotation();
+        // The studio reframes the car when the screen turns; the 3D view's home follows it.
+        if (auto* framing = camera->GetComponent<engine::StudioFraming>()) {
+            framingConnection = framing->framed.Add(this, [this](const Pose& pose) { initView3DCameraPose = pose; });
+        }
     }
     SetActive(panelBGWithoutAR, true);
     SetActive(quitDriverViewPopup, false);
@@ -337,7 +342,9 @@ void AppUIManager::ChangeMode(AppARMode newMode, bool force)
             car->ActivateDriving(false);
             car->SetNight(false);
         }
-        if (auto* window = carDisplay.Get()) {
+        // The car view's buttons act on a car: before there is one (the first-run
+        // screens, a start without a catalogue) they would lead nowhere.
+        if (auto* window = carDisplay.Get(); window && car) {
             window->Show();
         }
         UpdateHeadsetIcon();
@@ -520,6 +527,8 @@ void AppUIManager::Update()
     if (auto* window = carDisplay.Get()) {
         window->Hide();
     }
+    // The catalogue's cards are see-through at their edges: the car leaves with its view.
+    SetObjectActive(currentCar, false);
 }
 
 void AppUIManager::HideCatalogue()
@@ -535,6 +544,7 @@ void AppUIManager::HideCatalogue()
 void AppUIManager::OnDestroy()
 {
     spawnerConnection.Disconnect();
+    framingConnection.Disconnect();
     carReceivedConnection.Disconnect();
     carConfigurationConnection.Disconnect();
     headsetConnection.Disconnect();
@@ -604,6 +614,7 @@ void AppUIManager::LoadCarFromExterior(const std::string& carID)
     }
     auto* car = currentCar.Get();
     if (car && car->carId == carID) {
+        car->Owner().SetActive(true);
         if (auto* window = carDisplay.Get()) {
             window->Show();
         }
@@ -742,10 +753,26 @@ void AppUIManager::InitCar(CarAnimated* car)
     EnableVisualization();
     // A spawned car runs its own creation step when it is first shown, and that shows its shadow.
     ApplyShadowRule(*car);
+    FrameCar(*car);
     if (isDriverView) {
         // The car was replaced while seated: sit in the new car once it stands.
         NormalView();
         delayedDriverViewRoutine = StartRoutine(DelayedDriverView());
+    }
+}
+
+void AppUIManager::FrameCar(CarAnimated& car)
+{
+    // Cars differ in size: the studio camera frames this one's own box, its
+    // blob shadow left out (it is wider than the car).
+    auto* camera = view3DCamera.Get();
+    auto* framing = camera ? camera->GetComponent<engine::StudioFraming>() : nullptr;
+    if (!framing || mode != CarDisplay3D) {
+        return;
+    }
+    auto* shadow = car.shadow.Get();
+    if (auto box = engine::StudioStage::ModelBounds(car.Owner(), shadow ? std::string_view(shadow->Name()) : std::string_view("Shadow"))) {
+        framing->SetBox(*box);
     }
 }
 
@@ -778,6 +805,8 @@ void AppUIManager::EnableVisualization()
 
 void AppUIManager::CarIsDisplayed()
 {
+    // Back in the car view after the catalogue, which put the car away.
+    SetObjectActive(currentCar, true);
     if (auto* window = carDisplay.Get()) {
         window->Show();
     }
@@ -814,6 +843,8 @@ engine::Routine AppUIManager::CloseVisualizationRoutine()
     if (auto* window = carDisplay.Get()) {
         window->Hide();
     }
+    // The catalogue's cards are see-through at their edges: the car leaves with its view.
+    SetObjectActive(currentCar, false);
 }
 
 void AppUIManager::SetColor(const std::string& code, const std::string& codeSecondary)

@@ -216,11 +216,14 @@ private:
     engine::Routine CloseVisualizationRoutine();
     // The car's shadow shows exactly when the stored depth setting is off.
     static void ApplyShadowRule(CarAnimated& car);
+    // Points the studio camera at the whole of the car just shown.
+    void FrameCar(CarAnimated& car);
     // Whether the local model bundle of that car is on the device; false for a refused id.
     bool CarBundleExists(const std::string& carID) const;
 
     engine::Connection headsetConnection;
     engine::Connection spawnerConnection;
+    engine::Connection framingConnection;
     engine::Connection carReceivedConnection;
     engine::Connection carConfigurationConnection;
     engine::RoutineHandle drivingRoutine;

@@ -150,6 +150,8 @@ ChooseVersionUI& BuildVersionChooser(engine::SceneObject& canvas, ChooseCarUI& c
     Bind(next, chooser, &ChooseVersionUI::NextVersion);
     Bind(validate, chooser, &ChooseVersionUI::Validate);
     chooser.validateButton = &validate;
+    chooser.previousButton = &previous.Owner();
+    chooser.nextButton = &next.Owner();
     return chooser;
 }
 

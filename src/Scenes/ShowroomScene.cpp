@@ -298,8 +298,9 @@ void BuildShowroom(engine::Scene& scene)
     scaler.referenceResolution = { 1920.0f, 1080.0f };
     scaler.matchWidthOrHeight = 0.5f;
 
-    ui.versionUI = &Caption(canvasObject, "Version", 22.0f, Color { 0.2f, 0.2f, 0.22f, 1.0f }, engine::ui::TextAnchor::MiddleRight, { 0.85f, 0.0f },
-        { 0.99f, 0.05f });
+    // The top-left corner is free on every screen; the bottom one holds the car view's bar.
+    ui.versionUI = &Caption(canvasObject, "Version", 22.0f, Color { 0.2f, 0.2f, 0.22f, 1.0f }, engine::ui::TextAnchor::MiddleLeft, { 0.01f, 0.965f },
+        { 0.12f, 0.997f });
 
     auto& headset = Panel(canvasObject, "HeadsetIcon", { 0.93f, 0.9f }, { 0.98f, 0.98f }, Row);
     auto& toggle = headset.Owner().AddComponent<engine::ui::Toggle>();

@@ -75,7 +75,12 @@ engine::ui::Button& LabelledButton(engine::SceneObject& parent, std::string name
 {
     auto& image = Panel(parent, std::move(name), anchorMin, anchorMax, fill);
     auto& button = image.Owner().AddComponent<engine::ui::Button>();
-    Label(image.Owner(), "Label", std::move(key), { 0.0f, 0.0f }, { 1.0f, 1.0f }).color = ink;
+    auto& label = Label(image.Owner(), "Label", std::move(key), { 0.0f, 0.0f }, { 1.0f, 1.0f });
+    label.color = ink;
+    // A button narrowed by a portrait screen shrinks its caption rather than cut a word.
+    label.enableAutoSizing = true;
+    label.fontSizeMax = label.fontSize;
+    label.fontSizeMin = 16.0f;
     return button;
 }
 

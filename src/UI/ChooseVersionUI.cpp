@@ -119,6 +119,13 @@ std::string ChooseVersionUI::FormatVersionName(const std::string& versionName)
 
 void ChooseVersionUI::UpdateUI()
 {
+    // Arrows that would lead back to the same version only mislead.
+    const bool several = versions.size() > 1;
+    for (auto* arrow : { previousButton.Get(), nextButton.Get() }) {
+        if (arrow) {
+            arrow->SetActive(several);
+        }
+    }
     if (versions.empty() || versionID < 0 || versionID >= static_cast<int>(versions.size())) {
         return;
     }

@@ -26,8 +26,8 @@ class Text;
 
 // The full-screen version chooser shown before a car with several versions
 // (trims): the car's name, the highlighted version name, the version's card
-// or picture, previous and next arrows that wrap around, and a validate
-// button.
+// or picture, previous and next arrows that wrap around (hidden when there
+// is a single version), and a validate button.
 //
 // For a car without offer the versions are the catalogue entries of the
 // current country that share the card's name, each with its own car id; the
@@ -74,6 +74,9 @@ public:
     engine::Ref<CarIconUI> carIcon;
     // Shown for configurable cars.
     engine::Ref<engine::ui::Image> carImage;
+    // The arrows, shown only while there is another version to move to.
+    engine::Ref<engine::SceneObject> previousButton;
+    engine::Ref<engine::SceneObject> nextButton;
 
     // State, fixed by the last Show.
     std::string carId;

@@ -16,7 +16,9 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
+#include "engine/core/ScreenSize.h"
 #include "engine/render/Camera.h"
+#include "engine/render/StudioStage.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Switch.h"
 #include "engine/ui/Text.h"
@@ -507,6 +509,71 @@ TEST_F(CarDisplayFixture, LoadCarSpawnsTheSampleCarAndSetsItUp)
     EXPECT_FALSE(spawner->isLoading);
     EXPECT_EQ(ui->currentCar.Get(), car) << "the same car stays";
     EXPECT_EQ(displayedEvents, 2) << "the car view is displayed again, once";
+}
+
+TEST_F(CarDisplayFixture, TheStudioFramesTheWholeCarOnAPortraitScreen)
+{
+    if (!fs::exists(SampleCars() / Aster)) {
+        GTEST_SKIP() << "no sample cars in this build (target vordi-sample-cars)";
+    }
+    engine::ScreenSize::Of(d.world).size = { 540.0f, 1170.0f };
+    // Framed on a guess smaller than the real car, as a scene sets it up.
+    auto& framing = studioCamera->Owner().AddComponent<engine::StudioFraming>();
+    framing.box = engine::Bounds { { 0.0f, 0.6f, 0.0f }, { 0.8f, 0.6f, 1.6f } };
+    framing.Frame();
+    UseCatalogue({ Country("FRANCE", { Car(Aster, "Vordi Aster") }) }, "FRANCE");
+    InstallSample(Aster);
+
+    ui->LoadCar(Aster);
+    ASSERT_TRUE(RunLoad(1));
+    auto* car = ui->currentCar.Get();
+    ASSERT_NE(car, nullptr) << "the sample car spawns";
+    d.Step();
+    auto box = engine::StudioStage::ModelBounds(car->Owner(), "Shadow");
+    ASSERT_TRUE(box.has_value());
+    for (int corner = 0; corner < 8; ++corner) {
+        const engine::Vec3 p = box->center
+            + engine::Vec3 { (corner & 1) ? box->extents.x : -box->extents.x, (corner & 2) ? box->extents.y : -box->extents.y,
+                  (corner & 4) ? box->extents.z : -box->extents.z };
+        const engine::Vec3 v = studioCamera->WorldToViewportPoint(p);
+        EXPECT_TRUE(v.x >= 0.0f && v.x <= 1.0f && v.y >= 0.0f && v.y <= 1.0f && v.z > 0.0f)
+            << "corner " << corner << " of the car is in view: (" << v.x << ", " << v.y << ")";
+    }
+}
+
+TEST_F(CarDisplayFixture, TheCarViewWaitsForACar)
+{
+    carDisplay->HideInstantaneous();
+    shows = 0;
+    for (auto mode : { AppUIManager::CarDisplay3D, AppUIManager::CarDisplayAR }) {
+        ui->ChangeMode(mode, true);
+        d.StepSeconds(0.5f);
+        EXPECT_FALSE(carDisplay->Owner().ActiveSelf()) << AppUIManager::ModeName(mode) << ": without a car its buttons are neither shown nor tappable";
+    }
+    EXPECT_EQ(shows, 0) << "the car view is not shown before a car exists";
+
+    auto& car = HandCar("Vordi_Pico_2025");
+    ui->InitCar(&car);
+    ui->ChangeMode(AppUIManager::CarDisplay3D, true);
+    d.StepSeconds(0.5f);
+    EXPECT_TRUE(carDisplay->Owner().ActiveSelf()) << "with a car the view shows";
+}
+
+TEST_F(CarDisplayFixture, TheCarLeavesWithItsViewAndComesBackWithIt)
+{
+    auto& car = HandCar("Vordi_Pico_2025");
+    ui->InitCar(&car);
+    menu->open = false;
+    ASSERT_TRUE(car.Owner().ActiveSelf()) << "the car is shown in its view";
+
+    ui->CloseVisualization();
+    d.Step(2);
+    EXPECT_FALSE(car.Owner().ActiveSelf()) << "back in the catalogue, the car is not drawn behind it";
+    EXPECT_EQ(ui->currentCar.Get(), &car) << "the car stays current, ready to be shown again";
+
+    ui->LoadCar("Vordi_Pico_2025");
+    d.Step();
+    EXPECT_TRUE(car.Owner().ActiveSelf()) << "opening the same car again shows it";
 }
 
 TEST_F(CarDisplayFixture, AFailedSpawnLeavesNoCarAndSaysSo)

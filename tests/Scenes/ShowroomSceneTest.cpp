@@ -11,10 +11,11 @@
 #include "engine/platform/Permissions.h"
 #include "engine/testing/TestDriver.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UiQuery.h"
 #include "engine/ui/Text.h"
 #include "engine/core/ScreenSize.h"
-#include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Contrast.h"
 #include "engine/ui/Image.h"
@@ -366,3 +367,49 @@ TEST_F(ShowroomSceneFixture, TheCatalogueTextsAreLegibleInEveryStateOfTheCard)
         }
     }
 }
+namespace {
+
+// The screen rect of a widget, shown or not.
+engine::ui::Rect ScreenRect(engine::World& world, const std::string& path)
+{
+    auto* object = UiQuery::Find(world, path, true);
+    auto* rt = object ? object->GetComponent<engine::ui::RectTransform>() : nullptr;
+    auto* canvas = object ? object->GetComponentInParent<engine::ui::Canvas>() : nullptr;
+    if (!rt || !canvas) {
+        ADD_FAILURE() << "no widget at " << path;
+        return {};
+    }
+    engine::Vec2 mn { INFINITY }, mx { -INFINITY };
+    for (const auto& corner : rt->GetWorldCorners()) {
+        const auto p = canvas->RootCanvas().WorldToScreen(corner).value_or(engine::Vec2 { 0.0f });
+        mn = glm::min(mn, p);
+        mx = glm::max(mx, p);
+    }
+    return engine::ui::Rect::MinMax(mn, mx);
+}
+
+struct ScreenCase {
+    const char* label;
+    engine::Vec2 size;
+};
+
+class ShowroomSceneSizes : public ShowroomSceneFixture, public ::testing::WithParamInterface<ScreenCase> { };
+
+}
+
+TEST_P(ShowroomSceneSizes, TheVersionLabelStaysClearOfTheCarViewsButtons)
+{
+    engine::ScreenSize::Of(d.world).size = GetParam().size;
+    OpenShowroom();
+    d.Step();
+    const auto version = ScreenRect(d.world, "MainCanvas/Version");
+    EXPECT_GT(version.width * version.height, 0.0f) << "the version label has a place on screen";
+    for (const char* button : { "MainCanvas/CarDisplay/Back", "MainCanvas/CarDisplay/Doors" }) {
+        const auto overlap = version.Intersect(ScreenRect(d.world, button));
+        EXPECT_EQ(overlap.width * overlap.height, 0.0f) << "the version label is not under " << button;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ShowroomSceneSizes,
+    ::testing::Values(ScreenCase { "Landscape", { 1280.0f, 720.0f } }, ScreenCase { "Portrait", { 540.0f, 1170.0f } }),
+    [](const auto& info) { return std::string(info.param.label); });

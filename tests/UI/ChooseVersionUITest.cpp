@@ -99,6 +99,10 @@ protected:
         validate = &ui::RectTransform::Create(main.Owner(), "Validate").Owner().AddComponent<ui::Button>();
         validate->onClick.Add(chooser, [this] { chooser->Validate(); });
         chooser->validateButton = validate;
+        previous = &ui::RectTransform::Create(main.Owner(), "Previous").Owner();
+        next = &ui::RectTransform::Create(main.Owner(), "Next").Owner();
+        chooser->previousButton = previous;
+        chooser->nextButton = next;
         card = BuildCarCard(main.Owner()).GetComponent<CarIconUI>();
         // The user downloads a missing version from the embedded card.
         card->canDownloadNotConfigurableCar = true;
@@ -143,6 +147,8 @@ protected:
     ChooseVersionUI* chooser { nullptr };
     ui::CanvasGroup* group { nullptr };
     ui::Button* validate { nullptr };
+    SceneObject* previous { nullptr };
+    SceneObject* next { nullptr };
     CarIconUI* card { nullptr };
     ui::Image* image { nullptr };
     int cardDescriptions { 0 };
@@ -185,6 +191,9 @@ TEST_P(ChooseVersionShowTest, ListsTheEntriesSharingTheStoredNameAndShowsTheLast
     EXPECT_FALSE(catalogue->mainUI->ActiveSelf()) << "the catalogue hides behind the chooser";
     EXPECT_TRUE(card->Owner().ActiveSelf()) << "a car without offer shows its version as a card";
     EXPECT_FALSE(image->Owner().ActiveSelf()) << "the version picture is for configurable cars only";
+    const bool several = c.versions.size() > 1;
+    EXPECT_EQ(previous->ActiveSelf(), several) << "the previous arrow shows only when there is another version";
+    EXPECT_EQ(next->ActiveSelf(), several) << "the next arrow shows only when there is another version";
     if (!c.versions.empty()) {
         EXPECT_EQ(chooser->versionNameUI->GetText(), "<font=VordiBlock-Bold SDF><mark=#B3CC23>" + c.versions.back() + "</mark></font>")
             << "the version name shows in the bold brand font on the highlight";

@@ -150,6 +150,38 @@ TEST_F(DrawTest, TextDrawsGlyphsFromTheAtlasOverItsMarks)
     EXPECT_LT(text.RenderedWidth(), 600.0f) << "and narrower than the rect";
 }
 
+// Button captions in narrow boxes: auto-sizing picks a smaller size before it
+// cuts a word, and still wraps between words when the box is tall enough.
+struct WholeWordCase {
+    const char* label;
+    const char* text;
+    Vec2 box;
+    int lines;
+};
+
+TEST_F(DrawTest, AutoSizingKeepsEveryWordWhole)
+{
+    const WholeWordCase cases[] = {
+        { "one long word in a tall box", "Précédent", { 90, 200 }, 1 },
+        { "two words, one a line", "Précédent Suivant", { 90, 200 }, 2 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto& rt = Box(Root(), c.label, { 0, 0 }, c.box);
+        auto& text = rt.Owner().AddComponent<Text>();
+        text.text = c.text;
+        text.enableAutoSizing = true;
+        text.fontSizeMin = 8;
+        text.fontSizeMax = 40;
+        d.Step();
+        const TextLayout& layout = text.GetLayout();
+        EXPECT_FALSE(layout.brokeWords) << "no word is cut between its letters";
+        EXPECT_EQ(text.LineCount(), c.lines) << "each word stays on one line";
+        EXPECT_LE(text.RenderedWidth(), c.box.x + 0.5f) << "the text fits the box's width";
+        EXPECT_LT(text.EffectiveFontSize(), 40.0f) << "the caption shrank to keep its words whole";
+    }
+}
+
 TEST_F(DrawTest, TextWrapsAndReportsItsPreferredSize)
 {
     auto& rt = Box(Root(), "Label", { 0, 0 }, { 150, 100 });
