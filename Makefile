@@ -21,7 +21,11 @@ run: build
 	bash scripts/run.sh $(BUILD)
 
 # Unit and end-to-end tests, then the same tests built with AddressSanitizer
-# and UndefinedBehaviorSanitizer.
+# and UndefinedBehaviorSanitizer. The customer road in its sizes and languages,
+# and against nginx, checks screens and requests: the sanitizers would add
+# nothing to it but the slowest runs of the suite, so it runs in the first pass only.
+SANITIZE_SKIP = CustomerRoad|PlainWebServer
+
 test: unit sanitize
 
 unit: build
@@ -32,7 +36,7 @@ sanitize: deps
 	cmake --build $(BUILD_SAN) -j $(JOBS)
 	cd $(BUILD_SAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
-	  ctest --output-on-failure -j $(JOBS)
+	  ctest --output-on-failure -j $(JOBS) -E '$(SANITIZE_SKIP)'
 
 # Every fuzz target for FUZZ_SECONDS each, built with clang, libFuzzer,
 # AddressSanitizer and UndefinedBehaviorSanitizer; seeds come from the

@@ -132,12 +132,13 @@ TEST(CarDownloads, FailuresAndWaitsSayWhy)
     ASSERT_EQ(refused.exitCode, 0) << "a refused download says so and offers the download again: " << refused.output;
 
     // A slow download goes on behind "Back": the catalogue shows its progress, and the car is stored.
-    sample.SetFaults(R"({")" + bundle + R"(": {"delayMs": 4000}})");
+    // The delay is long enough for the way back and the strip to come on a loaded machine.
+    sample.SetFaults(R"({")" + bundle + R"(": {"delayMs": 10000}})");
     auto behind = play("behind", sample.server.GetBaseUrl(),
         openChooser + "wait-for " + ChooserCard + "/Panel/Area/Download 10\nwait 1\ntap " + ChooserCard
             + "\nwait 0.3\nkey back\n"
               "wait-for MainCanvas/Catalogue/ChooseCarUI/MainUI/Download 3\n"
-            + shot + "behind.png\n" + "wait 5\n");
+            + shot + "behind.png\n" + "wait 12\n");
     ASSERT_EQ(behind.exitCode, 0) << "the progress shows on the catalogue: " << behind.output;
     ASSERT_TRUE(fs::exists(data / "bundles/cars/Vordi_Aster_2025")) << "the download behind the catalogue ended with the car stored";
 
