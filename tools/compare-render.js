@@ -629,18 +629,21 @@ async function main() {
 
     const materials = json.materials || [];
     const colours = idColours(Math.max(materials.length, 1));
-    const stripped = path.join(outDir, `${name}-reference.glb`);
+    // The copies the viewer loads live in the scratch folder, beside the viewer.
+    const copies = path.join(cache, 'models');
+    fs.mkdirSync(copies, { recursive: true });
+    const stripped = path.join(copies, `${name}-reference.glb`);
     writeGlb(stripped, withoutLamps(json), bin);
-    const idsPath = path.join(outDir, `${name}-ids.glb`);
+    const idsPath = path.join(copies, `${name}-ids.glb`);
     writeGlb(idsPath, idCopy(json, colours, false), bin);
-    const glassPath = path.join(outDir, `${name}-ids-glass.glb`);
+    const glassPath = path.join(copies, `${name}-ids-glass.glb`);
     const hasGlass = materials.some(isSeeThrough);
     if (hasGlass) {
         writeGlb(glassPath, idCopy(json, colours, true), bin);
     }
 
-    const blank = path.join(outDir, '.compare-blank.html');
-    const viewer = path.join(outDir, '.compare-viewer.html');
+    const blank = path.join(copies, 'blank.html');
+    const viewer = path.join(copies, 'viewer.html');
     fs.writeFileSync(blank, '<!doctype html><html><body></body></html>');
     fs.writeFileSync(viewer, viewerPage(width, height));
     const server = await serve({
@@ -720,8 +723,6 @@ async function main() {
     } finally {
         await browser.close();
         server.close();
-        fs.rmSync(blank, { force: true });
-        fs.rmSync(viewer, { force: true });
     }
 }
 
