@@ -684,8 +684,8 @@ async function main() {
         const authored = await authoredColours(browser, base, json, bin);
 
         const picture = await sideBySide(browser, base, oursPng, reference.png, [
-            `ours: vordi-showroom --model  ${name}`,
-            `reference: model-viewer ${viewerVersion}, same camera, lamps removed`,
+            `ours: ${name}`,
+            `reference: model-viewer ${viewerVersion}, no lamps`,
         ]);
         const sidePath = path.join(outDir, `${name}-side-by-side.png`);
         fs.writeFileSync(sidePath, picture);
