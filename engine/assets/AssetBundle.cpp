@@ -329,6 +329,12 @@ int AssetBundle::UnloadUnusedAssets()
     return world ? AssetBundleManager::Of(*world).UnloadUnusedAssets() : 0;
 }
 
+int AssetBundle::LoadedTextureCount()
+{
+    World* world = World::Current();
+    return world ? AssetBundleManager::Of(*world).LiveTextureCount() : 0;
+}
+
 std::vector<std::string> AssetBundle::GetAllAssetNames() const
 {
     std::vector<std::string> names;
@@ -399,11 +405,16 @@ std::shared_ptr<AssetBundleRequest> AssetBundle::LoadAssetAsync(const std::strin
                 return;
             }
             // An asset that arrives after Unload is handed out but not cached.
+            bool raced = false;
             if (self->loaded_) {
                 auto [it, inserted] = self->cache_.emplace(key, asset);
                 if (!inserted) {
                     asset = it->second; // a second load of the same asset raced this one
+                    raced = true;
                 }
+            }
+            if (asset.texture && !raced) {
+                AssetBundleManager::Of(*world).NoteTexture(asset.texture);
             }
             request->asset = std::move(asset);
             request->Complete();

@@ -85,6 +85,9 @@ public:
     // Drops every cached asset of the loaded bundles that nothing else
     // holds any more; returns how many were released.
     static int UnloadUnusedAssets();
+    // Textures decoded from the current world's bundles that something
+    // still holds.
+    static int LoadedTextureCount();
 
     // Contents.
     const std::string& Name() const { return name_; }
