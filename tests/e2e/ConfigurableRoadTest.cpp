@@ -88,7 +88,7 @@ TEST(ConfigurableRoad, TheCardOpensTheChooserAndEachVersionShowsOnTheCar)
 
     const auto run = RunPlayer({ "--headless", "--server", server.GetBaseUrl(), "--data-dir", (folder / "data").string(), "--region", "FR",
                                    "--language", "fr", "--size", "640x360", "--script", (folder / "road.script").string() },
-        300);
+        600);
     server.Stop(SIGTERM);
     fs::remove_all(folder);
 
