@@ -679,13 +679,20 @@ struct PhysicsWorld::Impl {
         if (!to || !to->IsActiveAndEnabled() || !other) {
             return;
         }
+        // The collider's object hears it, and so does its body's object
+        // when that is another (a trigger volume on a child of a camera).
         std::vector<Ref<Component>> listeners;
-        SceneObject& owner = to->Owner();
-        for (size_t i = 0; i < owner.ComponentCount(); ++i) {
-            Component* c = owner.ComponentAt(i);
-            if (dynamic_cast<TriggerListener*>(c)) {
-                listeners.emplace_back(c);
+        auto collect = [&listeners](SceneObject& object) {
+            for (size_t i = 0; i < object.ComponentCount(); ++i) {
+                Component* c = object.ComponentAt(i);
+                if (dynamic_cast<TriggerListener*>(c)) {
+                    listeners.emplace_back(c);
+                }
             }
+        };
+        collect(to->Owner());
+        if (Rigidbody* body = to->AttachedRigidbody(); body && &body->Owner() != &to->Owner()) {
+            collect(body->Owner());
         }
         for (auto& ref : listeners) {
             Component* c = ref.Get();

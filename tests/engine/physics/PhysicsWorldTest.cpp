@@ -2,6 +2,7 @@
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PrimitiveColliders.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/physics/TriggerListener.h"
 #include "engine/render/Mesh.h"
 #include "engine/testing/TestDriver.h"
@@ -159,6 +160,24 @@ TEST(PhysicsTrigger, AColliderDisabledInsideGivesTheOtherSideItsExit)
     f.d.Step();
     EXPECT_EQ(f.bodyLog.heard, std::vector<std::string>({ "enter Probe", "exit Probe" })) << "the box hears the probe go";
     EXPECT_EQ(f.probeLog.heard, std::vector<std::string>({ "enter Body" })) << "the disabled side hears nothing more";
+}
+
+TEST(PhysicsTrigger, TheBodyOfATriggerOnAChildHearsItToo)
+{
+    TestDriver d;
+    auto& camera = d.world.CreateObject("Camera");
+    camera.AddComponent<Rigidbody>().SetKinematic(true);
+    auto& cameraLog = camera.AddComponent<TriggerLog>();
+    auto& detection = camera.CreateChild("Detection");
+    detection.AddComponent<SphereCollider>().SetTrigger(true);
+    auto& car = d.world.CreateObject("Car");
+    car.GetTransform().SetPosition({ 0.0f, 0.0f, 5.0f });
+    car.AddComponent<BoxCollider>();
+    d.Step();
+    ASSERT_TRUE(cameraLog.heard.empty()) << "apart, the camera hears nothing";
+    camera.GetTransform().SetPosition({ 0.0f, 0.0f, 4.8f });
+    d.Step();
+    EXPECT_EQ(cameraLog.heard, std::vector<std::string>({ "enter Car" })) << "the camera's body hears its child volume enter the car";
 }
 
 TEST(PhysicsTrigger, TwoSolidCollidersTouchingHearNothing)
