@@ -119,11 +119,15 @@ struct TriggerFixture {
     TriggerLog& probeLog { probe.AddComponent<TriggerLog>() };
     TriggerLog& bodyLog { body.AddComponent<TriggerLog>() };
 
-    explicit TriggerFixture(bool bodyIsTrigger = false)
+    enum class Other { FixedBox, Trigger, MovingBody };
+    explicit TriggerFixture(Other other = Other::FixedBox)
     {
         probe.AddComponent<SphereCollider>().SetTrigger(true);
         probe.GetTransform().SetPosition({ -3.0f, 0.0f, 0.0f });
-        body.AddComponent<BoxCollider>().SetTrigger(bodyIsTrigger);
+        body.AddComponent<BoxCollider>().SetTrigger(other == Other::Trigger);
+        if (other == Other::MovingBody) {
+            body.AddComponent<Rigidbody>().SetUseGravity(false);
+        }
     }
     void MoveProbe(float x)
     {
@@ -134,9 +138,15 @@ struct TriggerFixture {
 
 TEST(PhysicsTrigger, EnterAndExitReachBothObjectsOncePerChange)
 {
-    for (bool bodyIsTrigger : { false, true }) {
-        SCOPED_TRACE(bodyIsTrigger ? "trigger against trigger" : "trigger against a fixed box");
-        TriggerFixture f(bodyIsTrigger);
+    using Other = TriggerFixture::Other;
+    const std::pair<Other, const char*> others[] = {
+        { Other::FixedBox, "trigger against a fixed box" },
+        { Other::Trigger, "trigger against trigger" },
+        { Other::MovingBody, "trigger against a part of a rigid body" },
+    };
+    for (auto [other, name] : others) {
+        SCOPED_TRACE(name);
+        TriggerFixture f(other);
         f.d.Step();
         EXPECT_TRUE(f.probeLog.heard.empty()) << "apart, nothing is heard";
         f.MoveProbe(-0.6f);
