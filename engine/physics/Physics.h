@@ -4,7 +4,7 @@
 
 namespace engine {
 
-// Queries on the current world's physics (none yet: nothing is hit).
+// Queries on the current world's physics; a world without any collider yet hits nothing.
 namespace Physics {
 
 bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, uint32_t layerMask = AllLayers, bool hitTriggers = false);
