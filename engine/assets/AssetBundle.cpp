@@ -12,8 +12,10 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <set>
+#include <span>
 
 namespace engine {
 
@@ -110,7 +112,16 @@ public:
         return archive;
     }
 
-    std::optional<std::vector<uint8_t>> Read(const Entry& entry, std::string& error)
+    // The bytes of one entry, read once straight into their own block: a car's
+    // model is a megabyte or more, and zero-filling it first costs as much as
+    // the read. libzip checks the entry's CRC as it reads.
+    struct Bytes {
+        std::unique_ptr<uint8_t[]> data;
+        size_t size { 0 };
+        std::span<const uint8_t> Span() const { return { data.get(), size }; }
+    };
+
+    std::optional<Bytes> Read(const Entry& entry, std::string& error)
     {
         std::lock_guard lock(mutex_);
         zip_file_t* file = zip_fopen_index(zip_, entry.index, 0);
@@ -118,8 +129,8 @@ public:
             error = "[AssetBundle] Cannot open entry " + entry.path + ": " + zip_strerror(zip_);
             return std::nullopt;
         }
-        std::vector<uint8_t> data(static_cast<size_t>(entry.size));
-        zip_int64_t got = entry.size == 0 ? 0 : zip_fread(file, data.data(), entry.size);
+        Bytes data { std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(entry.size)), static_cast<size_t>(entry.size) };
+        zip_int64_t got = entry.size == 0 ? 0 : zip_fread(file, data.data.get(), entry.size);
         // One more byte must not exist: the declared size is the whole entry.
         uint8_t extra = 0;
         zip_int64_t more = got == static_cast<zip_int64_t>(entry.size) ? zip_fread(file, &extra, 1) : 0;
@@ -379,12 +390,12 @@ std::shared_ptr<AssetBundleRequest> AssetBundle::LoadAssetAsync(const std::strin
         LoadedAsset asset;
         if (auto bytes = archive->Read(entry, error)) {
             if (entry.type == AssetType::Model) {
-                auto result = GltfImporter::Import(*bytes, entry.assetName);
+                auto result = GltfImporter::Import(bytes->Span(), entry.assetName);
                 asset.model = std::move(result.model);
                 error = std::move(result.error);
                 warnings = std::move(result.warnings);
             } else {
-                asset.texture = TextureImporter::Decode(*bytes, entry.assetName, error);
+                asset.texture = TextureImporter::Decode(bytes->Span(), entry.assetName, error);
             }
         }
         // The bundle moves into the main-thread closure so that its last
