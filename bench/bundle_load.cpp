@@ -72,16 +72,17 @@ void StepUntilDone(Fixture& f, const Request& request)
     }
 }
 
-// Open, load, instantiate, then tear down: one whole car load. The bytes are
-// handed over as the car spawner hands over what it read, by move.
+// Open, load, instantiate, then tear down: one whole car load, asked as the
+// car spawner asks it. The bytes are handed over by move, and the model is
+// asked of the archive as it opens.
 bool BundleLoad(Fixture& f, std::vector<uint8_t> bundleBytes)
 {
-    auto open = AssetBundle::LoadFromMemoryAsync(std::move(bundleBytes));
+    auto open = AssetBundle::LoadFromMemoryAsync(std::move(bundleBytes), f.name);
+    auto load = open->LoadAssetAsync(f.name, AssetType::Model);
     StepUntilDone(f, open);
     if (!open->bundle) {
         return false;
     }
-    auto load = open->bundle->LoadAssetAsync(f.name);
     StepUntilDone(f, load);
     bool ok = false;
     if (load->asset.model) {
