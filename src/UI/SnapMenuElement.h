@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/core/Event.h"
-#include "engine/render/Color.h"
 #include "engine/ui/UiTypes.h"
 
 #include <memory>
@@ -16,8 +15,8 @@ struct SnapMenuElement {
     std::string name;
     std::string nameSecondary;
     bool useTranslation { true };
-    engine::Color iconColor { 1.0f, 1.0f, 1.0f, 1.0f };
-    engine::Color iconColorSecondary { 1.0f, 1.0f, 1.0f, 1.0f };
+    engine::ui::Color iconColor { engine::ui::White };
+    engine::ui::Color iconColorSecondary { engine::ui::White };
     // Shared, so that copies of the record run the same list.
     std::shared_ptr<engine::Event<>> clickEvent { std::make_shared<engine::Event<>>() };
 };
