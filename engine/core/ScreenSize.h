@@ -2,9 +2,13 @@
 
 #include "engine/core/Math.h"
 
+#include <optional>
+
 namespace engine {
 
 class World;
+
+enum class ScreenOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight };
 
 // The size of the screen in pixels: what overlay canvases cover and what a
 // camera without a target texture draws at. The renderer writes it when it
@@ -14,6 +18,12 @@ struct ScreenSize {
     static ScreenSize& Of(World& world);
 
     Vec2 size { 1080.0f, 1920.0f };
+    // Set by whoever knows how the device is held (a test, a script); unset,
+    // the shape of the screen decides: wider than tall reads landscape-left.
+    std::optional<ScreenOrientation> orientation;
+
+    ScreenOrientation Orientation() const;
+    bool IsLandscape() const;
 };
 
 }

@@ -2,6 +2,7 @@
 
 #include "AppManagement/ArabicShaper.h"
 #include "AppManagement/TranslationDocument.h"
+#include "UI/TextAuthoredAlignment.h"
 
 #include "engine/core/JsonLimits.h"
 #include "engine/core/Log.h"
@@ -97,13 +98,15 @@ int Column(TextAnchor a) { return static_cast<int>(a) % 3; }
 TextAnchor WithColumn(TextAnchor a, int column) { return static_cast<TextAnchor>(static_cast<int>(a) / 3 * 3 + column); }
 constexpr int LeftColumn = 0, CenterColumn = 1, RightColumn = 2;
 
-// Outside languages without an authored alignment to go back to, a
-// right-aligned label returns to the left.
+// Outside right-to-left languages a right-aligned label goes back to the
+// alignment its TextAuthoredAlignment remembers, or to the left without one.
 void LeaveRightAlignment(Text& label)
 {
-    if (Column(label.alignment) == RightColumn) {
-        label.alignment = WithColumn(label.alignment, LeftColumn);
+    if (Column(label.alignment) != RightColumn) {
+        return;
     }
+    auto* authored = label.GetComponent<TextAuthoredAlignment>();
+    label.alignment = WithColumn(label.alignment, authored ? static_cast<int>(authored->HorizontalAlignment()) : LeftColumn);
 }
 
 template<typename T>

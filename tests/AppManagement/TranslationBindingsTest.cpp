@@ -1,4 +1,5 @@
 #include "AppManagement/TranslationManager.h"
+#include "UI/TextAuthoredAlignment.h"
 
 #include "engine/media/AudioSource.h"
 #include "engine/media/VideoPlayer.h"
@@ -77,6 +78,17 @@ TEST_F(TranslationBindingsTest, EachKindOfLabelIsLaidOutItsOwnWayInArabic)
     EXPECT_FLOAT_EQ(scene.characterSpacing, 0.0f) << "spacing back to 0";
     EXPECT_EQ(scene.alignment, ui::TextAnchor::MiddleLeft) << "a right-aligned 3D label returns to the left";
     EXPECT_EQ(screen.alignment, ui::TextAnchor::MiddleCenter) << "the centred screen label is still centred";
+}
+
+TEST_F(TranslationBindingsTest, A3DLabelGetsItsAuthoredAlignmentBackOutsideArabic)
+{
+    auto& scene = Label("Scene", ui::TextAnchor::MiddleCenter);
+    scene.Owner().AddComponent<TextAuthoredAlignment>();
+    manager.uiSdfTexts.Set(Ref<ui::Text>(scene), "[BOOK]");
+    manager.SetLanguage(L::Arabic);
+    EXPECT_EQ(scene.alignment, ui::TextAnchor::MiddleRight) << "a centred 3D label moves to the right edge in Arabic";
+    manager.SetLanguage(L::English);
+    EXPECT_EQ(scene.alignment, ui::TextAnchor::MiddleCenter) << "its remembered alignment brings it back to the centre";
 }
 
 TEST_F(TranslationBindingsTest, LabelsSkippedByTheSwitchKeepTheirText)

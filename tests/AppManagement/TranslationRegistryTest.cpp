@@ -1,5 +1,6 @@
 #include "AppManagement/TranslateText.h"
 #include "AppManagement/TranslationManager.h"
+#include "UI/TextAuthoredAlignment.h"
 
 #include "engine/testing/TestDriver.h"
 #include "engine/ui/Text.h"
@@ -179,16 +180,23 @@ TEST(TranslateTextTest, ArabicGivesTheLabelItsDirectionSpacingAndAlignment)
         ui::TextAnchor inArabic;
         ui::TextAnchor backInFrench;
         const char* why;
+        bool remembered { false };
     };
     const Case cases[] = {
         { ui::TextAnchor::MiddleLeft, ui::TextAnchor::MiddleRight, ui::TextAnchor::MiddleLeft, "left becomes right and back" },
         { ui::TextAnchor::UpperCenter, ui::TextAnchor::UpperCenter, ui::TextAnchor::UpperCenter, "centred stays centred" },
         { ui::TextAnchor::LowerRight, ui::TextAnchor::LowerRight, ui::TextAnchor::LowerLeft,
             "right without a remembered alignment goes left outside Arabic" },
+        { ui::TextAnchor::LowerRight, ui::TextAnchor::LowerRight, ui::TextAnchor::LowerRight,
+            "right with a remembered alignment stays right outside Arabic", true },
     };
     for (const auto& c : cases) {
-        auto& label = driver.world.CreateObject("Label").AddComponent<ui::Text>();
+        auto& object = driver.world.CreateObject("Label");
+        auto& label = object.AddComponent<ui::Text>();
         label.alignment = c.authored;
+        if (c.remembered) {
+            object.AddComponent<TextAuthoredAlignment>();
+        }
         manager.SetLanguage(L::Arabic);
         manager.UpdateTextUIForArabic(label);
         EXPECT_EQ(label.alignment, c.inArabic) << c.why;
