@@ -2,11 +2,13 @@
 
 #include "NumberText.h"
 
+#include "engine/ar/ARDevice.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 
 namespace {
@@ -39,6 +41,13 @@ constexpr KeyName KeyNames[] = {
 constexpr float MaxPixel = 8192.0f;
 constexpr float MaxWaitSeconds = 3600.0f;
 constexpr float MaxDragSeconds = 60.0f;
+// The simulated device stays within a room: moves of up to 100 m, turns of up to two full turns.
+constexpr float MaxDeviceMove = 100.0f;
+constexpr float MaxDeviceTurn = 720.0f;
+
+// A scan looks this far down at the floor ahead and sweeps this far to each side.
+constexpr float ScanPitchDown = 40.0f;
+constexpr float ScanYawSweep = 35.0f;
 
 // A word of the script as it is quoted in an error, kept short.
 std::string Quoted(const std::string& word)
@@ -63,6 +72,17 @@ bool ReadWord(std::istringstream& in, T& out, const char* name, T min, T max, st
     }
     out = *value;
     return true;
+}
+
+// A last word that may be left out: SECONDS of a device command, 0 (at once) when absent.
+bool ReadOptionalSeconds(std::istringstream& in, float& out, std::string& why)
+{
+    in >> std::ws;
+    if (in.eof()) {
+        out = 0.0f;
+        return true;
+    }
+    return ReadWord(in, out, "SECONDS", 0.0f, MaxWaitSeconds, why);
 }
 
 std::string RestOfLine(std::istringstream& in)
@@ -171,6 +191,23 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
             if (c.path.empty()) {
                 return bad("expect-text PATH TEXT");
             }
+        } else if (word == "ar-move") {
+            c.kind = ScriptCommand::Kind::ArMove;
+            auto metres = [&](float& out, const char* name) { return ReadWord(in, out, name, -MaxDeviceMove, MaxDeviceMove, why); };
+            if (!metres(c.amount.x, "X") || !metres(c.amount.y, "Y") || !metres(c.amount.z, "Z") || !ReadOptionalSeconds(in, c.seconds, why)) {
+                return bad("ar-move X Y Z [SECONDS]");
+            }
+        } else if (word == "ar-turn") {
+            c.kind = ScriptCommand::Kind::ArTurn;
+            auto degrees = [&](float& out, const char* name) { return ReadWord(in, out, name, -MaxDeviceTurn, MaxDeviceTurn, why); };
+            if (!degrees(c.amount.x, "YAW") || !degrees(c.amount.y, "PITCH") || !ReadOptionalSeconds(in, c.seconds, why)) {
+                return bad("ar-turn YAW PITCH [SECONDS]");
+            }
+        } else if (word == "ar-scan") {
+            c.kind = ScriptCommand::Kind::ArScan;
+            if (!ReadWord(in, c.seconds, "SECONDS", 0.0f, MaxWaitSeconds, why)) {
+                return bad("ar-scan SECONDS");
+            }
         } else {
             return bad("unknown command \"" + word + "\"");
         }
@@ -196,6 +233,35 @@ void ScriptRunner::Next()
     ++index_;
     step_ = 0;
     stepsTotal_ = 0;
+}
+
+// A move or a turn goes in even shares, one a frame; a scan follows a path
+// from where the device looked: down toward the floor over the first fifth,
+// a sweep to the right, across to the left and back, then up again.
+bool ScriptRunner::StepDevice(engine::World& world, const ScriptCommand& c)
+{
+    auto& device = engine::ARDevice::Of(world);
+    if (step_ == 0) {
+        stepsTotal_ = std::max(1, static_cast<int>(std::lround(c.seconds / frameDelta_)));
+        scanYaw_ = device.Yaw();
+        scanPitch_ = device.Pitch();
+    }
+    if (step_ >= stepsTotal_) {
+        return false;
+    }
+    ++step_;
+    const float share = 1.0f / static_cast<float>(stepsTotal_);
+    if (c.kind == ScriptCommand::Kind::ArMove) {
+        device.Move(c.amount * share);
+    } else if (c.kind == ScriptCommand::Kind::ArTurn) {
+        device.Turn(c.amount.x * share, c.amount.y * share);
+    } else {
+        const float t = static_cast<float>(step_) * share;
+        const float down = std::min({ 1.0f, t * 5.0f, (1.0f - t) * 5.0f });
+        const float sweep = std::sin(t * 2.0f * 3.14159265f);
+        device.SetPose(device.Position(), scanYaw_ + sweep * ScanYawSweep, scanPitch_ + down * ScanPitchDown);
+    }
+    return true;
 }
 
 bool ScriptRunner::BeforeFrame(engine::World& world)
@@ -316,6 +382,21 @@ bool ScriptRunner::BeforeFrame(engine::World& world)
             ++step_;
             return true;
         }
+        case ScriptCommand::Kind::ArMove:
+        case ScriptCommand::Kind::ArTurn:
+        case ScriptCommand::Kind::ArScan:
+            if (StepDevice(world, c)) {
+                return true;
+            }
+        {
+            const auto& device = engine::ARDevice::Of(world);
+            char pose[128];
+            std::snprintf(pose, sizeof pose, "[Script] AR device at %.2f %.2f %.2f, yaw %.1f, pitch %.1f", device.Position().x,
+                          device.Position().y, device.Position().z, device.Yaw(), device.Pitch());
+            engine::Log::Info(pose);
+        }
+            Next();
+            continue;
         case ScriptCommand::Kind::Wait:
         case ScriptCommand::Kind::Frames:
             if (step_ == 0) {

@@ -24,15 +24,20 @@ class World;
 //   expect-text PATH TEXT    fail unless the widget's text is TEXT
 //   expect-hit PATH          fail unless a tap at the widget's centre would reach it: its rect
 //                            lies on the screen with a finger's size, and nothing covers it
+//   ar-move X Y Z [SECONDS]  move the simulated AR device by metres: x right, y up, z forward
+//                            of its heading, at once or evenly over SECONDS
+//   ar-turn YAW PITCH [SECONDS]  turn it by degrees: yaw to the right, pitch downward
+//   ar-scan SECONDS          sweep its view over the floor ahead and come back to where it looked
 // Blank lines and lines starting with "#" are skipped.
 struct ScriptCommand {
-    enum class Kind { Tap, TapXY, Drag, Key, Wait, WaitFor, Frames, Screenshot, ExpectText, ExpectHit };
+    enum class Kind { Tap, TapXY, Drag, Key, Wait, WaitFor, Frames, Screenshot, ExpectText, ExpectHit, ArMove, ArTurn, ArScan };
     Kind kind { Kind::Frames };
     int line { 0 };
     std::string path;
     std::string text;
     engine::Vec2 from { 0.0f };
     engine::Vec2 to { 0.0f };
+    engine::Vec3 amount { 0.0f }; // ar-move metres, ar-turn degrees (yaw, pitch)
     float seconds { 0.0f };
     int frames { 0 };
     engine::Key key { engine::Key::Unknown };
@@ -65,6 +70,8 @@ public:
 private:
     void Fail(const ScriptCommand& c, const std::string& why);
     void Next();
+    // Runs one frame's share of an AR device command; false once it is done.
+    bool StepDevice(engine::World& world, const ScriptCommand& c);
 
     std::vector<ScriptCommand> commands_;
     Hooks hooks_;
@@ -72,5 +79,8 @@ private:
     size_t index_ { 0 };
     int step_ { 0 };
     int stepsTotal_ { 0 };
+    // Where the device looked when a scan began.
+    float scanYaw_ { 0.0f };
+    float scanPitch_ { 0.0f };
     std::string error_;
 };

@@ -91,6 +91,13 @@ TEST(Script, BadScriptsAreRefusedWithTheirLine)
         { "tapxy 10 1e30\n", "line 1: tapxy X Y: Y \"1e30\" is not a number from 0 to 8192" },
         { "drag 0 0 10 10 1e9\n", "line 1: drag X1 Y1 X2 Y2 SECONDS: SECONDS \"1e9\" is not a number from 0 to 60" },
         { "wait-for SplashCanvas/HelpAuthorization 1e20\n", "line 1: wait-for PATH SECONDS: SECONDS \"1e20\" is not a number" },
+        // The AR device's commands.
+        { "frames 1\nar-move 1 0\n", "line 2: ar-move X Y Z [SECONDS]: no Z" },
+        { "ar-move 0 0 1 soon\n", "line 1: ar-move X Y Z [SECONDS]: SECONDS \"soon\" is not a number" },
+        { "ar-move 0 0 1e5\n", "line 1: ar-move X Y Z [SECONDS]: Z \"1e5\" is not a number" },
+        { "ar-turn 30\n", "line 1: ar-turn YAW PITCH [SECONDS]: no PITCH" },
+        { "ar-turn 30 nan\n", "line 1: ar-turn YAW PITCH [SECONDS]: PITCH \"nan\" is not a number" },
+        { "ar-scan\n", "line 1: ar-scan SECONDS: no SECONDS" },
     };
     for (auto& c : cases) {
         auto r = RunScript("bad", c.script);
