@@ -2,6 +2,7 @@
 
 #include "UI/CarOptimizationUI.h"
 #include "UI/ModificationMaskUI.h"
+#include "UI/VersionMenu.h"
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -31,6 +32,9 @@ void FrameUI::Show()
     if (auto* overlay = carOptimizationUI.Get()) {
         overlay->UpdatePosition(true);
     }
+    if (auto* bar = versionMenu.Get()) {
+        bar->UpdatePosition(true);
+    }
 }
 
 void FrameUI::Hide()
@@ -41,6 +45,9 @@ void FrameUI::Hide()
     (void)StartRoutine(DisplayRoutine(false));
     if (auto* overlay = carOptimizationUI.Get()) {
         overlay->UpdatePosition(false);
+    }
+    if (auto* bar = versionMenu.Get()) {
+        bar->UpdatePosition(false);
     }
 }
 

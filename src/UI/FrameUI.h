@@ -13,10 +13,12 @@ class CanvasGroup;
 
 class CarOptimizationUI;
 class ModificationMaskUI;
+class VersionMenu;
 
 // Base of the side panels (configurator, accessories, selling points, share,
 // trunk organiser). A panel fades its content in and out, plays its mask
-// animation, and moves the texture overlay aside while it is open.
+// animation, and moves the texture overlay and the version bar aside while
+// it is open.
 //
 // Derived panels override the three virtual steps (creation, Show, Hide) and
 // run the base step inside their own; callers always go through the derived
@@ -37,6 +39,7 @@ public:
     // Cleared by the fade routine when it ends; Show and Hide do not store it.
     engine::RoutineHandle displayRoutine;
     engine::Ref<CarOptimizationUI> carOptimizationUI;
+    engine::Ref<VersionMenu> versionMenu;
 
 protected:
     // Creation step: hides the panel and finds its mask among the children.

@@ -1,6 +1,7 @@
 #include "UI/CarOptimizationUI.h"
 #include "UI/FrameUI.h"
 #include "UI/ModificationMaskUI.h"
+#include "UI/VersionMenu.h"
 #include "UiTestScene.h"
 
 #include "engine/ui/CanvasGroup.h"
@@ -16,7 +17,8 @@ namespace {
 using namespace engine;
 
 // A side panel "Panel" with its content, its mask (an animator that names
-// the last trigger) and the texture overlay it moves aside.
+// the last trigger), and the texture overlay and the version bar it moves
+// aside.
 struct PanelScene {
     TestDriver d;
     FrameUI* panel { nullptr };
@@ -24,12 +26,16 @@ struct PanelScene {
     ui::CanvasGroup* group { nullptr };
     std::unique_ptr<uitest::TriggerProbe> mask;
     ui::RectTransform* overlayRect { nullptr };
+    ui::RectTransform* barRect { nullptr };
 
     PanelScene()
     {
         auto& overlayObject = d.world.CreateObject("CarOptimization");
         overlayRect = &overlayObject.AddComponent<ui::RectTransform>();
         auto& overlay = overlayObject.AddComponent<CarOptimizationUI>();
+        auto& barObject = d.world.CreateObject("VersionMenu");
+        barRect = &barObject.AddComponent<ui::RectTransform>();
+        auto& bar = barObject.AddComponent<VersionMenu>();
 
         // The panel's references are set before it becomes active, as a
         // scene file would have them at creation.
@@ -45,6 +51,7 @@ struct PanelScene {
         panel->mainUI = content;
         panel->mainCanvasGroup = group;
         panel->carOptimizationUI = &overlay;
+        panel->versionMenu = &bar;
         object.SetActive(true);
         d.Step();
     }
@@ -109,6 +116,7 @@ TEST(FrameUITest, FadeInTakesAThirdOfASecondAndHitsOnlyAtTheEnd)
     EXPECT_LE(done, 19) << "the fade lasts about 1/3 s of 20 ms frames";
     EXPECT_EQ(s.mask->State(), "Opened") << "the mask opens at the end of the first frame";
     EXPECT_EQ(s.overlayRect->AnchoredPosition(), Vec2(0.0f, -180.0f)) << "the texture overlay moves down while a panel is open";
+    EXPECT_EQ(s.barRect->AnchoredPosition(), Vec2(0.0f, -180.0f)) << "the version bar moves down while a panel is open";
 
     s.panel->Hide();
     samples = s.Run(25);
@@ -128,6 +136,7 @@ TEST(FrameUITest, FadeInTakesAThirdOfASecondAndHitsOnlyAtTheEnd)
     EXPECT_LE(done, 19) << "the fade-out lasts about 1/3 s";
     EXPECT_EQ(s.mask->State(), "Closed") << "Hide closes the mask";
     EXPECT_EQ(s.overlayRect->AnchoredPosition(), Vec2(0.0f, 0.0f)) << "the overlay goes back when the panel closes";
+    EXPECT_EQ(s.barRect->AnchoredPosition(), Vec2(0.0f, 0.0f)) << "the version bar goes back when the panel closes";
 }
 
 // A fade is never stopped: a Show or Hide in the wrong state only triggers
