@@ -8,6 +8,7 @@
 #include "Vehicles/CarsSpawner.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/ScreenSize.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
@@ -94,6 +95,7 @@ void InteractionController::StartSmoothExit()
     }
     driverLookActiveState = false;
     orbitInitialized = true;
+    engine::Log::Info("[InteractionController] Leaving the seat for the orbit");
     auto& helper = Helper(exitPoseHelper, "OrbitExitPoseHelper");
     helper.GetTransform().SetPositionAndRotation(pose.position, pose.rotation);
     if (auto* views = ViewPositionningManager::instance()) {
@@ -246,6 +248,7 @@ void InteractionController::StudioGestures(AppUIManager& ui)
             preEnterElevation = orbitElevation;
             lastLandscape = IsLandscape();
             twoFingerGestureActive = false;
+            engine::Log::Info("[InteractionController] Cockpit look started");
         }
         ManageDriverLook();
         return;

@@ -300,6 +300,8 @@ void BuildShowroom(engine::Scene& scene)
     engine::StudioStage::Options studio;
     // The spawner turns each car half a turn, so its front faces -z.
     studio.viewDirection = { -0.75f, 0.38f, -1.0f };
+    // The orbit comes close and the seats are inside the car: 1 cm is 4 cm of a real car at this scale.
+    studio.nearClipPlane = 0.01f;
     auto& camera = engine::StudioStage::Build(world, car, studio);
 
     // The view moves: the studio camera in the 3D studio, the content root otherwise.
