@@ -7,8 +7,8 @@
 #include "Vehicles/CarAnimated.h"
 #include "Vehicles/CarsSpawner.h"
 
-#include "engine/core/SceneObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/ScreenSize.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
