@@ -138,6 +138,12 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
                 || !ReadWord(in, c.seconds, "SECONDS", 0.0f, MaxDragSeconds, why)) {
                 return bad("drag X1 Y1 X2 Y2 SECONDS");
             }
+        } else if (word == "pinch") {
+            c.kind = ScriptCommand::Kind::Pinch;
+            if (!pixel(c.from.x, "X") || !pixel(c.from.y, "Y") || !pixel(c.to.x, "D1") || !pixel(c.to.y, "D2")
+                || !ReadWord(in, c.seconds, "SECONDS", 0.0f, MaxDragSeconds, why)) {
+                return bad("pinch X Y D1 D2 SECONDS");
+            }
         } else if (word == "key") {
             c.kind = ScriptCommand::Kind::Key;
             std::string name;
@@ -331,21 +337,40 @@ bool ScriptRunner::BeforeFrame(engine::World& world)
             Next();
             continue;
         }
-        case ScriptCommand::Kind::Drag: {
+        case ScriptCommand::Kind::Drag:
+        case ScriptCommand::Kind::Pinch: {
+            // The fingers' positions a fraction t of the way through the gesture.
+            auto fingers = [&c](float t) {
+                std::vector<std::pair<int, engine::Vec2>> at;
+                if (c.kind == ScriptCommand::Kind::Drag) {
+                    at.emplace_back(0, c.from + (c.to - c.from) * t);
+                } else {
+                    const float apart = c.to.x + (c.to.y - c.to.x) * t;
+                    at.emplace_back(0, c.from - engine::Vec2 { apart * 0.5f, 0.0f });
+                    at.emplace_back(1, c.from + engine::Vec2 { apart * 0.5f, 0.0f });
+                }
+                return at;
+            };
             if (step_ == 0) {
                 stepsTotal_ = std::max(1, static_cast<int>(std::lround(c.seconds / frameDelta_)));
-                input.QueueTouchDown(0, c.from);
+                for (auto [id, p] : fingers(0.0f)) {
+                    input.QueueTouchDown(id, p);
+                }
                 step_ = 1;
                 return true;
             }
             if (step_ <= stepsTotal_) {
                 float t = static_cast<float>(step_) / static_cast<float>(stepsTotal_);
-                input.QueueTouchMove(0, c.from + (c.to - c.from) * t);
+                for (auto [id, p] : fingers(t)) {
+                    input.QueueTouchMove(id, p);
+                }
                 ++step_;
                 return true;
             }
             if (step_ == stepsTotal_ + 1) {
-                input.QueueTouchUp(0, c.to);
+                for (auto [id, p] : fingers(1.0f)) {
+                    input.QueueTouchUp(id, p);
+                }
                 ++step_;
                 return true;
             }

@@ -67,7 +67,7 @@ StudioStage::Framing StudioStage::Frame(const Bounds& box, const Options& option
     }
     Framing framing;
     framing.pose = { box.center + direction * distance, look };
-    framing.nearClipPlane = std::max(0.01f, (distance - radius) * 0.5f);
+    framing.nearClipPlane = options.nearClipPlane.value_or(std::max(0.01f, (distance - radius) * 0.5f));
     framing.farClipPlane = distance + radius * 90.0f;
     return framing;
 }

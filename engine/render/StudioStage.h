@@ -29,6 +29,9 @@ public:
         // Direction from the model toward the camera.
         Vec3 viewDirection { 0.75f, 0.38f, 1.0f };
         Color floorColor { 0.55f, 0.55f, 0.56f, 1.0f };
+        // A near clip plane of its own, for a camera that goes closer to the
+        // model than its framing (into it); unset, half the gap to the model.
+        std::optional<float> nearClipPlane;
     };
 
     // The combined world box of the model's meshes, leaving out objects

@@ -19,6 +19,7 @@
 #include "AppManagement/Utils/LayersUtils.h"
 #include "Interaction/ARViewPositionningManager.h"
 #include "Interaction/CameraCollider.h"
+#include "Interaction/InteractionController.h"
 #include "Interaction/ViewPositionningManager.h"
 #include "UI/ARDisplayWindow.h"
 #include "UI/ChooseCarUI.h"
@@ -324,11 +325,17 @@ void AppUIManager::ChangeMode(AppARMode newMode, bool force)
     switch (newMode) {
     case CarDisplay3D:
     case CarDisplayAR:
+        if (auto* gestures = interactionController.Get()) {
+            gestures->interactionMode = newMode == CarDisplay3D ? InteractionController::View3D : InteractionController::AR;
+        }
         if (newMode == CarDisplay3D) {
             SetObjectActive(arCamera, false);
             if (auto* camera = view3DCamera.Get()) {
                 camera->Owner().SetActive(true);
                 camera->GetTransform().SetPositionAndRotation(initView3DCameraPose.position, initView3DCameraPose.rotation);
+                if (auto* gestures = interactionController.Get()) {
+                    gestures->ResetOrbit();
+                }
             }
             if (car) {
                 car->Owner().SetActive(true);
@@ -846,6 +853,9 @@ void AppUIManager::EnableVisualization()
     }
     CarIsDisplayed();
     if (isFirstPositionning && mode != RelayMR) {
+        if (auto* gestures = interactionController.Get()) {
+            gestures->ResetUsage();
+        }
         isFirstPositionning = false;
     }
 }
@@ -995,8 +1005,17 @@ void AppUIManager::NormalView()
     if (!currentCar.Get()) {
         return;
     }
-    if (auto* views = ViewPositionningManager::instance()) {
+    auto* views = ViewPositionningManager::instance();
+    if (views) {
         views->RestoreRootState();
+    }
+    // The cockpit look leaves the seat by flying back to its own orbit.
+    auto* gestures = interactionController.Get();
+    if (mode == CarDisplay3D && gestures && gestures->driverLookActiveState) {
+        gestures->StartSmoothExit();
+        return;
+    }
+    if (views) {
         views->RestoreCameraPosition();
     }
 }

@@ -32,6 +32,7 @@ class CarsSpawner;
 class ChooseCarUI;
 class ChooseVersionUI;
 class CarAnimated;
+class InteractionController;
 class LanguageUI;
 class LegalsUI;
 class MenuBase;
@@ -50,8 +51,7 @@ class NotificationPopup;
 // and the object scan are modes of their own.
 //
 // References the scene may leave empty are tested before use; the panels of
-// subsystems that do not exist yet (catalogue, version bar, AR session,
-// gestures, tutorials) have no field here until they do.
+// subsystems that do not exist yet (version bar, AR session, tutorials) have no field here until they do.
 class AppUIManager : public Singleton<AppUIManager> {
 public:
     enum AppARMode : int {
@@ -154,6 +154,8 @@ public:
     Pose initView3DCameraPose;
     engine::Ref<engine::SceneObject> studioBackdropCanvas;
     engine::Ref<CameraCollider> cameraCollider;
+    // The gestures: the studio orbit and the cockpit look.
+    engine::Ref<InteractionController> interactionController;
     engine::Ref<engine::Camera> drivingCamera;
     engine::Ref<engine::Camera> arCamera;
     engine::Ref<engine::SceneObject> panelBGWithoutAR;

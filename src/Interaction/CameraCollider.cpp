@@ -1,6 +1,7 @@
 #include "Interaction/CameraCollider.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/physics/Collider.h"
 #include "engine/render/Bounds.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/ui/CanvasGroup.h"
@@ -25,6 +26,8 @@ void CameraCollider::OnTriggerEnter(engine::SceneObject& other)
     }
     colliders.push_back(std::move(entered));
 }
+
+void CameraCollider::OnTriggerEnter(engine::Collider& other) { OnTriggerEnter(other.Owner()); }
 
 void CameraCollider::Reset()
 {

@@ -3,6 +3,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "engine/physics/TriggerListener.h"
 
 #include <vector>
 
@@ -14,17 +15,20 @@ class CanvasGroup;
 }
 
 // Darkens the screen as the camera goes into the car's body, and shows a
-// message once it is almost fully inside. It sits on the camera; a trigger
-// volume around the camera (`detectionCollider`, scaled with the content
-// root) collects the car's volumes tagged HideTag as they are entered.
+// message once it is almost fully inside. It sits on the camera, which
+// carries a kinematic Rigidbody; a trigger volume around the camera
+// (`detectionCollider`, a child scaled with the content root) collects the
+// car's colliders tagged HideTag as the physics step reports them entered.
 //
 // Each listed volume gives a value from the camera's distance to it: ahead
 // of the camera, 1 at contact falling to 0 at one camera scale away; with
 // the camera inside, 1. The mask shows the largest value. A volume stays
 // listed after the camera leaves it (its value falls with the distance)
 // until Reset.
-class CameraCollider : public engine::Component {
+class CameraCollider : public engine::Component, public engine::TriggerListener {
 public:
+    // The physics step's report: the entered collider's object.
+    void OnTriggerEnter(engine::Collider& other) override;
     // Entry of a volume into the detection volume. Ignored while forceHide,
     // for a volume not tagged HideTag, or one already listed.
     void OnTriggerEnter(engine::SceneObject& other);

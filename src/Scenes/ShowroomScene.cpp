@@ -3,7 +3,10 @@
 #include "AppManagement/AppUIManager.h"
 #include "AppManagement/TranslationManager.h"
 #include "Interaction/ARViewPositionningManager.h"
+#include "Interaction/BGStudio.h"
+#include "Interaction/CameraCollider.h"
 #include "Interaction/CameraViewPositionningManager.h"
+#include "Interaction/InteractionController.h"
 #include "Interaction/ViewPositionningManager.h"
 #include "Scenes/CatalogueScreen.h"
 #include "Scenes/UiKit.h"
@@ -24,6 +27,8 @@
 
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/physics/PrimitiveColliders.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/StudioStage.h"
 #include "engine/ui/Button.h"
@@ -251,6 +256,33 @@ NotificationPopup& Notification(engine::SceneObject& canvas)
     return popup;
 }
 
+// The camera's detection volume and the mask that darkens the screen as the
+// camera goes into the car's body. The camera carries a kinematic body, so
+// the physics step reports the car's tagged colliders entering the volume.
+CameraCollider& CameraMask(engine::SceneObject& canvas, engine::SceneObject& camera, engine::SceneObject& root)
+{
+    auto& mask = Panel(canvas, "CameraMask", { 0.0f, 0.0f }, { 1.0f, 1.0f }, Color { 0.0f, 0.0f, 0.0f, 1.0f });
+    mask.raycastTarget = false;
+    auto& group = mask.Owner().AddComponent<engine::ui::CanvasGroup>();
+    group.alpha = 0.0f;
+    group.blocksRaycasts = false;
+    auto& message = Label(mask.Owner(), "Message", "[CAMERA_INSIDE_CAR]", { 0.1f, 0.45f }, { 0.9f, 0.55f });
+    message.color = Paper;
+    message.Owner().SetActive(false);
+
+    camera.AddComponent<engine::Rigidbody>().SetKinematic(true);
+    auto& detection = camera.CreateChild("CameraDetection");
+    auto& volume = detection.AddComponent<engine::SphereCollider>();
+    volume.SetRadius(0.1f);
+    volume.SetTrigger(true);
+    auto& collider = camera.AddComponent<CameraCollider>();
+    collider.cameraHider = &group;
+    collider.message = &message.Owner();
+    collider.modelRoot = &root;
+    collider.detectionCollider = &detection;
+    return collider;
+}
+
 }
 
 void BuildShowroom(engine::Scene& scene)
@@ -268,6 +300,8 @@ void BuildShowroom(engine::Scene& scene)
     engine::StudioStage::Options studio;
     // The spawner turns each car half a turn, so its front faces -z.
     studio.viewDirection = { -0.75f, 0.38f, -1.0f };
+    // The orbit comes close and the seats are inside the car: 1 cm is 4 cm of a real car at this scale.
+    studio.nearClipPlane = 0.01f;
     auto& camera = engine::StudioStage::Build(world, car, studio);
 
     // The view moves: the studio camera in the 3D studio, the content root otherwise.
@@ -295,13 +329,24 @@ void BuildShowroom(engine::Scene& scene)
     ui.initScale3dMode = carScale;
     if (auto* ground = world.FindObject("Ground", true)) {
         ui.studioBackdropCanvas = ground;
+        // The floor stays under the car's wheels; its size is the studio's own.
+        ground->AddComponent<BGStudio>().followY = true;
     }
+
+    // The studio gestures: the orbit around the car, the seats and the cockpit look.
+    auto& gestures = scene.Create("InteractionController").AddComponent<InteractionController>();
+    gestures.interactionMode = InteractionController::View3D;
+    gestures.view3DCamera = &camera;
+    gestures.carSpawner = &spawner;
+    ui.interactionController = &gestures;
 
     auto& canvasObject = scene.Create("MainCanvas");
     canvasObject.AddComponent<engine::ui::Canvas>();
     auto& scaler = canvasObject.AddComponent<engine::ui::CanvasScaler>();
     scaler.referenceResolution = { 1920.0f, 1080.0f };
     scaler.matchWidthOrHeight = 0.5f;
+    // First, so the mask darkens the studio under every panel.
+    ui.cameraCollider = &CameraMask(canvasObject, camera.Owner(), root);
 
     // The top-left corner is free on every screen; the bottom one holds the car view's bar.
     ui.versionUI = &Caption(canvasObject, "Version", 22.0f, Color { 0.2f, 0.2f, 0.22f, 1.0f }, engine::ui::TextAnchor::MiddleLeft, { 0.01f, 0.965f },

@@ -1,5 +1,6 @@
 #include "AppManagement/AttachToObjectPosition.h"
 #include "AppManagement/DisableOnAndroidPlatform.h"
+#include "AppManagement/DoorCollider.h"
 #include "AppManagement/DisableOnPlatform.h"
 #include "AppManagement/FaceCamera.h"
 #include "AppManagement/FollowTransform.h"
@@ -8,9 +9,16 @@
 #include "AppManagement/MouseManipulator.h"
 #include "AppManagement/PathDrawer.h"
 #include "AppManagement/Rotate.h"
+#include "AppManagement/SafeArea.h"
 #include "AppManagement/ToggleGroupHelper.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/ScreenSize.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/render/Camera.h"
 #include "engine/testing/TestDriver.h"
 #include "engine/ui/Image.h"
@@ -467,5 +475,97 @@ TEST_F(ToggleGroupHelperTest, OnToggleIdIsTheFirstOnAndZeroWhenNone)
             helper.toggles[i]->SetIsOnWithoutNotify(c.on[i]);
         }
         EXPECT_EQ(helper.GetOnToggleId(), c.id) << c.name;
+    }
+}
+
+TEST(SafeArea, PortraitFitsTheTopEdgeOnlyAndRaisesOncePerChange)
+{
+    TestDriver d;
+    auto& screen = ScreenSize::Of(d.world);
+    screen.size = { 1080.0f, 2000.0f };
+    screen.safeArea = ScreenSize::Area { { 0.0f, 50.0f }, { 1080.0f, 1850.0f } };
+    screen.orientation = ScreenOrientation::Portrait;
+
+    auto& panel = d.world.CreateObject("Panel");
+    panel.SetActive(false);
+    auto& rect = panel.AddComponent<ui::RectTransform>();
+    auto& area = panel.AddComponent<SafeArea>();
+    int raised = 0;
+    ui::Rect seen;
+    area.onSafeAreaChanged.Add([&](const ui::Rect& r) {
+        ++raised;
+        seen = r;
+    });
+    panel.SetActive(true);
+    EXPECT_EQ(raised, 1) << "applied when created";
+    EXPECT_FLOAT_EQ(rect.AnchorMax().y, 0.95f) << "the top edge follows the safe area 100 px below the top";
+    EXPECT_FLOAT_EQ(rect.AnchorMin().y, 0.0f) << "the bottom edge stays at the border in portrait";
+    EXPECT_FLOAT_EQ(rect.AnchorMin().x, 0.0f);
+    EXPECT_FLOAT_EQ(rect.AnchorMax().x, 1.0f);
+    EXPECT_FLOAT_EQ(area.GetTopZone(), 100.0f) << "the band above the safe area";
+    EXPECT_FLOAT_EQ(seen.height, 1850.0f) << "the event carries the safe area";
+
+    d.Step(3);
+    EXPECT_EQ(raised, 1) << "an unchanged screen re-anchors nothing";
+
+    screen.size = { 2000.0f, 1080.0f };
+    screen.safeArea = ScreenSize::Area { { 100.0f, 0.0f }, { 1800.0f, 1080.0f } };
+    screen.orientation = ScreenOrientation::LandscapeLeft;
+    d.Step(2);
+    EXPECT_EQ(raised, 2) << "turning the device applies once";
+    EXPECT_FLOAT_EQ(rect.AnchorMin().x, 0.05f) << "landscape left fits the left edge";
+    EXPECT_FLOAT_EQ(rect.AnchorMax().x, 1.0f) << "and leaves the right one at the border";
+    EXPECT_FLOAT_EQ(rect.AnchorMax().y, 1.0f) << "the top goes back to the border";
+    EXPECT_FLOAT_EQ(area.GetTopZone(), 0.0f);
+}
+
+TEST(SafeArea, WithoutAPlatformSafeAreaTheWholeScreenIsSafe)
+{
+    TestDriver d;
+    auto& panel = d.world.CreateObject("Panel");
+    auto& rect = panel.AddComponent<ui::RectTransform>();
+    auto& area = panel.AddComponent<SafeArea>();
+    EXPECT_FLOAT_EQ(area.GetTopZone(), 0.0f) << "no band above the screen";
+    EXPECT_FLOAT_EQ(rect.AnchorMax().y, 1.0f) << "the panel covers the screen";
+}
+
+TEST(DoorCollider, TakesTheNamedObjectsMeshSoARayOnTheDoorLayerHitsIt)
+{
+    constexpr int DoorLayer = 12;
+    struct Case {
+        const char* name;
+        const char* reference; // name the door asks for
+        bool referenceHasMesh;
+        bool hit;
+    };
+    const Case cases[] = {
+        { "the named door mesh", "DoorMesh", true, true },
+        { "a named object without a mesh leaves the collider alone", "DoorMesh", false, false },
+        { "a name nobody bears", "Nobody", true, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDriver d;
+        auto& source = d.world.CreateObject("DoorMesh");
+        if (c.referenceHasMesh) {
+            source.AddComponent<MeshFilter>().mesh = std::make_shared<Mesh>(Mesh::Cube(1.0f));
+        }
+        auto& door = d.world.CreateObject("Door");
+        door.SetLayer(DoorLayer);
+        door.SetActive(false);
+        door.GetTransform().SetPosition({ 0.0f, 0.0f, 5.0f });
+        auto& collider = door.AddComponent<MeshCollider>();
+        auto& rule = door.AddComponent<DoorCollider>();
+        rule.refObjectName = c.reference;
+        door.SetActive(true);
+        d.Step(2);
+        EXPECT_EQ(collider.GetMesh() != nullptr, c.hit) << "the collider holds a copy of the mesh";
+        if (collider.GetMesh()) {
+            EXPECT_NE(collider.GetMesh(), source.GetComponent<MeshFilter>()->mesh) << "a copy, not the drawn mesh";
+        }
+        RaycastHit hit;
+        const Ray ray { { 0.0f, 0.0f, 0.0f }, { 0.0f, 0.0f, 1.0f } };
+        EXPECT_EQ(Physics::Raycast(ray, hit, 100.0f, LayerBit(DoorLayer)), c.hit) << "a tap's ray on the door layer";
+        EXPECT_FALSE(Physics::Raycast(ray, hit, 100.0f, LayerBit(DoorLayer + 1))) << "other layers never reach the door";
     }
 }

@@ -1,6 +1,8 @@
 #include "Interaction/CameraCollider.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/physics/PrimitiveColliders.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/testing/TestDriver.h"
@@ -113,6 +115,36 @@ TEST_F(CameraColliderTest, OnlyNewTaggedVolumesAreListedAndNoneWhileForcedHidden
         d.world.Destroy(v);
         d.Step();
     }
+}
+
+TEST_F(CameraColliderTest, ThePhysicsStepListsTheTaggedCollidersTheCameraMovesInto)
+{
+    // The camera carries a kinematic body; its detection volume is a trigger sphere.
+    camera.AddComponent<Rigidbody>().SetKinematic(true);
+    auto& sphere = detection.AddComponent<SphereCollider>();
+    sphere.SetRadius(0.2f);
+    sphere.SetTrigger(true);
+    auto solid = [&](const char* tag, Vec3 at) -> SceneObject& {
+        auto& v = d.world.CreateObject("Body");
+        v.SetTag(tag);
+        v.GetTransform().SetPosition(at);
+        v.AddComponent<BoxCollider>();
+        return v;
+    };
+    auto& tagged = solid(CameraCollider::HideTag, { 0.0f, 0.0f, 3.0f });
+    solid("Untagged", { 0.0f, 0.0f, -3.0f });
+    d.Step(2);
+    EXPECT_TRUE(collider->colliders.empty()) << "nothing entered while the camera stands apart";
+
+    camera.GetTransform().SetPosition({ 0.0f, 0.0f, 2.6f });
+    d.Step(2);
+    ASSERT_EQ(collider->colliders.size(), 1u) << "moving into the tagged body reports it entered";
+    EXPECT_EQ(collider->colliders[0].Get(), &tagged);
+    EXPECT_NEAR(hider->alpha, 1.0f, 1e-5f) << "the camera inside the body masks the screen";
+
+    camera.GetTransform().SetPosition({ 0.0f, 0.0f, -2.6f });
+    d.Step(2);
+    EXPECT_EQ(collider->colliders.size(), 1u) << "an untagged body is never listed, and a left one stays";
 }
 
 TEST_F(CameraColliderTest, TheNearestVolumeWinsAndLeftVolumesStayListed)

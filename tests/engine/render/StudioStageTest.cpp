@@ -103,4 +103,18 @@ TEST(StudioStage, ANewBoxIsFramedWhileTheCameraStandsAtHome)
     EXPECT_LE(std::max(Reach(camera, longer).x, Reach(camera, longer).y), 0.9f + 1e-3f) << "the longer box is framed whole";
 }
 
+
+TEST(StudioStage, ANearPlaneOfItsOwnHoldsThroughReframing)
+{
+    TestDriver d;
+    StudioStage::Options options;
+    EXPECT_GT(StudioStage::Frame(Car, options, 16.0f / 9.0f).nearClipPlane, 1.0f) << "unset, half the gap to the box";
+    options.nearClipPlane = 0.02f;
+    auto& camera = StudioStage::Build(d.world, Car, options);
+    EXPECT_FLOAT_EQ(camera.nearClipPlane, 0.02f) << "the camera takes the near plane asked for";
+    ScreenSize::Of(d.world).size = { 540.0f, 1170.0f };
+    d.Step();
+    EXPECT_FLOAT_EQ(camera.nearClipPlane, 0.02f) << "a new framing for a turned screen keeps it";
+}
+
 }
