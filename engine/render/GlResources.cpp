@@ -14,16 +14,16 @@ namespace engine {
 
 namespace {
 
-GLuint Compile(GLenum type, const char* source, const char* name)
+GLuint Compile(GLenum type, const char* source, const char* name, const char* prelude)
 {
     GLuint s = glCreateShader(type);
     // Bodies without their own #version get the shared header in front.
-    const char* parts[] { glsl::Version, glsl::Common, source };
+    const char* parts[] { glsl::Version, glsl::Common, prelude, source };
     bool whole = std::strncmp(source, "#version", 8) == 0;
     if (whole) {
         glShaderSource(s, 1, &source, nullptr);
     } else {
-        glShaderSource(s, 3, parts, nullptr);
+        glShaderSource(s, 4, parts, nullptr);
     }
     glCompileShader(s);
     GLint ok = 0;
@@ -41,9 +41,9 @@ GLuint Compile(GLenum type, const char* source, const char* name)
 
 }
 
-bool LinkProgram(Program& p, const char* vs, const char* fs, const char* name)
+bool LinkProgram(Program& p, const char* vs, const char* fs, const char* name, const char* fsPrelude)
 {
-    GLuint v = Compile(GL_VERTEX_SHADER, vs, name), f = Compile(GL_FRAGMENT_SHADER, fs, name);
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, name, ""), f = Compile(GL_FRAGMENT_SHADER, fs, name, fsPrelude);
     if (!v || !f) {
         return false;
     }

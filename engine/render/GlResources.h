@@ -117,7 +117,9 @@ struct Program {
     void Set(const char* n, const glm::mat3& m) { glUniformMatrix3fv(Loc(n), 1, GL_FALSE, glm::value_ptr(m)); }
 };
 
-bool LinkProgram(Program& p, const char* vs, const char* fs, const char* name);
+// A fragment body without its own #version compiles after the shared
+// header and `fsPrelude`.
+bool LinkProgram(Program& p, const char* vs, const char* fs, const char* name, const char* fsPrelude = "");
 Vec3 LinearRgb(Color c);
 Vec4 LinearRgba(Color c);
 
