@@ -107,32 +107,41 @@ vec3 ImportanceSampleGGX(uint i, uint count, vec3 n, float a)
     vec3 b = cross(n, t);
     return normalize(t * (sinTheta * cos(phi)) + b * (sinTheta * sin(phi)) + n * cosTheta);
 }
+// The room's radiance as multiples of the environment's colours: the walls
+// far below the horizon colour, the floor near the lit floor's own
+// brightness, the soft boxes well above both.
+const float RoomWalls = 0.08;
+const float RoomFloor = 6.0;
+const float OverheadBox = 3.0;
+const float StripBox = 2.1;
 float SoftRect(vec2 p, vec2 halfSize, float soft)
 {
     vec2 q = abs(p) - halfSize;
     return 1.0 - smoothstep(-soft, soft, max(q.x, q.y));
 }
-// A neutral room, darker than the sky gradient it takes its colours from,
-// lit by one large soft box overhead and four tall strip boxes standing
-// around the model, so that every side of a body reflects a light.
+// A neutral grey room, dim so that what a glossy body mirrors is mostly
+// dark and its colour reads true: the floor is as bright as the lit studio
+// floor, the walls and ceiling stay dark, and the light comes from one large
+// soft box overhead and four tall strip boxes standing off the model's four
+// sides, which draw long lines along the body's curves.
 vec3 StudioRoom(vec3 d)
 {
     float y = d.y;
-    vec3 c = y >= 0.0 ? mix(uEnvHorizon, uEnvZenith, smoothstep(0.0, 0.7, y)) : mix(uEnvHorizon, uEnvGround, smoothstep(0.0, 0.25, -y));
-    c *= 0.45;
+    vec3 c = y >= 0.0 ? mix(uEnvHorizon, uEnvZenith, smoothstep(0.0, 0.7, y)) * RoomWalls : mix(uEnvHorizon, uEnvGround, smoothstep(0.0, 0.25, -y)) * RoomFloor;
+    c = vec3(dot(c, vec3(0.2126, 0.7152, 0.0722)));
     float boxes = 0.0;
     if (y > 0.2) {
-        boxes += SoftRect(d.xz / y, vec2(0.6, 0.9), 0.2);
+        boxes += SoftRect(d.xz / y, vec2(0.6, 0.9), 0.2) * OverheadBox;
     }
     float around = length(d.xz);
     float azimuth = around > 1e-5 ? atan(d.z, d.x) : 0.0;
     float height = asin(clamp(y, -1.0, 1.0));
     for (int k = 0; k < 4; ++k) {
-        float at = (float(k) * 0.5 + 0.25) * PI;
+        float at = float(k) * 0.5 * PI;
         float off = abs(mod(azimuth - at + PI, 2.0 * PI) - PI);
-        boxes += SoftRect(vec2(off, height - 0.3), vec2(0.2, 0.38), 0.08) * 0.7;
+        boxes += SoftRect(vec2(off, height - 0.3), vec2(0.2, 0.38), 0.08) * StripBox;
     }
-    return (c + vec3(boxes * 3.0 * uEnvPanels)) * uEnvExposure;
+    return (c + vec3(boxes * uEnvPanels)) * uEnvExposure;
 }
 )";
 
@@ -223,8 +232,11 @@ uniform float uEnvMaxLod;
 
 // The paint's view-dependent tints are authored strong; at full strength they
 // wash the base colour out, so only this share of them is laid on.
-const float TintShare = 0.3;
+const float TintShare = 0.15;
 const float CoatRoughness = 0.04;
+// Likewise the coat amount: at full strength it lays a white sheen over
+// every flank that mirrors the bright floor, so four fifths of it is kept.
+const float CoatShare = 0.8;
 
 float Hash(vec3 p)
 {
@@ -334,7 +346,7 @@ void main()
         flakeShare = 1.0 - smoothstep(0.35, 0.9, footprint);
         vec3 r = Hash3(floor(cellPos)) * 2.0 - 1.0;
         flakeN = SafeNormalize(n + r * clamp(uFlakesBump, 0.0, 1.0) * 0.9, n);
-        coat = clamp(uCoat, 0.0, 1.0);
+        coat = clamp(uCoat, 0.0, 1.0) * CoatShare;
         float dust = clamp(uDust, 0.0, 1.0);
         albedo = mix(albedo, vec3(0.32, 0.29, 0.25), dust * 0.8);
         smooth_ = mix(smooth_, 0.25, dust);
@@ -343,7 +355,9 @@ void main()
 
     float rough = max(1.0 - smooth_, 0.03);
     float a = rough * rough;
-    vec3 f0 = mix(vec3(0.04), albedo, metallic);
+    // Under a clear coat the paint meets varnish, not air: its own dielectric
+    // reflection all but vanishes, and the coat alone lays the white sheen.
+    vec3 f0 = mix(vec3(0.04 * (1.0 - coat)), albedo, metallic);
     vec3 diffuseColor = albedo * (1.0 - metallic);
 
     vec3 direct = vec3(0.0);

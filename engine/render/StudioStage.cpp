@@ -90,7 +90,7 @@ Camera& StudioStage::Build(World& world, const Bounds& box, const Options& optio
     // so the side in view is lit and the shadow falls behind the model.
     const Vec3 view = glm::normalize(options.viewDirection);
     const Vec3 side = glm::normalize(glm::cross(Vec3(0.0f, 1.0f, 0.0f), view));
-    AddLight(world, "Key Light", view * 0.8f - side * 0.7f + Vec3(0.0f, 1.4f, 0.0f), { 1.0f, 0.97f, 0.92f, 1.0f }, 0.9f, LightShadows::Soft);
+    AddLight(world, "Key Light", view * 0.8f - side * 0.7f + Vec3(0.0f, 1.4f, 0.0f), { 1.0f, 0.97f, 0.92f, 1.0f }, 0.55f, LightShadows::Soft);
     AddLight(world, "Fill Light", side * 1.2f + view * 0.3f + Vec3(0.0f, 0.5f, 0.0f), { 0.85f, 0.9f, 1.0f, 1.0f }, 0.2f, LightShadows::None);
     AddLight(world, "Rim Light", { 0.3f, 1.0f, -1.5f }, { 1.0f, 1.0f, 1.0f, 1.0f }, 0.5f, LightShadows::None);
 
