@@ -22,9 +22,10 @@ run: build
 
 # Unit and end-to-end tests, then the same tests built with AddressSanitizer
 # and UndefinedBehaviorSanitizer. The customer road in its sizes and languages,
-# and against nginx, checks screens and requests: the sanitizers would add
-# nothing to it but the slowest runs of the suite, so it runs in the first pass only.
-SANITIZE_SKIP = CustomerRoad|PlainWebServer
+# the configurable car's road, and the road against nginx check screens and
+# requests: the sanitizers would add nothing to them but the slowest runs of the
+# suite, so they run in the first pass only.
+SANITIZE_SKIP = CustomerRoad|ConfigurableRoad|PlainWebServer
 
 test: unit sanitize
 

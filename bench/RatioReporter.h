@@ -16,6 +16,9 @@ public:
     {
         for (auto& r : runs) {
             times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+            for (auto& [key, counter] : r.counters) {
+                counters_[r.benchmark_name() + ":" + key] = counter.value;
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -31,6 +34,14 @@ public:
         return m->second / r->second;
     }
 
+    // A counter a benchmark set, by the benchmark's name and the counter's; nothing when it did not run.
+    std::optional<double> Counter(const std::string& name, const std::string& key) const
+    {
+        auto c = counters_.find(name + ":" + key);
+        return c == counters_.end() ? std::nullopt : std::optional<double>(c->second);
+    }
+
 private:
     std::map<std::string, double> times_;
+    std::map<std::string, double> counters_;
 };

@@ -18,7 +18,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -59,24 +58,31 @@ struct Fixture {
 
 Fixture* g_fixture = nullptr;
 
+// Steps frames until the request is done, sleeping between them until the
+// worker posts its answer, as a main thread with nothing else to do would.
 template<typename Request>
 void StepUntilDone(Fixture& f, const Request& request)
 {
-    while (!request->isDone) {
+    for (;;) {
         f.runtime.Step(1.0f / 60.0f);
-        std::this_thread::yield();
+        if (request->isDone) {
+            return;
+        }
+        f.world.Queue().WaitForTask(std::chrono::milliseconds(100));
     }
 }
 
-// Open, load, instantiate, then tear down: one whole car load.
-bool BundleLoad(Fixture& f)
+// Open, load, instantiate, then tear down: one whole car load, asked as the
+// car spawner asks it. The bytes are handed over by move, and the model is
+// asked of the archive as it opens.
+bool BundleLoad(Fixture& f, std::vector<uint8_t> bundleBytes)
 {
-    auto open = AssetBundle::LoadFromMemoryAsync(f.bundleBytes);
+    auto open = AssetBundle::LoadFromMemoryAsync(std::move(bundleBytes), f.name);
+    auto load = open->LoadAssetAsync(f.name, AssetType::Model);
     StepUntilDone(f, open);
     if (!open->bundle) {
         return false;
     }
-    auto load = open->bundle->LoadAssetAsync(f.name);
     StepUntilDone(f, load);
     bool ok = false;
     if (load->asset.model) {
@@ -112,15 +118,18 @@ double Median(std::vector<double> v)
 }
 
 // The median time of `f` run many times in a row, after a few untimed runs:
-// each path timed hot, not right after the other one.
-template<typename F>
-double HotMedian(F&& f, int warmUp, int runs)
+// each path timed hot, not right after the other one. `setUp` runs untimed
+// before each run.
+template<typename S, typename F>
+double HotMedian(S&& setUp, F&& f, int warmUp, int runs)
 {
     for (int i = 0; i < warmUp; ++i) {
+        setUp();
         f();
     }
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
+        setUp();
         times.push_back(TimeOf(f));
     }
     return Median(times);
@@ -129,7 +138,10 @@ double HotMedian(F&& f, int warmUp, int runs)
 void BM_BundleLoad(benchmark::State& state)
 {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(BundleLoad(*g_fixture));
+        state.PauseTiming();
+        std::vector<uint8_t> bytes = g_fixture->bundleBytes;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(BundleLoad(*g_fixture, std::move(bytes)));
     }
 }
 BENCHMARK(BM_BundleLoad)->Unit(benchmark::kMillisecond);
@@ -189,7 +201,8 @@ int main(int argc, char** argv)
 
     // First runs, cold: each path once, in this order.
     bool ok = true;
-    const double firstBundle = TimeOf([&] { ok = BundleLoad(fixture) && ok; });
+    std::vector<uint8_t> bytes = fixture.bundleBytes;
+    const double firstBundle = TimeOf([&] { ok = BundleLoad(fixture, std::move(bytes)) && ok; });
     const double firstParse = TimeOf([&] { ok = TinygltfParse(fixture) && ok; });
     if (!ok) {
         std::fprintf(stderr, "bundle_load: the sample model did not load\n");
@@ -205,8 +218,8 @@ int main(int argc, char** argv)
     double bundle = 1e9;
     double parse = 1e9;
     for (int round = 0; round < 5; ++round) {
-        bundle = std::min(bundle, HotMedian([&] { BundleLoad(fixture); }, 3, 21));
-        parse = std::min(parse, HotMedian([&] { TinygltfParse(fixture); }, 3, 21));
+        bundle = std::min(bundle, HotMedian([&] { bytes = fixture.bundleBytes; }, [&] { BundleLoad(fixture, std::move(bytes)); }, 3, 21));
+        parse = std::min(parse, HotMedian([] {}, [&] { TinygltfParse(fixture); }, 3, 21));
     }
     std::printf("first runs: bundle_load %.2f ms, tinygltf_parse %.2f ms\n", firstBundle * 1e3, firstParse * 1e3);
     std::printf("hot: bundle_load %.2f ms, tinygltf_parse %.2f ms\n", bundle * 1e3, parse * 1e3);

@@ -12,8 +12,10 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <set>
+#include <span>
 
 namespace engine {
 
@@ -110,7 +112,16 @@ public:
         return archive;
     }
 
-    std::optional<std::vector<uint8_t>> Read(const Entry& entry, std::string& error)
+    // The bytes of one entry, read once straight into their own block: a car's
+    // model is a megabyte or more, and zero-filling it first costs as much as
+    // the read. libzip checks the entry's CRC as it reads.
+    struct Bytes {
+        std::unique_ptr<uint8_t[]> data;
+        size_t size { 0 };
+        std::span<const uint8_t> Span() const { return { data.get(), size }; }
+    };
+
+    std::optional<Bytes> Read(const Entry& entry, std::string& error)
     {
         std::lock_guard lock(mutex_);
         zip_file_t* file = zip_fopen_index(zip_, entry.index, 0);
@@ -118,8 +129,8 @@ public:
             error = "[AssetBundle] Cannot open entry " + entry.path + ": " + zip_strerror(zip_);
             return std::nullopt;
         }
-        std::vector<uint8_t> data(static_cast<size_t>(entry.size));
-        zip_int64_t got = entry.size == 0 ? 0 : zip_fread(file, data.data(), entry.size);
+        Bytes data { std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(entry.size)), static_cast<size_t>(entry.size) };
+        zip_int64_t got = entry.size == 0 ? 0 : zip_fread(file, data.data.get(), entry.size);
         // One more byte must not exist: the declared size is the whole entry.
         uint8_t extra = 0;
         zip_int64_t more = got == static_cast<zip_int64_t>(entry.size) ? zip_fread(file, &extra, 1) : 0;
@@ -200,7 +211,67 @@ private:
     zip_t* zip_ { nullptr };
 };
 
+// What the worker's open found: the loads asked of a request before its open
+// was done read it on the worker, after the open and before the main thread has
+// seen the bundle.
+struct AssetBundleCreateRequest::Opened {
+    std::shared_ptr<AssetBundle::Archive> archive;
+    std::vector<AssetBundle::Entry> entries;
+};
+
 namespace {
+
+// An asset read and made on the worker, before the main thread takes it.
+struct MadeAsset {
+    LoadedAsset asset;
+    std::string error;
+    std::vector<std::string> warnings;
+};
+
+// Worker half of an asset load: read the entry, then import or decode it.
+MadeAsset MakeAsset(AssetBundle::Archive& archive, const AssetBundle::Entry& entry)
+{
+    MadeAsset made;
+    if (auto bytes = archive.Read(entry, made.error)) {
+        if (entry.type == AssetType::Model) {
+            auto result = GltfImporter::Import(bytes->Span(), entry.assetName);
+            made.asset.model = std::move(result.model);
+            made.error = std::move(result.error);
+            made.warnings = std::move(result.warnings);
+        } else {
+            made.asset.texture = TextureImporter::Decode(bytes->Span(), entry.assetName, made.error);
+        }
+    }
+    return made;
+}
+
+// Main-thread half: report, cache in the bundle while it is loaded, answer.
+void FinishLoad(World& world, const std::shared_ptr<AssetBundleRequest>& request, AssetBundle& bundle, MadeAsset made,
+                const std::pair<std::string, int>& key, std::map<std::pair<std::string, int>, LoadedAsset>& cache)
+{
+    for (auto& w : made.warnings) {
+        world.GetLog().Write(LogLevel::Warning, w);
+    }
+    if (!made.asset) {
+        LogError(world, made.error);
+        request->Complete();
+        return;
+    }
+    // An asset that arrives after Unload is handed out but not cached.
+    bool raced = false;
+    if (bundle.IsLoaded()) {
+        auto [it, inserted] = cache.emplace(key, made.asset);
+        if (!inserted) {
+            made.asset = it->second; // a second load of the same asset raced this one
+            raced = true;
+        }
+    }
+    if (made.asset.texture && !raced) {
+        AssetBundleManager::Of(world).NoteTexture(made.asset.texture);
+    }
+    request->asset = std::move(made.asset);
+    request->Complete();
+}
 
 std::shared_ptr<AssetBundleCreateRequest> Refused(const std::string& line)
 {
@@ -245,6 +316,7 @@ void FinishOpen(World& world, const std::shared_ptr<AssetBundleCreateRequest>& r
                 std::vector<AssetBundle::Entry> entries, std::string name, const std::string& error)
 {
     OpenArchive(world, request, std::move(archive), std::move(entries), std::move(name), error);
+    request->opened.reset();
     request->Complete();
 }
 
@@ -266,11 +338,13 @@ std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromMemoryAsync(std::
         return Refused("[AssetBundle] No world to load into");
     }
     auto request = std::make_shared<AssetBundleCreateRequest>();
+    request->opened = std::make_shared<AssetBundleCreateRequest::Opened>();
     auto shared = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
-    AssetBundleManager::Of(*world).RunOnWorker([world, request, shared, name = std::move(name)]() mutable -> std::function<void()> {
+    AssetBundleManager::Of(*world).RunOnWorker([world, request, opened = request->opened, shared, name = std::move(name)]() mutable -> std::function<void()> {
         std::vector<Entry> entries;
         std::string error;
         auto archive = Archive::Open(std::move(shared), entries, error);
+        *opened = { archive, entries };
         return [world, request, archive = std::move(archive), entries = std::move(entries), name = std::move(name), error]() mutable {
             FinishOpen(*world, request, std::move(archive), std::move(entries), std::move(name), error);
         };
@@ -285,7 +359,8 @@ std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromFileAsync(const s
         return Refused("[AssetBundle] No world to load into");
     }
     auto request = std::make_shared<AssetBundleCreateRequest>();
-    AssetBundleManager::Of(*world).RunOnWorker([world, request, path]() -> std::function<void()> {
+    request->opened = std::make_shared<AssetBundleCreateRequest::Opened>();
+    AssetBundleManager::Of(*world).RunOnWorker([world, request, opened = request->opened, path]() -> std::function<void()> {
         std::vector<Entry> entries;
         std::string error;
         std::shared_ptr<Archive> archive;
@@ -304,6 +379,7 @@ std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromFileAsync(const s
                 archive = Archive::Open(std::move(bytes), entries, error);
             }
         }
+        *opened = { archive, entries };
         return [world, request, archive = std::move(archive), entries = std::move(entries), name = path.filename().string(), error]() mutable {
             FinishOpen(*world, request, std::move(archive), std::move(entries), std::move(name), error);
         };
@@ -329,6 +405,12 @@ int AssetBundle::UnloadUnusedAssets()
     return world ? AssetBundleManager::Of(*world).UnloadUnusedAssets() : 0;
 }
 
+int AssetBundle::LoadedTextureCount()
+{
+    World* world = World::Current();
+    return world ? AssetBundleManager::Of(*world).LiveTextureCount() : 0;
+}
+
 std::vector<std::string> AssetBundle::GetAllAssetNames() const
 {
     std::vector<std::string> names;
@@ -342,12 +424,14 @@ std::vector<std::string> AssetBundle::GetAllAssetNames() const
 
 bool AssetBundle::Contains(std::string_view assetName) const { return FindEntry(assetName, AssetType::Any) != nullptr; }
 
-const AssetBundle::Entry* AssetBundle::FindEntry(std::string_view assetName, AssetType type) const
+const AssetBundle::Entry* AssetBundle::FindEntry(std::string_view assetName, AssetType type) const { return FindEntry(entries_, assetName, type); }
+
+const AssetBundle::Entry* AssetBundle::FindEntry(const std::vector<Entry>& entries, std::string_view assetName, AssetType type)
 {
     // Names match without regard to letter case, as texture streaming asks
     // for the lower-cased name of a texture.
     const std::string wanted = engine::StringUtil::ToLowerAscii(assetName);
-    for (auto& e : entries_) {
+    for (auto& e : entries) {
         if (engine::StringUtil::ToLowerAscii(e.assetName) == wanted && (type == AssetType::Any || e.type == type)) {
             return &e;
         }
@@ -374,39 +458,48 @@ std::shared_ptr<AssetBundleRequest> AssetBundle::LoadAssetAsync(const std::strin
     }
     auto self = shared_from_this();
     AssetBundleManager::Of(*world).RunOnWorker([world, request, self, archive = archive_, entry = *entry, key]() mutable -> std::function<void()> {
-        std::string error;
-        std::vector<std::string> warnings;
-        LoadedAsset asset;
-        if (auto bytes = archive->Read(entry, error)) {
-            if (entry.type == AssetType::Model) {
-                auto result = GltfImporter::Import(*bytes, entry.assetName);
-                asset.model = std::move(result.model);
-                error = std::move(result.error);
-                warnings = std::move(result.warnings);
-            } else {
-                asset.texture = TextureImporter::Decode(*bytes, entry.assetName, error);
-            }
-        }
+        auto made = std::make_shared<MadeAsset>(MakeAsset(*archive, entry));
         // The bundle moves into the main-thread closure so that its last
         // reference never goes on this thread.
-        return [world, request, self = std::move(self), asset = std::move(asset), key, error, warnings]() mutable {
-            for (auto& w : warnings) {
-                world->GetLog().Write(LogLevel::Warning, w);
+        return [world, request, self = std::move(self), made, key] { FinishLoad(*world, request, *self, std::move(*made), key, self->cache_); };
+    });
+    return request;
+}
+
+std::shared_ptr<AssetBundleRequest> AssetBundleCreateRequest::LoadAssetAsync(const std::string& assetName, AssetType type)
+{
+    World* world = World::Current();
+    if (isDone || !opened || !world) {
+        if (bundle) {
+            return bundle->LoadAssetAsync(assetName, type);
+        }
+        Log::Error("[AssetBundle] No asset " + assetName + ": its bundle is not open");
+        auto request = std::make_shared<AssetBundleRequest>();
+        request->Complete();
+        return request;
+    }
+    auto request = std::make_shared<AssetBundleRequest>();
+    AssetBundleManager::Of(*world).RunOnWorker([world, request, create = shared_from_this(), opened = opened, assetName, type]() mutable -> std::function<void()> {
+        // The open ran just before on this thread; its main-thread end, which
+        // makes the bundle, runs before this load's.
+        std::optional<std::pair<std::string, int>> key;
+        std::shared_ptr<MadeAsset> made;
+        if (const auto* entry = opened->archive ? AssetBundle::FindEntry(opened->entries, assetName, type) : nullptr) {
+            key = std::make_pair(entry->assetName, static_cast<int>(entry->type));
+            made = std::make_shared<MadeAsset>(MakeAsset(*opened->archive, *entry));
+        }
+        opened.reset();
+        return [world, request, create = std::move(create), made, key, assetName] {
+            // A refused bundle's open has already said why; nothing more is logged.
+            auto& bundle = create->bundle;
+            if (bundle && !key) {
+                LogError(*world, "[AssetBundle] No asset " + assetName + " in bundle " + bundle->Name());
             }
-            if (!asset) {
-                LogError(*world, error);
+            if (!bundle || !key) {
                 request->Complete();
                 return;
             }
-            // An asset that arrives after Unload is handed out but not cached.
-            if (self->loaded_) {
-                auto [it, inserted] = self->cache_.emplace(key, asset);
-                if (!inserted) {
-                    asset = it->second; // a second load of the same asset raced this one
-                }
-            }
-            request->asset = std::move(asset);
-            request->Complete();
+            FinishLoad(*world, request, *bundle, std::move(*made), *key, bundle->cache_);
         };
     });
     return request;

@@ -30,16 +30,28 @@ struct LoadedAsset {
     explicit operator bool() const { return model || texture; }
 };
 
-// Done once isDone (a routine awaits it); then `bundle` is the opened archive, or
-// null when it was refused (the reason is in the log).
-struct AssetBundleCreateRequest : AsyncRequest {
-    std::shared_ptr<AssetBundle> bundle;
-};
-
 // Done once isDone (a routine awaits it); then `asset` holds what was loaded, or
 // nothing when the name is unknown or the entry could not be read.
 struct AssetBundleRequest : AsyncRequest {
     LoadedAsset asset;
+};
+
+// Done once isDone (a routine awaits it); then `bundle` is the opened archive, or
+// null when it was refused (the reason is in the log).
+struct AssetBundleCreateRequest : AsyncRequest, std::enable_shared_from_this<AssetBundleCreateRequest> {
+    std::shared_ptr<AssetBundle> bundle;
+
+    // Loads an asset of the bundle being opened, as the bundle's own
+    // LoadAssetAsync would. Asked before the open is done, the worker loads
+    // it straight after opening, without a trip to the main thread between;
+    // the answer then comes in the frame the bundle does, or after it.
+    // Nothing when the bundle is refused (its open logs why) or lacks the
+    // asset (logged).
+    std::shared_ptr<AssetBundleRequest> LoadAssetAsync(const std::string& assetName, AssetType type = AssetType::Any);
+
+    // Internal: what the worker's open found, for the loads asked before it was done.
+    struct Opened;
+    std::shared_ptr<Opened> opened;
 };
 
 // A model or texture bundle: a zip archive of `.glb` models and PNG or JPG
@@ -85,6 +97,9 @@ public:
     // Drops every cached asset of the loaded bundles that nothing else
     // holds any more; returns how many were released.
     static int UnloadUnusedAssets();
+    // Textures decoded from the current world's bundles that something
+    // still holds.
+    static int LoadedTextureCount();
 
     // Contents.
     const std::string& Name() const { return name_; }
@@ -107,11 +122,14 @@ public:
 
     // Internal: the archive reader shared with worker jobs.
     class Archive;
+    // Internal: the entry of that asset among `entries`, or null.
+    static const Entry* FindEntry(const std::vector<Entry>& entries, std::string_view assetName, AssetType type);
     AssetBundle(std::string name, std::shared_ptr<Archive> archive, std::vector<Entry> entries);
     ~AssetBundle();
 
 private:
     friend class AssetBundleManager;
+    friend struct AssetBundleCreateRequest;
 
     const Entry* FindEntry(std::string_view assetName, AssetType type) const;
     int ReleaseUnused();

@@ -52,6 +52,18 @@ int AssetBundleManager::UnloadUnusedAssets()
     return released;
 }
 
+int AssetBundleManager::LiveTextureCount()
+{
+    std::erase_if(textures_, [](const auto& t) { return t.expired(); });
+    return static_cast<int>(textures_.size());
+}
+
+void AssetBundleManager::NoteTexture(const std::shared_ptr<Texture2D>& texture)
+{
+    std::erase_if(textures_, [](const auto& t) { return t.expired(); });
+    textures_.push_back(texture);
+}
+
 void AssetBundleManager::RunOnWorker(std::function<std::function<void()>()> job)
 {
     {

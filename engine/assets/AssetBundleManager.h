@@ -12,6 +12,7 @@
 namespace engine {
 
 class AssetBundle;
+class Texture2D;
 class World;
 
 // The bundles of one world and the worker thread that opens, unpacks and
@@ -34,6 +35,11 @@ public:
     void Add(std::shared_ptr<AssetBundle> bundle);
     void Remove(const AssetBundle& bundle);
     int UnloadUnusedAssets();
+    // Textures decoded from this world's bundles that something still
+    // holds (a bundle's cache, a material): what streaming and release
+    // leave in memory.
+    int LiveTextureCount();
+    void NoteTexture(const std::shared_ptr<Texture2D>& texture);
 
     // Runs `job` on the worker; `job` returns the closure that the main
     // thread then runs at the start of a frame.
@@ -45,6 +51,7 @@ private:
 
     World& world_;
     std::vector<std::shared_ptr<AssetBundle>> loaded_;
+    std::vector<std::weak_ptr<Texture2D>> textures_;
 
     // Worker.
     std::mutex mutex_;

@@ -296,6 +296,15 @@ void LogMissing(const ComponentData::Context& c, std::string_view field, std::st
 }
 }
 
+SceneObject* ComponentData::ResolvePath(std::string_view path, std::string_view field) const
+{
+    SceneObject* node = FindNode(path);
+    if (!node && context_) {
+        LogMissing(*context_, field, path);
+    }
+    return node;
+}
+
 SceneObject* ComponentData::ResolveRef(std::string_view field) const
 {
     if (!HasRef(field)) {

@@ -83,6 +83,9 @@ public:
     std::vector<SceneObject*> ResolveRefs(std::string_view field) const;
     // Any path from the model root; null (not logged) when absent.
     SceneObject* FindNode(std::string_view path) const;
+    // A node path held in a field value (records nested in the fields name
+    // their objects so); a missing node is logged under `field` and null.
+    SceneObject* ResolvePath(std::string_view path, std::string_view field) const;
 
     // What is being instantiated (null for a parsed view).
     SceneObject* Root() const;

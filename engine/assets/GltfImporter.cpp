@@ -461,7 +461,7 @@ private:
             for (size_t i = 0; i < view.count; ++i) {
                 std::memcpy(v, view.base + i * view.stride, N * sizeof(float));
                 for (size_t c = 0; c < N; ++c) {
-                    finite = finite && std::isfinite(v[c]);
+                    finite &= std::isfinite(v[c]);
                 }
                 put(static_cast<const float*>(v));
             }
@@ -519,17 +519,21 @@ private:
         if (!Locate(accessorIndex, { TINYGLTF_TYPE_SCALAR }, view, "indices")) {
             return false;
         }
+        // Read first and checked after, so that the copy loop carries no exit.
         auto read = [&]<typename T>(T) {
             out.resize(view.count);
+            uint32_t largest = 0;
             for (size_t i = 0; i < view.count; ++i) {
                 T v {};
                 if (view.base) {
                     std::memcpy(&v, view.base + i * view.stride, sizeof(T));
                 }
-                if (v >= vertexCount) {
-                    return Fail("index " + std::to_string(v) + " outside the " + std::to_string(vertexCount) + " vertices");
-                }
                 out[i] = v;
+                largest = std::max<uint32_t>(largest, v);
+            }
+            if (!out.empty() && largest >= vertexCount) {
+                const uint32_t first = *std::find_if(out.begin(), out.end(), [&](uint32_t v) { return v >= vertexCount; });
+                return Fail("index " + std::to_string(first) + " outside the " + std::to_string(vertexCount) + " vertices");
             }
             return true;
         };
@@ -753,7 +757,9 @@ private:
                     return Fail("mesh " + mesh->name + ": too many vertices");
                 }
                 mesh->positions.reserve(std::max(expected, base + n));
-                if (!EachFloat(view, "POSITION", [&](const float* v) { mesh->positions.push_back(FlipZ({ v[0], v[1], v[2] })); })) {
+                mesh->positions.resize(base + n);
+                Vec3* position = mesh->positions.data() + base;
+                if (!EachFloat(view, "POSITION", [&](const float* v) { *position++ = FlipZ({ v[0], v[1], v[2] }); })) {
                     return false;
                 }
                 auto optional = [&](const char* name, std::initializer_list<int> types, bool normalizedOk, auto& out, auto fill, auto convert) {
@@ -770,8 +776,10 @@ private:
                     }
                     out.resize(base, fill);
                     out.reserve(std::max(expected, base + n));
+                    out.resize(base + n);
+                    auto* at = out.data() + base;
                     const size_t components = static_cast<size_t>(v.components);
-                    return EachFloat(v, name, [&](const float* x) { out.push_back(convert(x, components)); });
+                    return EachFloat(v, name, [&](const float* x) { *at++ = convert(x, components); });
                 };
                 // Vertex colours are linear in glTF, authored sRGB here.
                 if (!optional("NORMAL", { TINYGLTF_TYPE_VEC3 }, false, mesh->normals, Vec3(0.0f, 1.0f, 0.0f), [](const float* x, size_t) { return FlipZ({ x[0], x[1], x[2] }); })

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -12,8 +14,11 @@ class MainThreadQueue {
 public:
     void Post(std::function<void()> task)
     {
-        std::lock_guard lock(mutex_);
-        tasks_.push_back(std::move(task));
+        {
+            std::lock_guard lock(mutex_);
+            tasks_.push_back(std::move(task));
+        }
+        posted_.notify_all();
     }
 
     // Runs what was posted before the call; tasks posted while draining wait for the next drain.
@@ -35,8 +40,18 @@ public:
         return tasks_.empty();
     }
 
+    // Sleeps until something is posted or `timeout` has passed, so that a
+    // main thread with nothing to do until a worker answers leaves its core to
+    // that worker; true when a task waits to be drained.
+    bool WaitForTask(std::chrono::steady_clock::duration timeout)
+    {
+        std::unique_lock lock(mutex_);
+        return posted_.wait_for(lock, timeout, [&] { return !tasks_.empty(); });
+    }
+
 private:
     mutable std::mutex mutex_;
+    std::condition_variable posted_;
     std::vector<std::function<void()>> tasks_;
 };
 

@@ -108,8 +108,10 @@ const CountryDescription* AppManager::CurrentCountry() const
         return nullptr;
     }
     if (currentCountry < 0 || currentCountry >= static_cast<int>(countries.size())) {
+        // A region the catalogue does not list leaves the index at -1; the
+        // catalogue then still shows its first country rather than nothing.
         engine::Log::Error("[AppManager] Can't find country info : " + std::to_string(currentCountry));
-        return nullptr;
+        return &countries.front();
     }
     return &countries[static_cast<size_t>(currentCountry)];
 }

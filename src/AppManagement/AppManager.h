@@ -57,8 +57,8 @@ public:
     int NbCountries() const { return static_cast<int>(countries.size()); }
     const std::vector<std::string>& CountriesList() const { return countriesNames; }
 
-    // Catalogue of the current country. Without a catalogue, or while the
-    // current country is not one of it, every query gives nothing.
+    // Catalogue of the current country. Without a catalogue every query gives
+    // nothing; a current country that is not one of it reads country 0.
     std::vector<CarBundleDescription> GetCarsFromCurrentCountry() const;
     bool CheckAvailability(DateTime carRelease, int carMinVersion) const;
     bool AnAppUpdateIsAvailable() const;
@@ -173,7 +173,8 @@ protected:
 private:
     // Fades the view out when a screen fade exists, then loads the scene.
     engine::Routine GoToSceneRoutine(std::string scene);
-    // The current country, or null (logging why when the catalogue has countries).
+    // The current country; country 0 (logging why) when the index is out of
+    // range, null when the catalogue has no country.
     const CountryDescription* CurrentCountry() const;
     const CountryInfo* CurrentCountryInfo() const;
     std::string CurrentCarId() const;

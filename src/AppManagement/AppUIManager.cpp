@@ -30,6 +30,8 @@
 #include "UI/NotificationPopup.h"
 #include "Vehicles/CarAnimated.h"
 #include "Vehicles/BundleLoadMark.h"
+#include "Vehicles/CarConfigurator.h"
+#include "Vehicles/CarConfiguratorManager.h"
 #include "Vehicles/CarsSpawner.h"
 #include "Vehicles/ColorsDictionnary.h"
 #include "Vehicles/Content/WebServer.h"
@@ -294,6 +296,9 @@ void AppUIManager::LanguageValidated()
     }
     // A car the authors placed in the scene is shown as it is.
     placed->carId = engine::StringUtil::ToLowerAscii(placed->Owner().Name());
+    if (auto* manager = carConfiguratorMgr.Get(); manager && placed->configurator) {
+        manager->Init(placed->carId, ForcedConfigCountry);
+    }
     if (app) {
         placed->carName = app->GetCarName(placed->carId);
     }
@@ -561,7 +566,20 @@ void AppUIManager::LoadCar(CarIconUI* iconUI)
     if (!iconUI) {
         return;
     }
+    if (iconUI->configurable) {
+        if (auto* manager = carConfiguratorMgr.Get()) {
+            manager->Init(iconUI->carId, ForcedConfigCountry);
+        } else {
+            engine::Log::Error("[AppUIManager] No configurator manager to read the offer of " + CarId::Printable(iconUI->carId));
+        }
+    }
     LoadCarInternal(iconUI->carId);
+}
+
+size_t AppUIManager::AvailableVersionCount(CarAnimated* car) const
+{
+    auto* manager = carConfiguratorMgr.Get();
+    return manager ? manager->GetAvailableVersions(car).size() : 0;
 }
 
 void AppUIManager::LoadCar(const std::string& carID)
@@ -582,10 +600,24 @@ void AppUIManager::LoadCarInternal(const std::string& carID)
         return;
     }
     // The car is already current: show it again without reloading it.
-    HideCatalogue();
     auto* app = AppManager::instance();
-    if (auto* card = currentIconUI.Get()) {
+    auto* card = currentIconUI.Get();
+    const bool fromConfigurableCard = card && card->configurable;
+    const size_t versionCount = fromConfigurableCard ? AvailableVersionCount(app ? app->currentCar.Get() : car) : 0;
+    if (fromConfigurableCard && versionCount == 0) {
+        engine::Log::Error("[AppUIManager] Load car with no versions available! ");
+        if (app) {
+            app->currentCar = nullptr;
+        }
         card->CarLoaded();
+        return;
+    }
+    HideCatalogue();
+    if (card) {
+        card->CarLoaded();
+        if (fromConfigurableCard && versionCount == 1) {
+            CarIsDisplayed();
+        }
     }
     if (!app || !app->IsCarConfigurable(carID)) {
         CarIsDisplayed();
@@ -668,6 +700,9 @@ void AppUIManager::CarConfigurationReceived(const std::string& id, bool error)
     if (error) {
         return;
     }
+    if (auto* manager = carConfiguratorMgr.Get()) {
+        manager->Init(id, ForcedConfigCountry);
+    }
     if (CarBundleExists(id)) {
         currentIconUI.Reset();
         LoadCarInternal(id);
@@ -696,6 +731,10 @@ void AppUIManager::InitCar(CarAnimated* car)
     }
     if (!car) {
         // The spawner logged why; the catalogue is the way back, and the user is told.
+        // The card that opened the car takes presses again, and so does every other card.
+        if (auto* card = currentIconUI.Get()) {
+            card->LoadFailed();
+        }
         if (auto* catalogue = chooseCarUI.Get()) {
             catalogue->Show(false);
         }
@@ -709,10 +748,15 @@ void AppUIManager::InitCar(CarAnimated* car)
         card->CarLoaded();
         card->AskUpdateUI();
     }
+    if (auto* manager = carConfiguratorMgr.Get()) {
+        manager->SetCar(car);
+    }
     if (app) {
         car->carName = app->GetCarName(car->carId);
-        // Cars carry no configurator in this build, so the catalogue gives the definition.
-        car->carDefinition = app->GetCarDefinition(car->carId);
+        // A configurable car's definition is its version's label, which the configurator sets.
+        if (!car->configurator) {
+            car->carDefinition = app->GetCarDefinition(car->carId);
+        }
     }
     ApplyShadowRule(*car);
     if (auto* sw = viewSwitch.Get()) {
@@ -750,9 +794,10 @@ void AppUIManager::InitCar(CarAnimated* car)
         car->Owner().SetActive(true);
         CarIsDisplayed();
     }
-    EnableVisualization();
-    // A spawned car runs its own creation step when it is first shown, and that shows its shadow.
-    ApplyShadowRule(*car);
+    // Several versions: the car stays hidden until the version chooser has one.
+    if (!car->configurator || AvailableVersionCount(car) == 1) {
+        EnableVisualization();
+    }
     FrameCar(*car);
     if (isDriverView) {
         // The car was replaced while seated: sit in the new car once it stands.
@@ -796,6 +841,8 @@ void AppUIManager::EnableVisualization()
     HideCatalogue();
     if (auto* car = currentCar.Get()) {
         car->Owner().SetActive(true);
+        // A spawned car runs its own creation step when it is first shown, and that shows its shadow.
+        ApplyShadowRule(*car);
     }
     CarIsDisplayed();
     if (isFirstPositionning && mode != RelayMR) {

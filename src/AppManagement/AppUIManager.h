@@ -26,6 +26,7 @@ class Toggle;
 
 class ARDisplayWindow;
 class CameraCollider;
+class CarConfiguratorManager;
 class CarIconUI;
 class CarsSpawner;
 class ChooseCarUI;
@@ -42,7 +43,9 @@ class NotificationPopup;
 //
 // The road of a car: a card or the version chooser calls LoadCar, the car
 // spawner loads the model and raises `carSpawned`, InitCar sets the car up,
-// and EnableVisualization or CarIsDisplayed shows it with its menus. The
+// and EnableVisualization or CarIsDisplayed shows it with its menus. A
+// configurable car with several versions stays hidden until the version
+// chooser has its version and calls EnableVisualization. The
 // driver view is a flag inside the 3D and AR modes; driving, the relay link
 // and the object scan are modes of their own.
 //
@@ -65,6 +68,8 @@ public:
     static std::optional<AppARMode> ParseMode(const std::string& name);
 
     static constexpr const char* DriverViewExitHintPref = "DriverViewExitHintShown";
+    // The country and language whose offer the configurator reads, whatever the user chose.
+    static constexpr const char* ForcedConfigCountry = "FR_fr";
 
     AppUIManager() { isPersistant = false; }
 
@@ -144,6 +149,7 @@ public:
 
     int carLayer { 0 };
     engine::Ref<CarsSpawner> carSpawner;
+    engine::Ref<CarConfiguratorManager> carConfiguratorMgr;
     engine::Ref<engine::Camera> view3DCamera;
     Pose initView3DCameraPose;
     engine::Ref<engine::SceneObject> studioBackdropCanvas;
@@ -218,6 +224,8 @@ private:
     static void ApplyShadowRule(CarAnimated& car);
     // Points the studio camera at the whole of the car just shown.
     void FrameCar(CarAnimated& car);
+    // The number of offer versions the configurator allows for this car; 0 without a manager.
+    size_t AvailableVersionCount(CarAnimated* car) const;
     // Whether the local model bundle of that car is on the device; false for a refused id.
     bool CarBundleExists(const std::string& carID) const;
 

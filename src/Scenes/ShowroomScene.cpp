@@ -16,6 +16,7 @@
 #include "UI/NotificationPopup.h"
 #include "UI/Selector.h"
 #include "UI/SelectorLine.h"
+#include "Vehicles/CarConfiguratorManager.h"
 #include "Vehicles/CarsSpawner.h"
 #include "Vehicles/ColorsDictionnary.h"
 #include "Vehicles/Content/SpriteManager.h"
@@ -282,10 +283,14 @@ void BuildShowroom(engine::Scene& scene)
     auto& spawner = scene.Create("CarsSpawner").AddComponent<CarsSpawner>();
     spawner.parent = &root;
 
+    // Reads a configurable car's offer and applies its configuration to the spawned model.
+    auto& configurator = scene.Create("CarConfiguratorManager").AddComponent<CarConfiguratorManager>();
+
     auto& showroom = scene.Create("Showroom");
     auto& ui = showroom.AddComponent<AppUIManager>();
     ui.rootSceneObject = &root;
     ui.carSpawner = &spawner;
+    ui.carConfiguratorMgr = &configurator;
     ui.view3DCamera = &camera;
     ui.initScale3dMode = carScale;
     if (auto* ground = world.FindObject("Ground", true)) {
@@ -319,6 +324,9 @@ void BuildShowroom(engine::Scene& scene)
     auto& catalogue = BuildCatalogue(catalogueHost, ui.waitingCatalogUI.Get());
     ui.chooseCarUI = &catalogue;
     ui.chooseVersionUI = &BuildVersionChooser(catalogueHost, catalogue);
+    ui.chooseVersionUI->configuratorManager = &configurator;
+    catalogue.chooseVersionUI = ui.chooseVersionUI;
+    catalogue.carConfiguratorMgr = &configurator;
     ui.carDisplay = &BuildCarView(canvasObject, ui, catalogue);
 
     auto& language = BuildLanguage(canvasObject);

@@ -439,12 +439,19 @@ void CarIconUI::LoadCar()
     showroom->LoadCar(this);
 }
 
-void CarIconUI::CarLoaded()
+void CarIconUI::CarLoaded() { EndOpening(true); }
+
+void CarIconUI::LoadFailed() { EndOpening(false); }
+
+void CarIconUI::EndOpening(bool loaded)
 {
     StopDisplayAnim();
     isDisplaying = false;
     UpdateUI();
-    carHasBeenLoaded();
+    if (loaded) {
+        carHasBeenLoaded();
+    }
+    // The counter never goes below 0: UpdateCarList may have reset it meanwhile.
     if (isActionInProgress() > 0) {
         --isActionInProgress();
     }

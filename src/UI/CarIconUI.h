@@ -60,6 +60,9 @@ public:
     // From the showroom controller once the car opened from this card is set up,
     // or when opening it ended without a load.
     void CarLoaded();
+    // From the showroom controller when the car opened from this card could not
+    // be loaded: the card's action ends without `carHasBeenLoaded`.
+    void LoadFailed();
     void Translate() override;
     void CheckCarConfigFile();
     void OnCarConfigurationReceived(const std::string& receivedCarId, bool error);
@@ -147,6 +150,8 @@ protected:
 
 private:
     engine::Routine CheckCarConfigFileRoutine();
+    // Ends the opening begun by ShowCar; only a loaded car tells `carHasBeenLoaded`.
+    void EndOpening(bool loaded);
     bool IsConcept() const { return carDescriptionOnline.carType == 1; }
     bool IsRecentRelease() const;
     // The car's model bundle is stored and no load of it was cut short.

@@ -9,6 +9,7 @@
 #include "UI/ChooseVersionUI.h"
 #include "UI/DownloaderInfo.h"
 #include "Vehicles/CarAnimated.h"
+#include "Vehicles/CarConfiguratorManager.h"
 #include "Vehicles/Content/SpriteManager.h"
 
 #include "engine/core/Input.h"
@@ -155,9 +156,7 @@ void ChooseCarUI::LoadThumbnails()
                 if (part.empty()) {
                     continue;
                 }
-                std::string key = Utils::StringHelper::CleanString(part);
-                std::transform(key.begin(), key.end(), key.begin(), engine::StringUtil::LowerAscii);
-                sprites->AddSpriteToLoad(car.carId + "_" + key);
+                sprites->AddSpriteToLoad(ChooseVersionUI::VersionPictureId(car.carId, part));
             }
         }
     }
@@ -168,6 +167,20 @@ void ChooseCarUI::UpdateCars()
 {
     StopRoutine(buildRoutine_);
     buildRoutine_ = StartRoutine(UpdateCarsRoutine());
+}
+
+void ChooseCarUI::OnCarLoaded(const std::string& carId, bool configurable)
+{
+    auto* manager = carConfiguratorMgr.Get();
+    auto* app = AppManager::instance();
+    if (!configurable || !manager || !app) {
+        return;
+    }
+    if (manager->GetAvailableVersions(app->currentCar.Get()).size() > 1) {
+        if (auto* chooser = chooseVersionUI.Get()) {
+            chooser->Show(carId);
+        }
+    }
 }
 
 void ChooseCarUI::DestroyCards()
@@ -217,6 +230,7 @@ engine::Routine ChooseCarUI::UpdateCarsRoutine()
         object.SetName(app ? app->GetCarName(car.carId) : car.name);
         names.push_back(car.name);
         card->configurable = car.configurable;
+        card->carHasBeenLoaded.Add(this, [this, carId = car.carId, configurable = car.configurable] { OnCarLoaded(carId, configurable); });
         card->AddDescription(car);
     }
 

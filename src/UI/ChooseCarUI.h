@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class CarConfiguratorManager;
+class ChooseVersionUI;
 class DownloaderInfo;
 
 namespace engine {
@@ -26,7 +28,9 @@ class ScrollSnap;
 //
 // Building the cards is spread over frames: the car pictures are queued
 // first, the cards are made a second later, then the list is recentred on
-// its second card before the screen fades in.
+// its second card before the screen fades in. A configurable car whose
+// model can show several versions of its offer goes from its card to the
+// version chooser once it is loaded.
 class ChooseCarUI : public engine::Component {
 public:
     // Builds one card under `parent` and returns its object, which carries a
@@ -48,6 +52,8 @@ public:
 
     // Raised at each Show.
     engine::Event<> onShow;
+    engine::Ref<ChooseVersionUI> chooseVersionUI;
+    engine::Ref<CarConfiguratorManager> carConfiguratorMgr;
     // The update banner.
     engine::Ref<engine::SceneObject> updateAppUI;
     engine::Ref<engine::SceneObject> mainUI;
@@ -74,6 +80,8 @@ private:
     void ShowHiddenDownload();
     void StartFadeIn();
     void DestroyCards();
+    // A configurable car just loaded from its card: several versions go through the chooser.
+    void OnCarLoaded(const std::string& carId, bool configurable);
 
     engine::RoutineHandle fadeRoutine_;
     engine::RoutineHandle buildRoutine_;

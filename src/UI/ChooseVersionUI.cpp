@@ -5,8 +5,13 @@
 #include "AppManagement/Utils/Application.h"
 #include "UI/CarIconUI.h"
 #include "UI/ChooseCarUI.h"
+#include "Vehicles/CarAnimated.h"
+#include "Vehicles/CarConfigurator.h"
+#include "Vehicles/CarConfiguratorManager.h"
+#include "Vehicles/Content/SpriteManager.h"
 
 #include "engine/core/Input.h"
+#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/StringUtil.h"
 #include "engine/core/World.h"
@@ -20,6 +25,9 @@
 
 void ChooseVersionUI::Awake()
 {
+    if (!configuratorManager) {
+        configuratorManager = GetWorld().FindObjectOfType<CarConfiguratorManager>(true);
+    }
     Hide();
 }
 
@@ -71,6 +79,45 @@ void ChooseVersionUI::Show(const std::string& newCarId, const std::string& carNa
         auto* app = AppManager::instance();
         label->SetText(app ? app->GetCarName(carId) : carName);
     }
+    Open();
+}
+
+void ChooseVersionUI::Show(const std::string& car)
+{
+    if (!configuratorManager) {
+        configuratorManager = GetWorld().FindObjectOfType<CarConfiguratorManager>(true);
+    }
+    versionID = 0;
+    if (auto* catalogue = chooseCarUI.Get()) {
+        catalogue->Hide();
+    }
+    carId = car;
+    oldCarsDescriptions.clear();
+    auto* app = AppManager::instance();
+    auto* manager = configuratorManager.Get();
+    versions = manager && app ? manager->GetAvailableVersions(app->currentCar.Get()) : std::vector<std::string> {};
+    if (versions.empty()) {
+        engine::Log::Error("[ChooseVersionUI]No compatible version found for car " + car);
+        if (auto* catalogue = chooseCarUI.Get()) {
+            catalogue->Show(false);
+        }
+        Hide();
+        return;
+    }
+    versionID = static_cast<int>(versions.size()) - 1;
+    configurable = true;
+    SetIconShown(false);
+    if (auto* image = carImage.Get()) {
+        image->Owner().SetActive(true);
+    }
+    if (auto* label = carNameUI.Get()) {
+        label->SetText(app->GetCarName(carId));
+    }
+    Open();
+}
+
+void ChooseVersionUI::Open()
+{
     if (auto* content = mainUI.Get()) {
         content->SetActive(true);
     }
@@ -110,6 +157,30 @@ void ChooseVersionUI::PreviousVersion()
 void ChooseVersionUI::UpdateVersion()
 {
     UpdateUI();
+    if (!configurable || versionID < 0 || versionID >= static_cast<int>(versions.size())) {
+        return;
+    }
+    auto* manager = configuratorManager.Get();
+    if (!manager) {
+        engine::Log::Error("[ChooseVersionUI] No configurator manager to apply " + versions[versionID]);
+        return;
+    }
+    manager->UpdateVersion(versions[versionID]);
+    // The model's default paints are keyed by version id, as every version lookup is.
+    auto* app = AppManager::instance();
+    auto* car = app ? app->currentCar.Get() : nullptr;
+    auto* configurator = car ? car->configurator.Get() : nullptr;
+    const auto* paints = configurator ? configurator->defaultColors.Find(CarConfiguratorManager::CleanStrToLower(versions[versionID])) : nullptr;
+    if (paints) {
+        car->SetColor(paints->primaryColor, paints->secondaryColor);
+        manager->currentDicoColor = paints->primaryColor;
+        manager->currentSecondaryDicoColor = paints->secondaryColor;
+    }
+}
+
+std::string ChooseVersionUI::VersionPictureId(const std::string& carId, const std::string& versionName)
+{
+    return carId + "_" + CarConfiguratorManager::CleanStrToLower(versionName);
 }
 
 std::string ChooseVersionUI::FormatVersionName(const std::string& versionName)
@@ -132,7 +203,13 @@ void ChooseVersionUI::UpdateUI()
     if (auto* label = versionNameUI.Get()) {
         label->SetText(FormatVersionName(versions[versionID]));
     }
-    if (!configurable && versionID < static_cast<int>(oldCarsDescriptions.size())) {
+    if (configurable) {
+        auto* sprites = SpriteManager::instance();
+        auto* image = carImage.Get();
+        if (sprites && image) {
+            sprites->RegisterSprite(VersionPictureId(carId, versions[versionID]), image, true, {});
+        }
+    } else if (versionID < static_cast<int>(oldCarsDescriptions.size())) {
         if (auto* icon = carIcon.Get()) {
             icon->AddDescription(oldCarsDescriptions[versionID]);
         }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class CarConfiguratorManager;
 class CarIconUI;
 class ChooseCarUI;
 
@@ -38,13 +39,17 @@ class Text;
 // an announced update waits (state UPDATE) it takes the press only to tell
 // the user that the update comes first.
 //
-// NOTE: cars with a configuration offer are not handled yet: they need the
-// configurator manager, so `configurable` stays false.
+// For a configurable car the car is already loaded, hidden, when the
+// chooser opens: its versions are those of the offer that the model can
+// show, each step applies the version and its default paints to that car,
+// and validating shows it.
 class ChooseVersionUI : public engine::Component {
 public:
     // Opens the chooser for a car without offer; `carName` is the catalogue's
     // stored (multilingual) name that the versions share.
     void Show(const std::string& carId, const std::string& carName);
+    // Opens the chooser for the loaded configurable car `car`.
+    void Show(const std::string& car);
     // Bound to the arrow buttons; both wrap around and apply the version.
     void NextVersion();
     void PreviousVersion();
@@ -61,8 +66,12 @@ public:
 
     // The version name as the label shows it: bold brand font on the highlight.
     static std::string FormatVersionName(const std::string& versionName);
+    // The id of a version's picture, which the catalogue queues for the image loader.
+    static std::string VersionPictureId(const std::string& carId, const std::string& versionName);
 
     // Scene data.
+    // Found in the scene when unset.
+    engine::Ref<CarConfiguratorManager> configuratorManager;
     engine::Ref<engine::SceneObject> mainUI;
     engine::Ref<ChooseCarUI> chooseCarUI;
     engine::Ref<engine::ui::Text> carNameUI;
@@ -97,6 +106,8 @@ private:
     bool UpdateComesFirst() const;
     engine::Routine FadeIn();
     void StartFadeIn();
+    // The common end of both Shows: the chooser appears and applies its version half a second later.
+    void Open();
     void SetIconShown(bool shown);
 
     engine::RoutineHandle fadeRoutine_;

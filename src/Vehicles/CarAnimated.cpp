@@ -1,6 +1,7 @@
 #include "Vehicles/CarAnimated.h"
 
 #include "AppManagement/AppManager.h"
+#include "Vehicles/CarConfigurator.h"
 
 #include "engine/core/StringUtil.h"
 #include "engine/anim/Animator.h"
@@ -47,6 +48,8 @@ void CarAnimated::Register(engine::World& world)
 {
     // A car's model carries its door and trunk animators too.
     engine::Animator::Register(world);
+    // A configurable car's model carries its configurator record too.
+    CarConfigurator::Register(world);
     engine::ComponentRegistry::Of(world).Add("CarAnimated", &CarAnimated::FromData, &CarAnimated::Link);
 }
 

@@ -31,6 +31,8 @@ class World;
 // Its fields are the model's scene data, read from the "CarAnimated" record
 // of the root's glTF extras (see Register). Every part is optional: each
 // step skips what the model does not provide.
+class CarConfigurator;
+
 class CarAnimated : public Car {
 public:
     // One seat's eye pose, in the car root's space.
@@ -99,12 +101,20 @@ public:
     engine::Ref<engine::SceneObject> headlampsLight;
     bool nightMode { false };
 
+    // Configurator: set by the model's CarConfigurator record; none for a
+    // car that is not configurable.
+    engine::Ref<CarConfigurator> configurator;
+
     // Textures.
     MaterialsToRenderer materials;
     NameToTexture defaultTextures;
     std::shared_ptr<engine::AssetBundle> texsBundle;
 
     bool isDriving { false };
+
+    // The car's own copy of a model material, by name; null (logged) when
+    // no renderer of the car draws with it.
+    std::shared_ptr<engine::Material> OwnMaterial(const std::string& materialName) const;
 
 protected:
     void Awake() override;
@@ -118,5 +128,4 @@ private:
     // Gives the car its own copy of each material of its renderers, so that
     // painting one car never repaints another instance of the same model.
     void TakeOwnMaterials();
-    std::shared_ptr<engine::Material> OwnMaterial(const std::string& materialName) const;
 };

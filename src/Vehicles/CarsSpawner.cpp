@@ -27,6 +27,7 @@
 #include <optional>
 #include <span>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -157,6 +158,7 @@ engine::Routine CarsSpawner::InstantiateBundleRoutine(std::string assetName, std
     std::unique_ptr<BundleLoadMark> mark = modelFile ? BundleLoadMark::Begin(*modelFile) : nullptr;
 
     // Model archive.
+    std::shared_ptr<engine::AssetBundleRequest> preloaded;
     std::shared_ptr<engine::AssetBundle> bundle = engine::AssetBundle::GetLoadedAssetBundle(assetName);
     if (bundle) {
         Log::Info("[CarSpawner] Bundle already available " + assetName);
@@ -164,6 +166,7 @@ engine::Routine CarsSpawner::InstantiateBundleRoutine(std::string assetName, std
         isLoadingBundle = true;
         auto bundleLoad = StartRoutine(LoadAssetBundle(assetName, filePath, true));
         co_await bundleLoad;
+        preloaded = std::exchange(modelLoad, nullptr);
         if (auto it = loadedAssetBundles.find(assetName); it != loadedAssetBundles.end()) {
             bundle = it->second;
             Log::Info("[CarSpawner] Bundle has been loaded locally : " + assetName);
@@ -178,7 +181,7 @@ engine::Routine CarsSpawner::InstantiateBundleRoutine(std::string assetName, std
             contents += "\n" + name;
         }
         Log::Info(contents);
-        auto request = bundle->LoadAssetAsync(assetName, engine::AssetType::Model);
+        auto request = preloaded ? std::move(preloaded) : bundle->LoadAssetAsync(assetName, engine::AssetType::Model);
         co_await request;
         if (request && request->asset.model) {
             car = InstantiateCar(*request->asset.model, assetName);
@@ -375,6 +378,7 @@ engine::Routine CarsSpawner::LoadAssetBundle(std::string assetName, std::string 
                 isLoadingBundle = false;
                 co_return;
             }
+            modelLoad = request->LoadAssetAsync(assetName, engine::AssetType::Model);
             co_await request;
             result = request->bundle;
         }

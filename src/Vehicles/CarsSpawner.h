@@ -15,6 +15,7 @@ class CarOptimizationUI;
 
 namespace engine {
 class AssetBundle;
+struct AssetBundleRequest;
 class ModelAsset;
 class SceneObject;
 }
@@ -84,6 +85,9 @@ private:
     // deletes the file when it gives no archive; clears `isLoadingBundle`.
     // It runs beside the load that awaits it, so stopping that load lets it finish.
     engine::Routine LoadAssetBundle(std::string assetName, std::string filePath, bool encrypted);
+    // The car model's load, asked of its archive as it opens so that the
+    // worker goes straight on to it; taken by the load that awaits the archive.
+    std::shared_ptr<engine::AssetBundleRequest> modelLoad;
     // Readies the hidden car's meshes, textures and programs for its first
     // draw, a few parts a frame; ends early when the car goes.
     engine::Routine WarmUpCar(engine::Ref<CarAnimated> car);

@@ -73,13 +73,21 @@ TEST_F(AppManagerFixture, QueriesWithoutCatalogueOrCurrentCountryGiveNothing)
     check("empty catalogue");
     EXPECT_TRUE(app->CountriesSetted()) << "an empty catalogue still arrived";
 
+}
+
+TEST_F(AppManagerFixture, CatalogueQueriesReadCountryZeroWhenTheIndexIsOutOfRange)
+{
     auto car = Car("Vordi_Aster");
     car.productUri = "https://example.test";
-    app->SetCountries({ Country("France", { car }) });
-    for (int index : { -1, 1 }) {
+    app->SetCountries({ Country("France", { car }), Country("Belgium", { Car("Vordi_Pico") }) });
+    for (int index : { -1, 2, 99 }) {
         d.world.GetLog().ClearCaptured();
         app->currentCountry = index;
-        check("current country out of range");
+        auto cars = app->GetCarsFromCurrentCountry();
+        ASSERT_EQ(cars.size(), 1u) << "index " << index << " reads the first country's cars";
+        EXPECT_EQ(cars[0].carId, "Vordi_Aster") << "index " << index;
+        EXPECT_EQ(app->GetCarProductUri("Vordi_Aster"), "https://example.test") << "index " << index;
+        EXPECT_FALSE(app->AnAppUpdateIsAvailable()) << "index " << index;
         EXPECT_TRUE(Logged("[AppManager] Can't find country info : " + std::to_string(index))) << "the index is reported";
     }
 }

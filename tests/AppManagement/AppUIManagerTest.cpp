@@ -3,6 +3,8 @@
 #include "AppManagement/Analytics.h"
 #include "AppManagement/AppUIManager.h"
 #include "Vehicles/CarAnimated.h"
+#include "Vehicles/CarConfigurator.h"
+#include "Vehicles/CarConfiguratorManager.h"
 #include "AppManagement/Utils/Application.h"
 #include "Interaction/ARViewPositionningManager.h"
 #include "Interaction/CameraViewPositionningManager.h"
@@ -925,4 +927,93 @@ TEST_F(CarDisplayFixture, TheCardIsToldOnceItsCarIsSetUp)
     ui->LoadCar(std::string("Vordi_Pico_2025"));
     EXPECT_EQ(ui->currentIconUI.Get(), nullptr) << "a load by id has no card";
     EXPECT_EQ(told, 2);
+}
+
+// A configurable car opened from its card whose model cannot be spawned:
+// the card's action ends, so every card takes presses again. A list rebuilt
+// meanwhile has already released it, and the counter stays at 0.
+TEST_F(CarDisplayFixture, AConfigurableCarThatFailsToLoadReleasesTheCardLock)
+{
+    struct Case {
+        const char* label;
+        bool listRebuiltDuringTheLoad;
+    };
+    auto& other = d.world.CreateObject("OtherCard").AddComponent<CarIconUI>();
+    auto& otherButton = other.Owner().AddComponent<engine::ui::Button>();
+    other.mainButton = &otherButton;
+    for (auto c : { Case { "plain failure", false }, Case { "list rebuilt during the load", true } }) {
+        auto& card = d.world.CreateObject("Card").AddComponent<CarIconUI>();
+        auto entry = Car("Vordi_Missing_2025"); // no bundle on the device: the spawn fails
+        entry.configurable = true;
+        card.configurable = true;
+        card.AddDescription(entry);
+        CarIconUI::isActionInProgress() = 0;
+
+        card.ShowCar();
+        d.Step();
+        ASSERT_EQ(CarIconUI::isActionInProgress(), 1) << c.label << ": opening the car holds the card lock";
+        EXPECT_FALSE(otherButton.interactable) << c.label << ": while it opens, the other cards refuse presses";
+        if (c.listRebuiltDuringTheLoad) {
+            CarIconUI::isActionInProgress() = 0;
+        }
+        const size_t loads = spawned.size() + 1;
+        ASSERT_TRUE(RunLoad(loads)) << c.label << ": the spawner answers";
+        ASSERT_EQ(spawned.back(), nullptr) << c.label << ": the spawn fails";
+        d.Step();
+        EXPECT_EQ(CarIconUI::isActionInProgress(), 0) << c.label << ": the failed load releases the card lock, never below 0";
+        EXPECT_FALSE(card.isDisplaying) << c.label << ": the card no longer shows its loading caption";
+        EXPECT_TRUE(otherButton.interactable) << c.label << ": the other cards take presses again";
+    }
+}
+
+// A configurable car's model and offer agree on a number of versions: with
+// one the car is shown at once, with several it waits hidden for the
+// version chooser, with none it is not shown and its card is released.
+TEST_F(CarDisplayFixture, AConfigurableCarIsShownByItsNumberOfVersions)
+{
+    auto& manager = d.world.CreateObject("Configurator").AddComponent<CarConfiguratorManager>();
+    ui->carConfiguratorMgr = &manager;
+    struct Case {
+        const char* label;
+        std::vector<std::string> modelVersions;
+        bool shown;
+    };
+    for (const auto& c : { Case { "one version", { "hyline 145" }, true }, Case { "two versions", { "hyline 145", "edition+" }, false } }) {
+        manager.importerData = {};
+        for (const char* label : { "Hy-Line 145", "Édition+" }) {
+            ConfiguratorImporter::Version version;
+            version.label = label;
+            manager.importerData.versions.push_back(version);
+        }
+        auto& car = HandCar("Vordi_Terran_2025");
+        auto& configurator = car.Owner().AddComponent<CarConfigurator>();
+        configurator.versionIDs = c.modelVersions;
+        car.configurator = &configurator;
+        const int displayed = displayedEvents;
+
+        ui->InitCar(&car);
+        d.Step();
+        EXPECT_EQ(manager.car.Get(), &car) << c.label << ": the configurator takes the car";
+        EXPECT_EQ(car.carDefinition, "Hy-Line 145") << c.label << ": the definition is the applied version's label";
+        EXPECT_EQ(car.Owner().ActiveSelf(), c.shown) << c.label << ": the car shows only when no version is left to choose";
+        EXPECT_EQ(displayedEvents - displayed, c.shown ? 1 : 0) << c.label << ": and only then is it displayed";
+    }
+
+    // The car already current, opened again from a configurable card, while the offer lists none of its versions.
+    auto* car = ui->currentCar.Get();
+    ASSERT_NE(car, nullptr);
+    manager.importerData = {};
+    auto& card = d.world.CreateObject("Card").AddComponent<CarIconUI>();
+    auto entry = Car(car->carId);
+    entry.configurable = true;
+    card.configurable = true;
+    card.AddDescription(entry);
+    int told = 0;
+    card.carHasBeenLoaded.Add([&] { ++told; });
+    const int displayed = displayedEvents;
+    ui->LoadCar(&card);
+    EXPECT_TRUE(Logged("[AppUIManager] Load car with no versions available! ")) << "the load is refused with its error";
+    EXPECT_EQ(app->currentCar.Get(), nullptr) << "the application state forgets the car";
+    EXPECT_EQ(told, 1) << "the card hears that its load ended";
+    EXPECT_EQ(displayedEvents, displayed) << "nothing is displayed";
 }

@@ -3,6 +3,7 @@
 #include "UI/ChooseCarUI.h"
 #include "UI/NotificationPopup.h"
 #include "CarCardBuilder.h"
+#include "../Vehicles/ConfiguratorFixture.h"
 
 #include "AppManagement/Analytics.h"
 #include "AppManagement/AnalyticsRecorder.h"
@@ -358,6 +359,112 @@ TEST_F(ChooseVersionUITest, BackKeyReturnsToTheCatalogue)
     EXPECT_TRUE(catalogue->mainUI->ActiveSelf()) << "the back key shows the catalogue again";
     EXPECT_FALSE(chooser->mainUI->ActiveSelf()) << "the back key hides the chooser";
     EXPECT_FALSE(LoadRequested("Aster_3")) << "backing out loads no car";
+}
+
+// A configurable car already loaded and hidden, as the showroom controller
+// leaves it before the chooser opens: the small configurable test car of
+// the configurator's tests, its offer of "Hy-Line 145" and "Édition+", and
+// the configurator manager the chooser finds in the scene.
+class ChooseConfigurableVersionTest : public ChooseVersionUITest {
+protected:
+    ChooseConfigurableVersionTest()
+    {
+        using namespace configurator_test;
+        paints = &d.world.CreateObject("ColorsDictionnary").AddComponent<ColorsDictionnary>();
+        paints->colors.Set("qnc_grey", Paint(Grey));
+        paints->colors.Set("red_r1", Paint(Red));
+        CarAnimated::Register(d.world);
+        manager = &d.world.CreateObject("Configurator").AddComponent<CarConfiguratorManager>();
+        std::string error;
+        auto offer = ConfiguratorImporter::ReadOffer(OfferJson, error);
+        EXPECT_TRUE(offer.has_value()) << "the test offer reads: " << error;
+        if (offer) {
+            manager->importerData = std::move(*offer);
+        }
+        auto& root = model->Instantiate(nullptr);
+        car = root.GetComponent<CarAnimated>();
+        d.Step();
+        app->currentCar = car;
+        manager->SetCar(car);
+        d.Step();
+    }
+
+    bool BodyIs(Color c) const
+    {
+        const Color body = car->OwnMaterial("Paint")->GetColor("_BaseColor");
+        return body.r == c.r && body.g == c.g && body.b == c.b;
+    }
+
+    std::shared_ptr<ModelAsset> model { configurator_test::MakeModel() };
+    ColorsDictionnary* paints { nullptr };
+    CarConfiguratorManager* manager { nullptr };
+    CarAnimated* car { nullptr };
+};
+
+TEST_F(ChooseConfigurableVersionTest, OpensOnTheLastAllowedVersionWithItsPicture)
+{
+    chooser->Show("vordi_test");
+    d.Step();
+    EXPECT_EQ(chooser->versions, (std::vector<std::string> { "Hy-Line 145", "Édition+" })) << "the offer's labels the model can show, as stored";
+    EXPECT_EQ(chooser->versionID, 1) << "the last version is selected on opening";
+    EXPECT_TRUE(chooser->configurable);
+    EXPECT_TRUE(chooser->mainUI->ActiveSelf()) << "the chooser shows";
+    EXPECT_FALSE(catalogue->mainUI->ActiveSelf()) << "the catalogue hides behind it";
+    EXPECT_FALSE(card->Owner().ActiveSelf()) << "a configurable car shows no card";
+    EXPECT_TRUE(image->Owner().ActiveSelf()) << "but its version's picture";
+    EXPECT_EQ(ChooseVersionUI::VersionPictureId("vordi_test", "Édition+"), "vordi_test_edition+") << "the picture is named by the version id";
+    EXPECT_EQ(chooser->versionNameUI->GetText(), ChooseVersionUI::FormatVersionName("Édition+"));
+}
+
+// Each step applies the version to the loaded car; a version with default
+// paints in the model brings them, one without keeps the configurator's.
+TEST_F(ChooseConfigurableVersionTest, EachStepAppliesTheVersionAndItsDefaultPaints)
+{
+    chooser->Show("vordi_test");
+    d.StepSeconds(0.4f);
+    EXPECT_EQ(manager->currentVersionID, "hyline 145") << "the version is applied only half a second after opening";
+    d.StepSeconds(0.2f);
+    EXPECT_EQ(manager->currentVersionID, "edition+") << "then the shown version applies, found by its id";
+    EXPECT_EQ(manager->currentDicoColor, "red_r1") << "with the model's default paint of that version";
+    EXPECT_TRUE(BodyIs(configurator_test::Red)) << "painted on the car";
+    EXPECT_TRUE(car->Owner().Find("Spoiler")->ActiveSelf()) << "the version's own part shows";
+
+    chooser->NextVersion();
+    d.Step();
+    EXPECT_EQ(manager->currentVersionID, "hyline 145") << "next wraps to the first version and applies it";
+    EXPECT_FALSE(car->Owner().Find("Spoiler")->ActiveSelf()) << "the other version's part hides";
+    EXPECT_TRUE(car->Owner().Find("Badge")->ActiveSelf()) << "and this version's part shows";
+    EXPECT_EQ(manager->currentDicoColor, "red_r1") << "without default paints for the version the configurator's paint stays";
+
+    car->configurator->defaultColors.Set("hyline 145", { "qnc_grey", "" });
+    chooser->PreviousVersion();
+    chooser->NextVersion();
+    d.Step();
+    EXPECT_EQ(manager->currentDicoColor, "qnc_grey") << "the version's default paint replaces a paint the version allows too";
+    EXPECT_TRUE(BodyIs(configurator_test::Grey)) << "and is painted on the car";
+}
+
+TEST_F(ChooseConfigurableVersionTest, ACarWithoutAnAllowedVersionGoesBackToTheCatalogue)
+{
+    app->currentCar = nullptr;
+    chooser->Show("vordi_test");
+    d.Step();
+    EXPECT_TRUE(d.world.GetLog().Contains("[ChooseVersionUI]No compatible version found for car vordi_test")) << "the error names the car";
+    EXPECT_TRUE(catalogue->mainUI->ActiveSelf()) << "the catalogue shows again";
+    EXPECT_FALSE(chooser->mainUI->ActiveSelf()) << "the chooser stays hidden";
+}
+
+TEST_F(ChooseConfigurableVersionTest, ValidatingShowsThePreparedCar)
+{
+    car->Owner().SetActive(false);
+    showroom->currentCar = car;
+    chooser->Show("vordi_test");
+    d.StepSeconds(1.0f);
+    ASSERT_TRUE(validate->interactable) << "a configurable car's version can always be validated";
+    validate->Press();
+    d.Step();
+    EXPECT_TRUE(car->Owner().ActiveSelf()) << "the chosen version's car shows";
+    EXPECT_FALSE(chooser->mainUI->ActiveSelf()) << "validating hides the chooser";
 }
 
 }

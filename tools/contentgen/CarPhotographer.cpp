@@ -64,6 +64,17 @@ SceneObject* FindDescendant(SceneObject& root, const std::string& name)
     return nullptr;
 }
 
+// Every object of the tree with one of the names, however often it occurs.
+void HideNamed(SceneObject& root, const std::set<std::string>& names)
+{
+    if (names.count(root.Name())) {
+        root.SetActive(false);
+    }
+    for (size_t i = 0; i < root.ChildCount(); ++i) {
+        HideNamed(*root.Child(i), names);
+    }
+}
+
 }
 
 std::optional<Image> CarPhotographer::Photograph(const std::filesystem::path& glb, const ContentSource::Paint& primary,
@@ -110,6 +121,8 @@ std::optional<Image> CarPhotographer::Photograph(const std::filesystem::path& gl
     if (auto* accessories = FindDescendant(root, "Accessories")) {
         accessories->SetActive(false);
     }
+    // A configurable car is shown in its plain version: its sport parts stay off.
+    HideNamed(root, { "GrilleSport", "RoofSpoiler", "RimSport" });
     // Paint every material slot by name; the importer shares one material per
     // glTF material, so each is written once.
     std::set<Material*> painted;

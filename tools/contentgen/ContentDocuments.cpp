@@ -1,6 +1,9 @@
 #include "contentgen/ContentDocuments.h"
 
 #include <nlohmann/json.hpp> // document writing
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <cctype>
@@ -165,9 +168,23 @@ std::string ContentDocuments::Catalogue(const ContentSource& source)
 
 std::string ContentDocuments::VersionPictureId(const std::string& carId, const std::string& label)
 {
+    // Accents go first, as the app drops them: the letters decomposed, their marks left out.
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    std::string plain;
+    if (U_SUCCESS(status)) {
+        const icu::UnicodeString decomposed = nfd->normalize(icu::UnicodeString::fromUTF8(label), status);
+        icu::UnicodeString stripped;
+        for (int32_t i = 0; i < decomposed.length(); i += U16_LENGTH(decomposed.char32At(i))) {
+            if (u_charType(decomposed.char32At(i)) != U_NON_SPACING_MARK) {
+                stripped.append(decomposed.char32At(i));
+            }
+        }
+        stripped.toUTF8String(plain);
+    }
     std::string cleaned;
     bool blank = false;
-    for (const unsigned char c : label) {
+    for (const unsigned char c : plain) {
         if (std::isspace(c)) {
             blank = !cleaned.empty();
             continue;
@@ -192,9 +209,32 @@ std::vector<ContentDocuments::Picture> ContentDocuments::Pictures(const ContentS
         for (const auto& label : SplitVersions(car.definition)) {
             out.push_back({ VersionPictureId(car.carId, label), car.carId, "" });
         }
+        // The version chooser shows a configurable car's versions by their offer labels.
+        if (const auto* offer = source.FindOffer(car.carId)) {
+            for (const auto& version : offer->versions) {
+                out.push_back({ VersionPictureId(car.carId, version.label), car.carId, "" });
+            }
+        }
     }
     for (const auto& p : source.paints) {
         out.push_back({ p.key, "", p.key });
+    }
+    return out;
+}
+
+std::vector<std::pair<std::string, std::string>> ContentDocuments::Offers(const ContentSource& source)
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& country : source.countries) {
+        for (const auto& entry : country.cars) {
+            const auto* offer = source.FindOffer(entry.carId);
+            if (!offer) {
+                continue;
+            }
+            for (const auto& language : country.languages) {
+                out.emplace_back("cars_configs/" + offer->carId + "/" + offer->carId + "_" + country.isoCode + "_" + language + ".json", offer->text);
+            }
+        }
     }
     return out;
 }

@@ -27,6 +27,11 @@ public:
     static std::string Segments(const std::vector<std::string>& languages, const std::map<std::string, std::string>& textByCode,
                                 const std::string& separator);
 
+    // The offers as the content server serves them: a path under the content
+    // root (cars_configs/<carId>/<carId>_<ISO>_<language>.json) and the text,
+    // for every language of every country that lists a configurable car.
+    static std::vector<std::pair<std::string, std::string>> Offers(const ContentSource& source);
+
     // Picture ids (file names under images/ without ".png").
     struct Picture {
         std::string id;
@@ -34,11 +39,11 @@ public:
         std::string paintKey;   // the swatch's paint; empty for a car
     };
     // One per car, one per version label of each car (the labels of a
-    // ";"-separated definition, else the definition itself) and one swatch
-    // per paint.
+    // ";"-separated definition, else the definition itself, and the offer's
+    // labels) and one swatch per paint.
     static std::vector<Picture> Pictures(const ContentSource& source);
-    // carId + "_" + the label cleaned (letters, digits, blanks and "+"; runs
-    // of blanks made one, ends trimmed) and lower-cased; ASCII labels only.
+    // carId + "_" + the label cleaned (accents dropped; letters, digits,
+    // blanks and "+"; runs of blanks made one, ends trimmed) and lower-cased.
     static std::string VersionPictureId(const std::string& carId, const std::string& label);
     // Default paint of a car: the primary and secondary keys of the last
     // non-empty entry of its list (secondary empty for a one-colour paint).

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp> // source files parse
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -262,6 +263,11 @@ void ReadCatalogue(const std::filesystem::path& path, ContentSource& source)
         ContentSource::Country country;
         country.name = Text(Member(k, "name", where), where + ".name");
         where += " (" + country.name + ")";
+        country.isoCode = Text(Member(k, "isoCode", where), where + ".isoCode");
+        static const std::regex iso("[A-Z]{2}");
+        if (!std::regex_match(country.isoCode, iso)) {
+            throw SourceError { where + ".isoCode: two capital letters are expected" };
+        }
         const auto& codes = ContentSource::LanguageCodes();
         for (const auto& code : Member(k, "languages", where)) {
             country.languages.push_back(Text(code, where + ".languages"));
@@ -282,6 +288,107 @@ void ReadCatalogue(const std::filesystem::path& path, ContentSource& source)
             country.cars.push_back(std::move(cc));
         }
         source.countries.push_back(std::move(country));
+    }
+}
+
+std::string Lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+// An offer as the configurator reads it: every version carries its five
+// lists and every engine its equipment, prices are whole numbers, and each
+// colour code belongs to a paint of the car (a key that contains it).
+ContentSource::Offer ReadOffer(const std::filesystem::path& path, const ContentSource& source)
+{
+    const Json doc = ReadJsonFile(path);
+    const std::string file = path.filename().string();
+    ContentSource::Offer offer;
+    offer.carId = path.stem().string();
+    const ContentSource::Car* car = source.FindCar(offer.carId);
+    if (!car || !car->configurable) {
+        throw SourceError { file + ": the catalogue has no configurable car " + offer.carId };
+    }
+    std::vector<std::string> paintKeys;
+    for (const auto& entry : car->colors) {
+        const auto slash = entry.find('/');
+        paintKeys.push_back(Lower(entry.substr(0, slash)));
+        if (slash != std::string::npos) {
+            paintKeys.push_back(Lower(entry.substr(slash + 1)));
+        }
+    }
+    auto element = [&](const Json& e, const char* naming, const std::string& where) {
+        if (Text(Member(e, naming, where), where + "." + naming).empty()) {
+            throw SourceError { where + "." + naming + ": empty" };
+        }
+        Whole(Member(e, "price", where), where + ".price");
+        return Text(e[naming], where);
+    };
+    auto list = [&](const Json& owner, const char* key, const std::string& where) -> const Json& {
+        const Json& l = Member(owner, key, where);
+        if (!l.is_array()) {
+            throw SourceError { where + "." + key + ": a list is expected" };
+        }
+        return l;
+    };
+    const Json& versions = list(doc, "versions", file);
+    if (versions.empty()) {
+        throw SourceError { file + ": the offer has no version" };
+    }
+    for (size_t i = 0; i < versions.size(); ++i) {
+        const Json& v = versions[i];
+        const std::string where = file + " versions[" + std::to_string(i) + "]";
+        ContentSource::OfferVersion version;
+        version.label = element(v, "label", where);
+        Text(Member(v, "currency", where), where + ".currency");
+        const Json& engines = list(v, "engines", where);
+        for (size_t e = 0; e < engines.size(); ++e) {
+            const std::string at = where + ".engines[" + std::to_string(e) + "]";
+            element(engines[e], "code", at);
+            for (const auto& equipment : list(engines[e], "equipments", at)) {
+                const std::string code = element(equipment, "code", at + ".equipments");
+                Text(Member(equipment, "type", at + ".equipments"), at + ".equipments.type");
+                if (e == 0) {
+                    version.firstEngineEquipment.push_back(code);
+                }
+            }
+        }
+        for (const auto& colour : list(v, "colors", where)) {
+            version.colorCodes.push_back(element(colour, "code", where + ".colors"));
+            const std::string code = Lower(version.colorCodes.back());
+            if (std::none_of(paintKeys.begin(), paintKeys.end(), [&](const std::string& key) { return key.find(code) != std::string::npos; })) {
+                throw SourceError { where + ".colors: " + version.colorCodes.back() + " belongs to no paint of the car" };
+            }
+        }
+        for (const char* key : { "wheels", "upholsteries", "axs" }) {
+            for (const auto& e : list(v, key, where)) {
+                element(e, "code", where + "." + key);
+            }
+        }
+        offer.versions.push_back(std::move(version));
+    }
+    offer.text = doc.dump(2) + "\n";
+    return offer;
+}
+
+void ReadOffers(const std::filesystem::path& folder, ContentSource& source)
+{
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        if (entry.path().extension() == ".json") {
+            files.push_back(entry.path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    for (const auto& path : files) {
+        source.offers.push_back(ReadOffer(path, source));
+    }
+    for (const auto& car : source.cars) {
+        if (car.configurable && !source.FindOffer(car.carId)) {
+            throw SourceError { "the configurable car " + car.carId + " has no offer in " + folder.string() };
+        }
     }
 }
 
@@ -334,6 +441,7 @@ std::optional<ContentSource> ContentSource::Load(const std::filesystem::path& fo
         source.paints = ReadPaints(folder / "paints.json");
         ReadCatalogue(folder / "catalogue.json", source);
         CrossCheck(source);
+        ReadOffers(folder / "offers", source);
         return source;
     } catch (const SourceError& e) {
         error = e.message;
@@ -348,6 +456,16 @@ const ContentSource::Paint* ContentSource::FindPaint(const std::string& key) con
     for (const auto& p : paints) {
         if (p.key == key) {
             return &p;
+        }
+    }
+    return nullptr;
+}
+
+const ContentSource::Offer* ContentSource::FindOffer(const std::string& carId) const
+{
+    for (const auto& o : offers) {
+        if (o.carId == carId) {
+            return &o;
         }
     }
     return nullptr;

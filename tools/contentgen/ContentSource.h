@@ -69,14 +69,31 @@ public:
 
     struct Country {
         std::string name;
+        // The ISO code the app knows the country by; it names the offer files.
+        std::string isoCode;
         std::vector<std::string> languages; // codes, in the order the segments are written
         std::vector<CountryCar> cars;
+    };
+
+    // A configurable car's offer (offers/<carId>.json), served as it is
+    // written for every country and language that lists the car.
+    struct OfferVersion {
+        std::string label;
+        std::vector<std::string> colorCodes;
+        // Equipment codes of the version's first engine, which the
+        // configurator picks first.
+        std::vector<std::string> firstEngineEquipment;
+    };
+    struct Offer {
+        std::string carId;
+        std::string text;
+        std::vector<OfferVersion> versions;
     };
 
     // The language codes of the app's 25 columns, French first.
     static const std::vector<std::string>& LanguageCodes();
 
-    // Reads translations.json, paints.json and catalogue.json from the
+    // Reads translations.json, paints.json, catalogue.json and offers/ from the
     // folder; nothing, with the reason in `error`, when a file is missing,
     // malformed or inconsistent.
     static std::optional<ContentSource> Load(const std::filesystem::path& folder, std::string& error);
@@ -86,9 +103,11 @@ public:
     std::string linkBase;
     std::vector<Car> cars;
     std::vector<Country> countries;
+    std::vector<Offer> offers;
 
     const Paint* FindPaint(const std::string& key) const;
     const Car* FindCar(const std::string& carId) const;
+    const Offer* FindOffer(const std::string& carId) const;
 };
 
 }

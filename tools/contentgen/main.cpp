@@ -3,8 +3,8 @@
 //
 //   vordi-contentgen --data DIR --models DIR --out DIR [--preview DIR] [--cars ID,ID,...]
 //
-// From the sources in --data (translations, paints, catalogue) it writes
-// translations.json, colors.json and countriesv4.json into --out, and under
+// From the sources in --data (translations, paints, catalogue, offers) it writes
+// translations.json, colors.json, countriesv4.json and cars_configs/ into --out, and under
 // --out/images one swatch per paint and the pictures of each car of --models
 // (<carId>.glb), drawn by the engine's headless renderer in its default
 // paint. --preview receives a sheet of every swatch. --cars names the ids the
@@ -119,10 +119,10 @@ int main(int argc, char** argv)
     }
     const auto pictures = tools::ContentDocuments::Pictures(*source);
     // Picture ids become file names on the server and on the device.
-    static const std::regex safeId("[A-Za-z0-9_]+");
+    static const std::regex safeId("[A-Za-z0-9_]+( [A-Za-z0-9_]+)*");
     for (const auto& p : pictures) {
         if (!std::regex_match(p.id, safeId)) {
-            return Fail("the picture id \"" + p.id + "\" is not a safe file name (letters, digits and _ only)");
+            return Fail("the picture id \"" + p.id + "\" is not a safe file name (letters, digits, _ and single inner blanks only)");
         }
     }
 
@@ -187,8 +187,15 @@ int main(int argc, char** argv)
             return Fail(std::string("cannot write ") + (out / name).string());
         }
     }
+    const auto offers = tools::ContentDocuments::Offers(*source);
+    for (const auto& [name, text] : offers) {
+        std::filesystem::create_directories((out / name).parent_path(), ec);
+        if (ec || !WriteFile(out / name, text)) {
+            return Fail("cannot write " + (out / name).string());
+        }
+    }
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("[contentgen] %zu translation keys, %zu paints, %zu countries, %zu pictures in %.1f s\n", source->translations.size(),
-                source->paints.size(), source->countries.size(), pictures.size(), seconds);
+    std::printf("[contentgen] %zu translation keys, %zu paints, %zu countries, %zu pictures, %zu offers in %.1f s\n", source->translations.size(),
+                source->paints.size(), source->countries.size(), pictures.size(), offers.size(), seconds);
     return 0;
 }

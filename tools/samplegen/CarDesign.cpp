@@ -108,6 +108,21 @@ std::vector<CarDesign> SampleCarDesigns()
     terran.paintMetallic = 0.5f;
     terran.interior = { 0.18f, 0.17f, 0.15f, 1.0f };
     terran.rim = { 0.25f, 0.25f, 0.27f, 1.0f };
+    terran.sportRim = { 0.72f, 0.45f, 0.22f, 1.0f };
+    terran.configurator.versions = {
+        { "hyline 145", "TERRAN_FOREST_GREEN", "TERRAN_SAND", false },
+        { "edition noire", "TERRAN_VOLCANIC_GREY", "", true },
+    };
+    terran.configurator.wheelId = "TER_WHL_17";
+    terran.configurator.wheelEquipment = "TER_EQ_ALLOY17";
+    terran.configurator.sportWheelId = "TER_WHL_19";
+    terran.configurator.sportWheelEquipment = "TER_EQ_ALLOY19";
+    terran.configurator.upholsteryIds = { "TER_UPH_CLOTH", "TER_UPH_ALCANTARA" };
+    terran.configurator.packIds = { "TER_OPT_SPOILER", "TER_PACK_WINTER" };
+    terran.configurator.spoilerPackId = "TER_OPT_SPOILER";
+    terran.configurator.twoToneId = "TER_TWO_TONE_SAND";
+    terran.configurator.twoToneColor = "TERRAN_SAND";
+    terran.configurator.twoToneIncompatible = { "TERRAN_SAND" };
     cars.push_back(terran);
 
     CarDesign vela;
@@ -142,6 +157,21 @@ std::vector<CarDesign> SampleCarDesigns()
     vela.flakes = { 0.95f, 0.95f, 1.0f, 1.0f };
     vela.paintMetallic = 0.9f;
     vela.interior = { 0.12f, 0.12f, 0.13f, 1.0f };
+    vela.sportRim = { 0.08f, 0.08f, 0.09f, 1.0f };
+    vela.configurator.versions = {
+        { "sportline 130", "VELA_MOON_SILVER", "VELA_MIDNIGHT_BLACK", false },
+        { "elan gt", "VELA_BORDEAUX", "", true },
+    };
+    vela.configurator.wheelId = "VEL_WHL_17";
+    vela.configurator.wheelEquipment = "VEL_EQ_ALLOY17";
+    vela.configurator.sportWheelId = "VEL_WHL_18";
+    vela.configurator.sportWheelEquipment = "VEL_EQ_ALLOY18";
+    vela.configurator.upholsteryIds = { "VEL_UPH_CLOTH", "VEL_UPH_LEATHER" };
+    vela.configurator.packIds = { "VEL_OPT_SPOILER", "VEL_PACK_FAMILY" };
+    vela.configurator.spoilerPackId = "VEL_OPT_SPOILER";
+    vela.configurator.twoToneId = "VEL_TWO_TONE_BLACK";
+    vela.configurator.twoToneColor = "VELA_MIDNIGHT_BLACK";
+    vela.configurator.twoToneIncompatible = { "VELA_MIDNIGHT_BLACK" };
     cars.push_back(vela);
 
     return cars;

@@ -7,6 +7,32 @@
 
 namespace tools {
 
+// What a configurable sample car's model can show, as its CarConfigurator
+// lists it. Version ids are the cleaned lower-case offer labels; wheel,
+// upholstery and pack ids are offer codes; paints are paint keys.
+struct ConfiguratorDesign {
+    struct Version {
+        std::string id;
+        std::string primaryColor;
+        std::string secondaryColor;
+        // The version shows the sport parts: a roof spoiler and a dark grille.
+        bool sportParts { false };
+    };
+    std::vector<Version> versions;
+    // Standard wheels and sport wheels, each fitted when the current engine
+    // has its equipment.
+    std::string wheelId, wheelEquipment;
+    std::string sportWheelId, sportWheelEquipment;
+    std::vector<std::string> upholsteryIds;
+    // Pack ids (offer equipment of type OPTION or PACK). The spoiler pack
+    // also brings the spoiler into versions without the sport parts.
+    std::vector<std::string> packIds;
+    std::string spoilerPackId;
+    std::string twoToneId;       // the secondary paint's element id
+    std::string twoToneColor;    // its paint key
+    std::vector<std::string> twoToneIncompatible;
+};
+
 // The measurements and looks of one procedural sample car. Lengths are in
 // metres; "from nose" distances run rearwards from the front tip.
 struct CarDesign {
@@ -45,6 +71,11 @@ struct CarDesign {
     float paintMetallic { 0.6f };
     glm::vec4 interior { 0.15f, 0.15f, 0.16f, 1.0f };
     glm::vec4 rim { 0.75f, 0.76f, 0.78f, 1.0f };
+    glm::vec4 sportRim { 0.12f, 0.12f, 0.13f, 1.0f };
+
+    // Set for the cars the catalogue marks configurable; empty versions otherwise.
+    ConfiguratorDesign configurator;
+    bool Configurable() const { return !configurator.versions.empty(); }
 };
 
 // The sample line-up, in catalogue order.

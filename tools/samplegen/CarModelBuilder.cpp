@@ -15,7 +15,8 @@
 //   5. Interior and seats
 //   6. Lamps and lights
 //   7. Viewpoints, hotspots, accessories, trunk volume, shadow
-//   8. Animations and component data
+//   8. Version parts and the configurator's component data
+//   9. Animations and component data
 
 namespace tools {
 
@@ -58,10 +59,17 @@ nlohmann::json AnimationStep(const std::string& trigger, std::vector<std::string
 
 }
 
-const std::vector<std::string>& CarModelBuilder::StreamedTextures()
+std::vector<std::string> CarModelBuilder::StreamedTextures() const
 {
-    static const std::vector<std::string> names { "interior_fabric", "tyre_tread", "rim_metal" };
+    std::vector<std::string> names { "interior_fabric", "tyre_tread", "rim_metal" };
+    if (d.Configurable())
+        names.push_back("rim_sport");
     return names;
+}
+
+glm::vec4 CarModelBuilder::TextureTint(const std::string& texture) const
+{
+    return texture == "rim_metal" ? d.rim : texture == "rim_sport" ? d.sportRim : d.interior;
 }
 
 CarModelBuilder::CarModelBuilder(CarDesign design)
@@ -239,8 +247,7 @@ void CarModelBuilder::AddMaterials()
             m.properties["_EmissionColor"] = Rgba(glm::vec4(emissive, 1.0f));
         if (!texture.empty()) {
             // Light default; the texture bundle holds the heavy one by this name.
-            const glm::vec4 tint = texture == "rim_metal" ? d.rim : d.interior;
-            m.baseColorTexture = gltf.AddTexture(texture, TextureMaker::MakePng(texture, 32, tint));
+            m.baseColorTexture = gltf.AddTexture(texture, TextureMaker::MakePng(texture, 32, TextureTint(texture)));
             m.baseColor = glm::vec4(1.0f);
             m.properties["_BaseColor"] = Rgba(glm::vec4(1.0f));
             m.properties["_Color"] = Rgba(glm::vec4(1.0f));
@@ -249,6 +256,10 @@ void CarModelBuilder::AddMaterials()
     };
     standard("Tyre", { 0.08f, 0.08f, 0.09f, 1.0f }, 0.0f, 0.85f, "tyre_tread");
     standard("Rim", d.rim, 0.9f, 0.3f, "rim_metal");
+    if (d.Configurable()) {
+        standard("Rim_Sport", d.sportRim, 0.8f, 0.25f, "rim_sport");
+        standard("Grille_Chrome", { 0.8f, 0.81f, 0.83f, 1.0f }, 1.0f, 0.15f, "");
+    }
     standard("Interior", d.interior, 0.0f, 0.8f, "interior_fabric", glm::vec3(0.0f), true);
     standard("Trim", { 0.05f, 0.05f, 0.055f, 1.0f }, 0.1f, 0.6f, "", glm::vec3(0.0f), true);
     standard("Lamp_Front", { 0.95f, 0.95f, 0.9f, 1.0f }, 0.2f, 0.1f, "", { 0.9f, 0.9f, 0.8f });
@@ -343,8 +354,8 @@ void CarModelBuilder::AddBodyAndOpenings(int bodyNode)
             }
         }
     }
-    // Grille on the nose.
-    {
+    // Grille on the nose; a configurable car has one per version instead (AddVersionParts).
+    if (!d.Configurable()) {
         const float y = 0.5f * (d.sillHeight + shape.Belt(shape.Nose() - 0.1f)) + 0.02f;
         const float z = shape.SurfaceFront(0.0f, y);
         MeshBuilder::AddRoundedBox(trim, { 0.0f, y, z - 0.03f }, { shape.HalfWidth(z - 0.05f) * 0.42f, 0.07f, 0.05f }, 0.03f);
@@ -429,8 +440,24 @@ void CarModelBuilder::AddWheels(int bodyNode)
         MeshBuilder::AddRoundedBox(rim.Part("Rim"), { hw - 0.03f, radius * std::cos(a), radius * std::sin(a) },
                                    { 0.018f, rr * 0.30f, 0.024f }, 0.01f, glm::angleAxis(a, glm::vec3(1, 0, 0)), 3);
     }
+    // The sport wheel: ten thin spokes in its own material.
+    MeshData sportRim;
+    sportRim.name = "RimSport";
+    MeshBuilder::AddLathe(sportRim.Part("Rim_Sport"),
+        { { -hw + 0.02f, rr }, { hw - 0.006f, rr }, { hw - 0.01f, rr * 0.94f }, { hw - 0.02f, rr * 0.88f },
+          { hw - 0.025f, rr * 0.25f }, { hw - 0.005f, rr * 0.18f }, { hw - 0.005f, 0.0f } },
+        28, glm::vec3(0.0f));
+    for (int k = 0; k < 10; ++k) {
+        const float a = 2.0f * Pi * static_cast<float>(k) / 10.0f;
+        const float radius = rr * 0.55f;
+        MeshBuilder::AddRoundedBox(sportRim.Part("Rim_Sport"), { hw - 0.012f, radius * std::cos(a), radius * std::sin(a) },
+                                   { 0.012f, rr * 0.34f, 0.011f }, 0.005f, glm::angleAxis(a, glm::vec3(1, 0, 0)), 2);
+    }
     const int tyreMesh = gltf.AddMesh(tyre);
     const int rimMesh = gltf.AddMesh(rim);
+    const int sportRimMesh = d.Configurable() ? gltf.AddMesh(sportRim) : -1;
+    rimPaths.clear();
+    sportRimPaths.clear();
     struct WheelPlace {
         const char* name;
         float x, z;
@@ -444,6 +471,11 @@ void CarModelBuilder::AddWheels(int bodyNode)
         const int node = gltf.AddNode(p.name, bodyNode, { p.x, r, p.z }, p.x < 0 ? Yaw(180.0f) : glm::quat(1, 0, 0, 0));
         gltf.AddNode("Tyre", node, glm::vec3(0.0f), glm::quat(1, 0, 0, 0), tyreMesh);
         gltf.AddNode("Rim", node, glm::vec3(0.0f), glm::quat(1, 0, 0, 0), rimMesh);
+        rimPaths.push_back(std::string("Body/") + p.name + "/Rim");
+        if (sportRimMesh >= 0) {
+            gltf.AddNode("RimSport", node, glm::vec3(0.0f), glm::quat(1, 0, 0, 0), sportRimMesh);
+            sportRimPaths.push_back(std::string("Body/") + p.name + "/RimSport");
+        }
     }
 }
 
@@ -744,7 +776,118 @@ void CarModelBuilder::AddShadow(int root)
 }
 
 // ---------------------------------------------------------------------------
-// 8. Animations and component data
+// 8. Version parts and the configurator's component data
+// ---------------------------------------------------------------------------
+
+void CarModelBuilder::AddVersionParts(int bodyNode, int bootNode)
+{
+    const float y = 0.5f * (d.sillHeight + shape.Belt(shape.Nose() - 0.1f)) + 0.02f;
+    const float z = shape.SurfaceFront(0.0f, y);
+    const float halfX = shape.HalfWidth(z - 0.05f) * 0.42f;
+
+    // The plain grille: chrome bars on a dark back.
+    MeshData grille;
+    grille.name = "Grille";
+    MeshBuilder::AddRoundedBox(grille.Part("Trim"), { 0.0f, y, z - 0.03f }, { halfX, 0.07f, 0.05f }, 0.03f);
+    for (const float dy : { -0.035f, 0.0f, 0.035f })
+        MeshBuilder::AddRoundedBox(grille.Part("Grille_Chrome"), { 0.0f, y + dy, z + 0.005f }, { halfX * 0.92f, 0.008f, 0.012f }, 0.006f,
+                                   glm::quat(1, 0, 0, 0), 2);
+    gltf.AddNode("Grille", bodyNode, glm::vec3(0.0f), glm::quat(1, 0, 0, 0), gltf.AddMesh(grille));
+
+    // The sport grille: taller, all black, with a red line across.
+    MeshData sport;
+    sport.name = "GrilleSport";
+    MeshBuilder::AddRoundedBox(sport.Part("Accessory_Black"), { 0.0f, y - 0.02f, z - 0.035f }, { halfX * 1.2f, 0.11f, 0.055f }, 0.04f);
+    MeshBuilder::AddRoundedBox(sport.Part("Lamp_Rear"), { 0.0f, y + 0.05f, z + 0.008f }, { halfX * 1.1f, 0.008f, 0.01f }, 0.005f,
+                               glm::quat(1, 0, 0, 0), 2);
+    gltf.AddNode("GrilleSport", bodyNode, glm::vec3(0.0f), glm::quat(1, 0, 0, 0), gltf.AddMesh(sport));
+
+    // The roof spoiler rides on the tailgate, just behind its hinge.
+    const float wRoof = shape.HalfWidth(zLidHinge) * d.tumblehome;
+    MeshData spoiler;
+    spoiler.name = "RoofSpoiler";
+    MeshBuilder::AddRoundedBox(spoiler.Part("Accessory_Black"), { 0.0f, -0.005f, -0.14f }, { 0.95f * wRoof, 0.015f, 0.16f }, 0.012f, Pitch(-6.0f));
+    for (const float side : { -1.0f, 1.0f })
+        MeshBuilder::AddRoundedBox(spoiler.Part("Accessory_Black"), { side * 0.9f * wRoof, -0.02f, -0.08f }, { 0.02f, 0.02f, 0.09f }, 0.01f,
+                                   glm::quat(1, 0, 0, 0), 2);
+    gltf.AddNode("RoofSpoiler", bootNode, glm::vec3(0.0f), glm::quat(1, 0, 0, 0), gltf.AddMesh(spoiler));
+}
+
+nlohmann::json CarModelBuilder::ConfiguratorComponent() const
+{
+    const ConfiguratorDesign& c = d.configurator;
+    nlohmann::json plain = nlohmann::json::array();
+    nlohmann::json sporty = nlohmann::json::array();
+    nlohmann::json versionIds = nlohmann::json::array();
+    nlohmann::json defaultColors = nlohmann::json::object();
+    for (const auto& v : c.versions) {
+        versionIds.push_back(v.id);
+        (v.sportParts ? sporty : plain).push_back(v.id);
+        defaultColors[v.id] = { { "primaryColor", v.primaryColor }, { "secondaryColor", v.secondaryColor } };
+    }
+    // A condition lists only what it tests; the reader takes a missing list as empty.
+    auto inVersions = [](const nlohmann::json& ids) { return nlohmann::json::array({ { { "versions", ids } } }); };
+    auto element = [](const std::string& id, nlohmann::json conditions) {
+        return nlohmann::json { { "name", id }, { "id", id }, { "sprite", "" }, { "conditions", std::move(conditions) } };
+    };
+    auto withEquipment = [](const std::string& code) { return nlohmann::json::array({ { { "equipment", { code } } } }); };
+
+    nlohmann::json wheels = nlohmann::json::array();
+    auto wheel = element(c.wheelId, withEquipment(c.wheelEquipment));
+    wheel["objs"] = rimPaths;
+    wheels.push_back(wheel);
+    auto sportWheel = element(c.sportWheelId, withEquipment(c.sportWheelEquipment));
+    sportWheel["objs"] = sportRimPaths;
+    wheels.push_back(sportWheel);
+
+    nlohmann::json upholsteries = nlohmann::json::array();
+    for (std::size_t i = 0; i < c.upholsteryIds.size(); ++i) {
+        auto u = element(c.upholsteryIds[i], inVersions(i == 0 ? plain : sporty));
+        u["objs"] = nlohmann::json::array();
+        upholsteries.push_back(u);
+    }
+
+    nlohmann::json packs = nlohmann::json::array();
+    for (const auto& id : c.packIds) {
+        // The sport versions have the spoiler already.
+        auto pack = element(id, id == c.spoilerPackId ? inVersions(plain) : nlohmann::json::array());
+        pack["incompatiblePacks"] = nlohmann::json::array();
+        packs.push_back(pack);
+    }
+
+    auto twoTone = element(c.twoToneId, inVersions(plain));
+    twoTone["colorCode"] = c.twoToneColor;
+    twoTone["incompatibleColors"] = c.twoToneIncompatible;
+    twoTone["packIDs"] = nlohmann::json::array();
+
+    nlohmann::json elements = nlohmann::json::array();
+    auto grille = element("grille", inVersions(plain));
+    grille["obj"] = "Body/Grille";
+    elements.push_back(grille);
+    auto sportGrille = element("grille_sport", inVersions(sporty));
+    sportGrille["obj"] = "Body/GrilleSport";
+    elements.push_back(sportGrille);
+    // Shown in the sport versions, and in the others with the spoiler pack.
+    auto spoiler = element("roof_spoiler", nlohmann::json::array({ { { "versions", sporty } }, { { "packs", { c.spoilerPackId } } } }));
+    spoiler["obj"] = "Body/Boot/RoofSpoiler";
+    elements.push_back(spoiler);
+
+    return Component("CarConfigurator", {
+        { "defaultColors", defaultColors },
+        { "secondaryColors", nlohmann::json::array({ twoTone }) },
+        { "versionIDs", versionIds },
+        { "enginesIDs", nlohmann::json::array() },
+        { "wheels", wheels },
+        { "upholsteries", upholsteries },
+        { "packs", packs },
+        { "elements", elements },
+        { "carTextureSwitchElements", nlohmann::json::array() },
+        { "forceCountryLanguage", "FR_fr" },
+    });
+}
+
+// ---------------------------------------------------------------------------
+// 9. Animations and component data
 // ---------------------------------------------------------------------------
 
 void CarModelBuilder::AddAnimations()
@@ -837,6 +980,8 @@ void CarModelBuilder::AddRootComponents(int root)
         { "animationsToReset", nlohmann::json::array({ AnimationStep("CloseTrunk", { "Open" }, 5) }) },
         { "objsToHide", nlohmann::json::array() },
     };
+    if (d.Configurable())
+        carRefs["configurator"] = "";
     nlohmann::json components = nlohmann::json::array({
         Component("CarAnimated", carFields, carRefs),
         Component("Animator", { { "layers", layers }, { "parameters", parameters } }),
@@ -846,6 +991,8 @@ void CarModelBuilder::AddRootComponents(int root)
             { { "trunkAnimation", AnimationStep("OpenTrunk", { "Wait", "Close" }, 5) }, { "trunkByVersion", { { "all", trunkConfig } } } },
             { { "volume", "TrunkVolume" } }),
     });
+    if (d.Configurable())
+        components.push_back(ConfiguratorComponent());
     gltf.SetNodeExtras(root, { { "components", components } });
 }
 
@@ -867,6 +1014,8 @@ bool CarModelBuilder::Build(const std::string& glbPath, const std::string& textu
     const int body = gltf.AddNode("Body", root);
     AddBodyAndOpenings(body);
     AddWheels(body);
+    if (d.Configurable())
+        AddVersionParts(body, openings.back().node);
     AddInterior(root);
     AddLights(root, openings.back().node);
     AddViewpointsAndHotspots(root);
@@ -879,8 +1028,7 @@ bool CarModelBuilder::Build(const std::string& glbPath, const std::string& textu
     if (!gltf.WriteGlb(glbPath))
         return false;
     for (const auto& name : StreamedTextures()) {
-        const glm::vec4 tint = name == "rim_metal" ? d.rim : d.interior;
-        const auto png = TextureMaker::MakePng(name, 512, tint);
+        const auto png = TextureMaker::MakePng(name, 512, TextureTint(name));
         const std::string path = texturesDir + "/" + name + ".png";
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));

@@ -31,8 +31,8 @@ public:
     const nlohmann::ordered_json& Summary() const { return summary; }
 
     // Names of the textures that exist light in the model and heavy in the
-    // texture bundle.
-    static const std::vector<std::string>& StreamedTextures();
+    // texture bundle; a configurable car adds its sport rim's.
+    std::vector<std::string> StreamedTextures() const;
 
 private:
     enum class Owner { Body, DoorFL, DoorFR, DoorRL, DoorRR, Boot };
@@ -54,6 +54,11 @@ private:
     void AddShadow(int root);
     void AddAnimations();
     void AddRootComponents(int root);
+    // The grilles and the roof spoiler that tell a configurable car's versions apart.
+    void AddVersionParts(int bodyNode, int bootNode);
+    nlohmann::json ConfiguratorComponent() const;
+    // The colour a streamed texture is made in, at both sizes.
+    glm::vec4 TextureTint(const std::string& texture) const;
     int AddLookNode(const std::string& name, int parent, glm::vec3 localPos, glm::vec3 lookAtLocal);
 
     CarDesign d;
@@ -85,6 +90,7 @@ private:
     std::vector<std::string> seatPosePaths;
     std::vector<std::string> hotspotPaths;
     std::vector<std::string> accessoryPaths;
+    std::vector<std::string> rimPaths, sportRimPaths;
     glm::vec3 headlampPos[2] {};
     glm::vec3 rearLampPos[2] {};
 };

@@ -61,7 +61,7 @@ std::vector<std::uint8_t> TextureMaker::MakePng(const std::string& name, int siz
                 const float grain = Noise(u * 96, v * 96, 96, 2);
                 const float k = (0.09f + 0.03f * grain) * groove;
                 c = glm::vec4(k, k, k * 1.05f, 1.0f);
-            } else if (name == "rim_metal") {
+            } else if (name == "rim_metal" || name == "rim_sport") {
                 const float brush = Noise(u * 4, v * 256, 4, 3) * 0.6f + Noise(u * 8, v * 512, 8, 4) * 0.4f;
                 const float k = 0.85f + 0.15f * brush;
                 c = glm::vec4(glm::vec3(tint) * k, 1.0f);

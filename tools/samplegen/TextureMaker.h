@@ -14,6 +14,7 @@ namespace tools {
 class TextureMaker {
 public:
     // Names the generator knows: "interior_fabric", "tyre_tread", "rim_metal",
+    // "rim_sport" (the same brushed metal),
     // "shadow_blob". `tint` colours the fabric and the metal.
     static std::vector<std::uint8_t> MakePng(const std::string& name, int size, glm::vec4 tint);
 };

@@ -124,6 +124,47 @@ TEST_F(AssetBundleTest, AMissingAssetIsLoggedAndGivesNothing)
     EXPECT_TRUE(driver.world.GetLog().Contains("[AssetBundle] No asset Vordi_Aster_2025 in bundle Other_Car"));
 }
 
+TEST_F(AssetBundleTest, AnAssetAskedOfAnOpeningBundleLoadsWithIt)
+{
+    auto open = AssetBundle::LoadFromMemoryAsync(CarBundle(), "Vordi_Aster_2025");
+    auto load = open->LoadAssetAsync("Vordi_Aster_2025", AssetType::Model);
+    EXPECT_FALSE(load->isDone) << "the load waits for the open";
+    ASSERT_TRUE(StepUntilLoaded(driver, [&] { return load->isDone; })) << "the load finishes";
+    EXPECT_TRUE(open->isDone) << "the open is answered no later than the load that follows it";
+    ASSERT_TRUE(open->bundle);
+    ASSERT_TRUE(load->asset.model) << "the model loads straight after the open";
+    EXPECT_EQ(Load(*open->bundle, "Vordi_Aster_2025").model, load->asset.model) << "the bundle caches what was loaded with it";
+    const auto texture = Load(*open->bundle, "Body_Paint").texture;
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(open->LoadAssetAsync("Body_Paint")->asset.texture, texture) << "asked once the open is done, it is the bundle's own load, cache and all";
+}
+
+TEST_F(AssetBundleTest, AnAssetAskedOfAFailingOpenGivesNothingAndALogLine)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> archive;
+        const char* asset;
+        const char* logged;
+    };
+    const std::vector<Case> cases = {
+        { "refused archive", Bytes("not a zip at all"), "Vordi_Aster_2025", "[AssetBundle] Not a valid archive" },
+        { "asset the bundle lacks", MakeZip({ { "Other_Car.glb", TriangleGlb("Other_Car") } }), "Vordi_Aster_2025",
+          "[AssetBundle] No asset Vordi_Aster_2025 in bundle Other_Car" },
+        { "damaged model", MakeZip({ { "Broken.glb", Bytes("glTF but not really, just some bytes here") } }), "Broken", "[GltfImporter] Broken: " },
+    };
+    for (const auto& c : cases) {
+        auto open = AssetBundle::LoadFromMemoryAsync(c.archive);
+        auto load = open->LoadAssetAsync(c.asset);
+        ASSERT_TRUE(StepUntilLoaded(driver, [&] { return load->isDone; })) << c.name << ": the load finishes";
+        EXPECT_FALSE(load->asset) << c.name << ": nothing is loaded";
+        EXPECT_TRUE(driver.world.GetLog().Contains(c.logged)) << c.name << ": the log says why";
+        if (open->bundle) {
+            open->bundle->Unload(true);
+        }
+    }
+}
+
 TEST_F(AssetBundleTest, ADamagedModelEntryFailsItsLoadOnly)
 {
     auto bundle = Open(MakeZip({ { "Broken.glb", Bytes("glTF but not really, just some bytes here") }, { "Fine.png", Png(2) } }));

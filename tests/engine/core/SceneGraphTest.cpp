@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <map>
+#include <thread>
 
 using namespace engine;
 
@@ -217,6 +219,19 @@ TEST(FrameLoop, MainThreadQueueDrainsAtTheStartOfTheFrame)
     EXPECT_EQ(ran, 0);
     d.Step();
     EXPECT_EQ(ran, 1);
+}
+
+TEST(FrameLoop, MainThreadQueueWakesTheWaiterWhenAWorkerPosts)
+{
+    TestDriver d;
+    EXPECT_FALSE(d.world.Queue().WaitForTask(std::chrono::milliseconds(0))) << "an empty queue has nothing to wake for";
+    int ran = 0;
+    std::thread worker([&] { d.world.Queue().Post([&] { ++ran; }); });
+    EXPECT_TRUE(d.world.Queue().WaitForTask(std::chrono::seconds(30))) << "a post from another thread ends the wait";
+    worker.join();
+    EXPECT_EQ(ran, 0) << "waiting does not run the task";
+    d.Step();
+    EXPECT_EQ(ran, 1) << "the frame runs what the worker posted";
 }
 
 TEST(Scenes, LoadByNameAndIndexAndKeepPersistentObjects)

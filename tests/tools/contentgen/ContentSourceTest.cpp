@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <unistd.h> // getpid: one folder per test process
 
@@ -28,8 +30,12 @@ public:
     EditedSources(const std::string& file, const std::function<void(nlohmann::ordered_json&)>& edit)
         : dir(std::filesystem::temp_directory_path() / ("contentgen-source-" + std::to_string(::getpid()) + "-" + std::to_string(counter++)))
     {
-        std::filesystem::create_directories(dir);
-        for (const char* name : { "translations.json", "paints.json", "catalogue.json" }) {
+        std::filesystem::create_directories(dir / "offers");
+        std::vector<std::string> names { "translations.json", "paints.json", "catalogue.json" };
+        for (const auto& offer : std::filesystem::directory_iterator(DataDir / "offers")) {
+            names.push_back("offers/" + offer.path().filename().string());
+        }
+        for (const auto& name : names) {
             auto doc = ReadData(name);
             if (file == name) {
                 edit(doc);
@@ -104,6 +110,15 @@ TEST(ContentSourceTest, InconsistentSourcesAreRefusedWithTheReason)
           "an age that is not a whole number of days" },
         { "translations.json", [](auto& d) { d["rows"][0]["xx"] = "?"; }, "xx", "a language code the app does not know" },
         { "translations.json", [](auto& d) { d["rows"][1].erase("en"); }, "English", "a row without its English text" },
+        { "catalogue.json", [](auto& d) { d["cars"][0]["configurable"] = true; }, "Vordi_Pico_2025 has no offer",
+          "a configurable car without an offer" },
+        { "catalogue.json", [](auto& d) { d["countries"][0]["isoCode"] = "France"; }, "isoCode", "a country code that is not ISO" },
+        { "offers/Vordi_Terran_2025.json", [](auto& d) { d["versions"][0]["colors"][0]["code"] = "FOREST_GRAY"; }, "FOREST_GRAY",
+          "an offer colour that belongs to no paint of the car" },
+        { "offers/Vordi_Terran_2025.json", [](auto& d) { d["versions"][1]["engines"][0].erase("equipments"); }, "equipments",
+          "an engine without its equipment list" },
+        { "offers/Vordi_Vela_Estate_2025.json", [](auto& d) { d["versions"][0]["wheels"][1]["price"] = 450.5; }, "price",
+          "a price that is not a whole number" },
     };
     for (const auto& c : cases) {
         EditedSources sources(c.file, c.edit);

@@ -146,7 +146,8 @@ TEST(SampleCatalogueTest, ReadsAsThreeCountriesOfTheFourSampleCars)
             ids.insert(car.carId);
             EXPECT_LE(car.carMinVersion, 100) << car.carId << " is listed by app version 100";
             EXPECT_GT(car.version, 0) << car.carId << " has a bundle version";
-            EXPECT_FALSE(car.configurable) << car.carId << ": there is no offer document yet";
+            EXPECT_EQ(car.configurable, car.carId == "Vordi_Terran_2025" || car.carId == "Vordi_Vela_Estate_2025")
+                << car.carId << ": the cars with an offer are the configurable ones";
             EXPECT_FALSE(car.colors.empty()) << car.carId << " offers paints";
             EXPECT_NE(car.name.find('|'), std::string::npos) << car.carId << ": the name is in its language-segment form";
             ASSERT_TRUE(car.productUri.has_value()) << car.carId << " has a product link";
