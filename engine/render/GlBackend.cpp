@@ -29,6 +29,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
+#include <unordered_map>
 
 namespace engine {
 
@@ -45,6 +47,9 @@ struct DrawItem {
     Mat4 model;
     float distance;
     Bounds bounds;
+    // Maps world space onto the unit box (-1..1) of the cabin that encloses
+    // this opaque surface, when its model has glass (see MarkCabins).
+    std::optional<Mat4> cabin {};
 };
 
 class GlBackend : public Renderer::Backend {
@@ -148,6 +153,7 @@ public:
         glCullFace(GL_BACK);
 
         std::vector<DrawItem> all = CollectItems(registry);
+        MarkCabins(all);
         PrepareEnvironment(settings);
         PickShadowLight(registry);
         if (shadowLight_) {
@@ -333,6 +339,49 @@ private:
             Material* m = mats[std::min(static_cast<size_t>(s), mats.size() - 1)].get();
             if (m) {
                 items.push_back({ &r, mesh, s, m, model, 0.0f, wb });
+            }
+        }
+    }
+
+    // A model with glass has a cabin: the box of its see-through panes in the
+    // model root's own axes, so it turns with the model. Ambient and room
+    // light reach what lies inside only through the panes, so the lit shader
+    // dims the ambient and reflected light of opaque surfaces under the roof
+    // and within the panes' footprint; the key light's shadow already keeps
+    // the direct light out. Below the panes the cabin runs down to the floor,
+    // as a seat sits lower than the windows.
+    void MarkCabins(std::vector<DrawItem>& items)
+    {
+        std::unordered_map<const SceneObject*, Bounds> boxes;
+        for (const auto& it : items) {
+            if (it.material->ShaderName() != "Glass" || !it.material->IsTransparent()) {
+                continue;
+            }
+            GlMesh* gm = res_->MeshOf(*it.mesh);
+            if (!gm || it.subMesh >= static_cast<int>(gm->subs.size()) || gm->subs[it.subMesh].count == 0) {
+                continue;
+            }
+            SceneObject& root = it.renderer->Owner().Root();
+            const Bounds pane = gm->subs[it.subMesh].bounds.Transformed(root.GetTransform().WorldToLocalMatrix() * it.model);
+            auto [at, fresh] = boxes.try_emplace(&root, pane);
+            if (!fresh) {
+                at->second.Encapsulate(pane);
+            }
+        }
+        if (boxes.empty()) {
+            return;
+        }
+        std::unordered_map<const SceneObject*, Mat4> toUnit;
+        for (const auto& [root, box] : boxes) {
+            const Vec3 scale = 1.0f / glm::max(box.extents, Vec3(1e-4f));
+            toUnit[root] = glm::scale(Mat4(1.0f), scale) * glm::translate(Mat4(1.0f), -box.center) * root->GetTransform().WorldToLocalMatrix();
+        }
+        for (auto& it : items) {
+            if (it.material->IsTransparent()) {
+                continue;
+            }
+            if (auto at = toUnit.find(&it.renderer->Owner().Root()); at != toUnit.end()) {
+                it.cabin = at->second;
             }
         }
     }
@@ -639,6 +688,10 @@ private:
             BindTexture(3, occlusion ? res_->TextureName(occlusion.get()) : res_->White());
             p.Set("uOcclusionMap", 3);
             p.Set("uHasOcclusion", occlusion && gm->hasUv ? 1 : 0);
+            p.Set("uHasCabin", it.cabin ? 1 : 0);
+            if (it.cabin) {
+                p.Set("uCabinFromWorld", *it.cabin);
+            }
             SetLights(p, it, registry);
             bool shadowed = shadowLight_ && it.renderer->receiveShadows;
             BindTexture(2, shadowTex_ ? shadowTex_ : res_->White());

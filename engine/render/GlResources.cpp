@@ -256,7 +256,13 @@ GlMesh* GlResources::MeshOf(const Mesh& mesh)
     m->subs.clear();
     for (int s = 0; s < mesh.SubMeshCount(); ++s) {
         const auto& idx = mesh.GetIndices(s);
-        m->subs.push_back({ all.size() * sizeof(uint32_t), static_cast<GLsizei>(idx.size()) });
+        Vec3 lo = idx.empty() ? Vec3(0.0f) : mesh.positions[idx[0]];
+        Vec3 hi = lo;
+        for (uint32_t i : idx) {
+            lo = glm::min(lo, mesh.positions[i]);
+            hi = glm::max(hi, mesh.positions[i]);
+        }
+        m->subs.push_back({ all.size() * sizeof(uint32_t), static_cast<GLsizei>(idx.size()), Bounds::FromMinMax(lo, hi) });
         all.insert(all.end(), idx.begin(), idx.end());
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m->ibo);

@@ -10,6 +10,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/image/Image.h"
+#include "engine/render/Bounds.h"
 #include "engine/render/Color.h"
 
 #include <glm/gtc/type_ptr.hpp>
@@ -41,6 +42,8 @@ struct GlMesh {
     struct Sub {
         size_t offset;
         GLsizei count;
+        // Local box of the sub-mesh's own vertices (the mesh's bounds cover all of them).
+        Bounds bounds;
     };
     std::vector<Sub> subs;
     bool hasNormals { false }, hasUv { false }, hasColors { false };

@@ -190,6 +190,8 @@ uniform int uHasBump;
 uniform float uBumpScale;
 uniform sampler2D uOcclusionMap;
 uniform int uHasOcclusion;
+uniform int uHasCabin;
+uniform mat4 uCabinFromWorld;
 uniform int uTransparent;
 uniform int uBlendMode;
 
@@ -237,6 +239,25 @@ const float CoatRoughness = 0.04;
 // Likewise the coat amount: at full strength it lays a white sheen over
 // every flank that mirrors the bright floor, so four fifths of it is kept.
 const float CoatShare = 0.8;
+// And the glass's reflection: a side pane mirrors the bright floor, and at
+// full strength that veil hides the cabin, so half of it is laid on.
+const float GlassReflectionShare = 0.5;
+
+// Inside a cabin the ambient and room light come in through the panes
+// only: this share of them reaches a surface deep under the roof.
+const float CabinLight = 0.5;
+
+// How deep a point lies in its model's cabin, 0 to 1: full within the panes'
+// footprint and well below the roof, fading out toward the panes and the
+// roof so the body's shell keeps its light; below the panes it stays full.
+float CabinDepth()
+{
+    if (uHasCabin == 0) {
+        return 0.0;
+    }
+    vec3 q = (uCabinFromWorld * vec4(vWorldPos, 1.0)).xyz;
+    return (1.0 - smoothstep(0.7, 1.0, abs(q.x))) * (1.0 - smoothstep(0.7, 1.0, abs(q.z))) * (1.0 - smoothstep(0.4, 1.0, q.y));
+}
 
 float Hash(vec3 p)
 {
@@ -305,7 +326,7 @@ void main()
     vec4 tex = texture(uMainTex, vUv);
     vec3 albedo = uBaseColor.rgb * ToLinear(tex.rgb);
     float alpha = uBaseColor.a * tex.a;
-    float occlusion = uHasOcclusion == 1 ? texture(uOcclusionMap, vUv).r : 1.0;
+    float occlusion = (uHasOcclusion == 1 ? texture(uOcclusionMap, vUv).r : 1.0) * mix(1.0, CabinLight, CabinDepth());
     vec3 n = SafeNormalize(vNormal, vec3(0.0, 1.0, 0.0));
     if (!gl_FrontFacing) {
         n = -n;
@@ -429,7 +450,7 @@ void main()
         // Glass: a tinted pane over what lies behind, with the reflection
         // and the highlights laid on top of it.
         float Fg = 0.04 + 0.96 * Pow5(1.0 - NdotV);
-        vec3 refl = Reflection(r, rough) * uReflection * (uIbl == 1 ? EnvBrdf(vec3(0.04), NdotV, rough) : vec3(max(Fg, 0.08))) + highlights;
+        vec3 refl = Reflection(r, rough) * uReflection * (uIbl == 1 ? EnvBrdf(vec3(0.04), NdotV, rough) * GlassReflectionShare : vec3(max(Fg, 0.08))) + highlights;
         if (uTransparent == 1 && uBlendMode <= 1) {
             // Written premultiplied: the tint covers `cover` of the
             // background, and the reflection only adds light. It is added
