@@ -94,4 +94,38 @@ TEST_F(Shading, ALampAtTheCameraLeavesNoNaNAndNoSpeck)
     EXPECT_EQ(o.bright, 0) << "no pixel is a speck far brighter than all its neighbours:" << o.where;
 }
 
+
+// Room light reaches a model's cabin only through its glass: a block under
+// the model's pane shows darker than the same block of the same model beside
+// the pane, while a block of another model under that pane keeps its light.
+TEST_F(Shading, OnlyTheModelUnderItsOwnGlassLosesRoomLight)
+{
+    RenderSettings::Of(driver.world).imageLighting = true;
+    auto& cam = AddCamera({ 0.5f, 0.45f, -4.0f }, { 0.5f, 0.2f, 0.0f });
+    auto grey = Solid("Standard", { 0.6f, 0.6f, 0.6f, 1.0f });
+    auto glass = Solid("Glass", { 0.1f, 0.1f, 0.1f, 0.3f });
+    auto& model = driver.world.CreateObject("Model");
+    auto& pane = AddMesh("Pane", Mesh::Plane(3.0f), glass, { 0.0f, 1.0f, 0.0f });
+    auto& inside = AddMesh("Inside", Mesh::Cube(0.4f), grey, { -0.7f, 0.2f, 0.0f });
+    auto& beside = AddMesh("Beside", Mesh::Cube(0.4f), grey, { 2.2f, 0.2f, 0.0f });
+    pane.Owner().SetParent(&model);
+    inside.Owner().SetParent(&model);
+    beside.Owner().SetParent(&model);
+    AddMesh("Neighbour", Mesh::Cube(0.4f), grey, { 0.7f, 0.2f, 0.0f });
+
+    driver.Step();
+    const Image img = Frame();
+    ASSERT_EQ(img.width, Side);
+    auto lumaOf = [&](Vec3 world) {
+        const Vec3 s = cam.WorldToScreenPoint(world);
+        return Luma(img, static_cast<int>(s.x), img.height - 1 - static_cast<int>(s.y));
+    };
+    const float inCabin = lumaOf({ -0.7f, 0.2f, -0.2f });
+    const float outside = lumaOf({ 2.2f, 0.2f, -0.2f });
+    const float neighbour = lumaOf({ 0.7f, 0.2f, -0.2f });
+    EXPECT_GT(outside, 20.0f) << "the room lights a block outside the cabin";
+    EXPECT_LT(inCabin, outside * 0.85f) << "a block under its model's glass takes less room light than one beside the pane";
+    EXPECT_NEAR(neighbour, outside, outside * 0.05f) << "a block of another model keeps its light under a pane not its own";
+}
+
 }
