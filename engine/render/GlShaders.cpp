@@ -110,8 +110,8 @@ vec3 ImportanceSampleGGX(uint i, uint count, vec3 n, float a)
 // The room's radiance as multiples of the environment's colours: the walls
 // far below the horizon colour, the floor near the lit floor's own
 // brightness, the soft boxes well above both.
-const float RoomWalls = 0.08;
-const float RoomFloor = 6.0;
+const float RoomWalls = 0.05;
+const float RoomFloor = 7.5;
 const float OverheadBox = 3.0;
 const float StripBox = 2.1;
 float SoftRect(vec2 p, vec2 halfSize, float soft)
@@ -240,8 +240,8 @@ const float CoatRoughness = 0.04;
 // every flank that mirrors the bright floor, so four fifths of it is kept.
 const float CoatShare = 0.8;
 // And the glass's reflection: a side pane mirrors the bright floor, and at
-// full strength that veil hides the cabin, so half of it is laid on.
-const float GlassReflectionShare = 0.5;
+// full strength that veil hides the cabin, so two fifths of it are laid on.
+const float GlassReflectionShare = 0.4;
 
 // Inside a cabin the ambient and room light come in through the panes
 // only: this share of them reaches a surface deep under the roof.
@@ -285,14 +285,15 @@ vec3 Reflection(vec3 r, float rough)
     return uIbl == 1 ? textureLod(uEnvSpecular, r, rough * uEnvMaxLod).rgb : Environment(r, rough);
 }
 
-// The environment's specular weight of F0, the split-sum way when lit by the studio.
-vec3 EnvBrdf(vec3 f0, float NdotV, float rough)
+// The environment's specular weight of F0, the split-sum way when lit by the
+// studio; `grazing` weighs the white rise toward grazing angles.
+vec3 EnvBrdf(vec3 f0, float NdotV, float rough, float grazing)
 {
     if (uIbl == 1) {
         vec2 ab = texture(uBrdfLut, vec2(NdotV, rough)).rg;
-        return f0 * ab.x + ab.y;
+        return f0 * ab.x + ab.y * grazing;
     }
-    return f0 + (max(vec3(1.0 - rough), f0) - f0) * Pow5(1.0 - NdotV);
+    return f0 + (max(vec3(1.0 - rough), f0) - f0) * Pow5(1.0 - NdotV) * grazing;
 }
 
 float GeometrySmith(float NdotV, float NdotL, float a)
@@ -300,7 +301,7 @@ float GeometrySmith(float NdotV, float NdotL, float a)
     float k = (a + 1.0) * (a + 1.0) / 8.0;
     return (NdotV / (NdotV * (1.0 - k) + k)) * (NdotL / (NdotL * (1.0 - k) + k));
 }
-vec3 FresnelSchlick(float c, vec3 f0) { return f0 + (1.0 - f0) * Pow5(1.0 - c); }
+vec3 FresnelSchlick(float c, vec3 f0, float grazing) { return f0 + (1.0 - f0) * Pow5(1.0 - c) * grazing; }
 
 float Shadow()
 {
@@ -377,8 +378,10 @@ void main()
     float rough = max(1.0 - smooth_, 0.03);
     float a = rough * rough;
     // Under a clear coat the paint meets varnish, not air: its own dielectric
-    // reflection all but vanishes, and the coat alone lays the white sheen.
+    // reflection, the rise toward grazing angles too, all but vanishes, and
+    // the coat alone lays the white sheen. The metal flakes' share keeps it.
     vec3 f0 = mix(vec3(0.04 * (1.0 - coat)), albedo, metallic);
+    float grazing = mix(1.0 - coat, 1.0, metallic);
     vec3 diffuseColor = albedo * (1.0 - metallic);
 
     vec3 direct = vec3(0.0);
@@ -417,7 +420,7 @@ void main()
         // A light straight behind the surface has no half vector: the view stands in.
         vec3 h = SafeNormalize(l + v, v);
         float NdotH = clamp(dot(n, h), 0.0, 1.0);
-        vec3 F = FresnelSchlick(clamp(dot(h, v), 0.0, 1.0), f0);
+        vec3 F = FresnelSchlick(clamp(dot(h, v), 0.0, 1.0), f0, grazing);
         float D = DistributionGGX(NdotH, a);
         vec3 spec = D * GeometrySmith(NdotV, NdotL, a) * F / (4.0 * NdotV * NdotL + 1e-4);
         vec3 kd = (1.0 - F) * diffuseColor;
@@ -436,7 +439,7 @@ void main()
 
     vec3 r = reflect(-v, n);
     vec3 ambient = Ambient(n) * diffuseColor * occlusion;
-    vec3 envSpec = Reflection(r, rough) * EnvBrdf(f0, NdotV, rough) * uReflection * occlusion;
+    vec3 envSpec = Reflection(r, rough) * EnvBrdf(f0, NdotV, rough, grazing) * uReflection * occlusion;
     if (uIbl == 0) {
         envSpec *= mix(0.6, 1.0, metallic);
     }
@@ -450,7 +453,7 @@ void main()
         // Glass: a tinted pane over what lies behind, with the reflection
         // and the highlights laid on top of it.
         float Fg = 0.04 + 0.96 * Pow5(1.0 - NdotV);
-        vec3 refl = Reflection(r, rough) * uReflection * (uIbl == 1 ? EnvBrdf(vec3(0.04), NdotV, rough) * GlassReflectionShare : vec3(max(Fg, 0.08))) + highlights;
+        vec3 refl = Reflection(r, rough) * uReflection * (uIbl == 1 ? EnvBrdf(vec3(0.04), NdotV, rough, 1.0) * GlassReflectionShare : vec3(max(Fg, 0.08))) + highlights;
         if (uTransparent == 1 && uBlendMode <= 1) {
             // Written premultiplied: the tint covers `cover` of the
             // background, and the reflection only adds light. It is added
