@@ -654,6 +654,7 @@ private:
             if (auto t = TextureAt(gm.emissiveTexture.index, gm.emissiveTexture.texCoord, m->name, "emission")) {
                 m->SetTexture("_EmissionMap", t);
             }
+            m->doubleSided = gm.doubleSided;
             if (gm.alphaMode == "BLEND") {
                 m->SetFloat("_Mode", 3.0f);
             }

@@ -4,6 +4,7 @@
 // GL names, uploads and targets live in GlResources.
 
 #include "engine/render/GlResources.h"
+#include "engine/render/GlEnvironment.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -28,6 +29,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
+#include <unordered_map>
 
 namespace engine {
 
@@ -44,6 +47,9 @@ struct DrawItem {
     Mat4 model;
     float distance;
     Bounds bounds;
+    // Maps world space onto the unit box (-1..1) of the cabin that encloses
+    // this opaque surface, when its model has glass (see MarkCabins).
+    std::optional<Mat4> cabin {};
 };
 
 class GlBackend : public Renderer::Backend {
@@ -58,6 +64,7 @@ public:
         MakeCurrent();
         screen_.reset();
         warmTarget_.reset();
+        environment_.reset();
         if (!res_) {
             return;
         }
@@ -101,6 +108,10 @@ public:
             || !LinkProgram(depth_, glsl::DepthVertex, glsl::DepthFragment, "Depth") || !LinkProgram(outline_, glsl::OutlineVertex, glsl::OutlineFragment, "Outline")) {
             return false;
         }
+        environment_ = std::make_unique<GlEnvironment>();
+        if (!environment_->Init()) {
+            return false;
+        }
         glGenVertexArrays(1, &emptyVao_);
         glGenVertexArrays(1, &streamVao_);
         glGenBuffers(1, &streamVbo_);
@@ -142,6 +153,8 @@ public:
         glCullFace(GL_BACK);
 
         std::vector<DrawItem> all = CollectItems(registry);
+        MarkCabins(all);
+        PrepareEnvironment(settings);
         PickShadowLight(registry);
         if (shadowLight_) {
             RenderShadowMap(all);
@@ -207,6 +220,7 @@ public:
             warmTarget_ = std::make_shared<GlTarget>();
         }
         res_->EnsureTarget(*warmTarget_, Side, Side, 1);
+        PrepareEnvironment(settings);
         glBindFramebuffer(GL_FRAMEBUFFER, warmTarget_->drawFbo);
         glViewport(0, 0, Side, Side);
         glScissor(0, 0, Side, Side);
@@ -267,6 +281,14 @@ private:
         }
     }
 
+    // The studio's image lighting is baked on the first frame that asks for it.
+    void PrepareEnvironment(RenderSettings& settings)
+    {
+        if (settings.imageLighting) {
+            environment_->Ensure(settings.environment);
+        }
+    }
+
     void MakeShadowMap(int size)
     {
         shadowSize_ = size;
@@ -317,6 +339,49 @@ private:
             Material* m = mats[std::min(static_cast<size_t>(s), mats.size() - 1)].get();
             if (m) {
                 items.push_back({ &r, mesh, s, m, model, 0.0f, wb });
+            }
+        }
+    }
+
+    // A model with glass has a cabin: the box of its see-through panes in the
+    // model root's own axes, so it turns with the model. Ambient and room
+    // light reach what lies inside only through the panes, so the lit shader
+    // dims the ambient and reflected light of opaque surfaces under the roof
+    // and within the panes' footprint; the key light's shadow already keeps
+    // the direct light out. Below the panes the cabin runs down to the floor,
+    // as a seat sits lower than the windows.
+    void MarkCabins(std::vector<DrawItem>& items)
+    {
+        std::unordered_map<const SceneObject*, Bounds> boxes;
+        for (const auto& it : items) {
+            if (it.material->ShaderName() != "Glass" || !it.material->IsTransparent()) {
+                continue;
+            }
+            GlMesh* gm = res_->MeshOf(*it.mesh);
+            if (!gm || it.subMesh >= static_cast<int>(gm->subs.size()) || gm->subs[it.subMesh].count == 0) {
+                continue;
+            }
+            SceneObject& root = it.renderer->Owner().Root();
+            const Bounds pane = gm->subs[it.subMesh].bounds.Transformed(root.GetTransform().WorldToLocalMatrix() * it.model);
+            auto [at, fresh] = boxes.try_emplace(&root, pane);
+            if (!fresh) {
+                at->second.Encapsulate(pane);
+            }
+        }
+        if (boxes.empty()) {
+            return;
+        }
+        std::unordered_map<const SceneObject*, Mat4> toUnit;
+        for (const auto& [root, box] : boxes) {
+            const Vec3 scale = 1.0f / glm::max(box.extents, Vec3(1e-4f));
+            toUnit[root] = glm::scale(Mat4(1.0f), scale) * glm::translate(Mat4(1.0f), -box.center) * root->GetTransform().WorldToLocalMatrix();
+        }
+        for (auto& it : items) {
+            if (it.material->IsTransparent()) {
+                continue;
+            }
+            if (auto at = toUnit.find(&it.renderer->Owner().Root()); at != toUnit.end()) {
+                it.cabin = at->second;
             }
         }
     }
@@ -502,6 +567,7 @@ private:
         p.Set("uEnvGround", LinearRgb(s.environment.groundColor));
         p.Set("uEnvPanels", s.environment.studioPanels);
         p.Set("uEnvExposure", s.environment.exposure);
+        p.Set("uExposure", s.exposure);
     }
 
     void DrawSky(const Mat4& viewProj, Vec3 camPos, RenderSettings& settings)
@@ -528,6 +594,9 @@ private:
     {
         if (m.ShaderName() == "Glass") {
             switch (static_cast<int>(m.GetFloat("_Blend"))) {
+            // The glass shader writes alpha blending premultiplied too, so
+            // that its reflection adds light without hiding what is behind.
+            case 0:
             case 1:
                 glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
                 return;
@@ -544,10 +613,10 @@ private:
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     }
 
-    void BindTexture(int unit, GLuint name)
+    void BindTexture(int unit, GLuint name, GLenum target = GL_TEXTURE_2D)
     {
         glActiveTexture(GL_TEXTURE0 + unit);
-        glBindTexture(GL_TEXTURE_2D, name);
+        glBindTexture(target, name);
     }
 
     std::shared_ptr<Texture> FirstTexture(const Material& m, const char* a, const char* b)
@@ -615,6 +684,14 @@ private:
             p.Set("uBumpMap", 1);
             p.Set("uHasBump", bump && gm->hasUv ? 1 : 0);
             p.Set("uBumpScale", m.IsSet("_BumpScale") ? m.GetFloat("_BumpScale") : 1.0f);
+            auto occlusion = m.GetTexture("_OcclusionMap");
+            BindTexture(3, occlusion ? res_->TextureName(occlusion.get()) : res_->White());
+            p.Set("uOcclusionMap", 3);
+            p.Set("uHasOcclusion", occlusion && gm->hasUv ? 1 : 0);
+            p.Set("uHasCabin", it.cabin ? 1 : 0);
+            if (it.cabin) {
+                p.Set("uCabinFromWorld", *it.cabin);
+            }
             SetLights(p, it, registry);
             bool shadowed = shadowLight_ && it.renderer->receiveShadows;
             BindTexture(2, shadowTex_ ? shadowTex_ : res_->White());
@@ -632,20 +709,35 @@ private:
             p.Set("uAmbGround", LinearRgb(settings.ambientGroundColor) * amb);
             p.Set("uReflection", settings.reflectionIntensity);
             SetEnvironment(p, settings);
+            // The cube samplers keep units of their own even unused: GL
+            // refuses a draw whose samplers of two types share a unit.
+            p.Set("uIbl", settings.imageLighting ? 1 : 0);
+            BindTexture(4, environment_->Specular(), GL_TEXTURE_CUBE_MAP);
+            p.Set("uEnvSpecular", 4);
+            BindTexture(5, environment_->Irradiance(), GL_TEXTURE_CUBE_MAP);
+            p.Set("uEnvIrradiance", 5);
+            BindTexture(6, environment_->BrdfLut());
+            p.Set("uBrdfLut", 6);
+            p.Set("uEnvMaxLod", environment_->MaxLod());
         }
         glBindVertexArray(gm->vao);
         if (!gm->hasNormals) glVertexAttrib3f(1, 0.0f, 1.0f, 0.0f);
         if (!gm->hasUv) glVertexAttrib2f(2, 0.0f, 0.0f);
         if (!gm->hasColors) glVertexAttrib4f(3, 1.0f, 1.0f, 1.0f, 1.0f);
-        // Glass shows its inside faces too: far side first, then near side.
+        // Glass and blended two-sided surfaces show their inside faces too:
+        // far side first, then near side. Opaque two-sided ones need no order.
         const auto& sub = gm->subs[it.subMesh];
-        if (transparent && shader == "Glass") {
+        const bool twoSided = m.doubleSided || shader == "Glass";
+        if (transparent && twoSided) {
             glCullFace(GL_FRONT);
             glDrawElements(GL_TRIANGLES, sub.count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(sub.offset));
             glCullFace(GL_BACK);
             ++drawCalls_;
+        } else if (twoSided) {
+            glDisable(GL_CULL_FACE);
         }
         glDrawElements(GL_TRIANGLES, sub.count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(sub.offset));
+        glEnable(GL_CULL_FACE);
         ++drawCalls_;
     }
 
@@ -864,6 +956,7 @@ private:
     RendererOptions options_;
     std::unique_ptr<RenderContext> context_;
     std::unique_ptr<GlResources> res_;
+    std::unique_ptr<GlEnvironment> environment_;
     std::string version_;
     Program lit_, unlit_, ui_, sky_, depth_, outline_;
     GLuint emptyVao_ { 0 }, streamVao_ { 0 }, streamVbo_ { 0 }, streamIbo_ { 0 };

@@ -14,16 +14,16 @@ namespace engine {
 
 namespace {
 
-GLuint Compile(GLenum type, const char* source, const char* name)
+GLuint Compile(GLenum type, const char* source, const char* name, const char* prelude)
 {
     GLuint s = glCreateShader(type);
     // Bodies without their own #version get the shared header in front.
-    const char* parts[] { glsl::Version, glsl::Common, source };
+    const char* parts[] { glsl::Version, glsl::Common, prelude, source };
     bool whole = std::strncmp(source, "#version", 8) == 0;
     if (whole) {
         glShaderSource(s, 1, &source, nullptr);
     } else {
-        glShaderSource(s, 3, parts, nullptr);
+        glShaderSource(s, 4, parts, nullptr);
     }
     glCompileShader(s);
     GLint ok = 0;
@@ -41,9 +41,9 @@ GLuint Compile(GLenum type, const char* source, const char* name)
 
 }
 
-bool LinkProgram(Program& p, const char* vs, const char* fs, const char* name)
+bool LinkProgram(Program& p, const char* vs, const char* fs, const char* name, const char* fsPrelude)
 {
-    GLuint v = Compile(GL_VERTEX_SHADER, vs, name), f = Compile(GL_FRAGMENT_SHADER, fs, name);
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, name, ""), f = Compile(GL_FRAGMENT_SHADER, fs, name, fsPrelude);
     if (!v || !f) {
         return false;
     }
@@ -256,7 +256,13 @@ GlMesh* GlResources::MeshOf(const Mesh& mesh)
     m->subs.clear();
     for (int s = 0; s < mesh.SubMeshCount(); ++s) {
         const auto& idx = mesh.GetIndices(s);
-        m->subs.push_back({ all.size() * sizeof(uint32_t), static_cast<GLsizei>(idx.size()) });
+        Vec3 lo = idx.empty() ? Vec3(0.0f) : mesh.positions[idx[0]];
+        Vec3 hi = lo;
+        for (uint32_t i : idx) {
+            lo = glm::min(lo, mesh.positions[i]);
+            hi = glm::max(hi, mesh.positions[i]);
+        }
+        m->subs.push_back({ all.size() * sizeof(uint32_t), static_cast<GLsizei>(idx.size()), Bounds::FromMinMax(lo, hi) });
         all.insert(all.end(), idx.begin(), idx.end());
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m->ibo);

@@ -10,6 +10,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/image/Image.h"
+#include "engine/render/Bounds.h"
 #include "engine/render/Color.h"
 
 #include <glm/gtc/type_ptr.hpp>
@@ -41,6 +42,8 @@ struct GlMesh {
     struct Sub {
         size_t offset;
         GLsizei count;
+        // Local box of the sub-mesh's own vertices (the mesh's bounds cover all of them).
+        Bounds bounds;
     };
     std::vector<Sub> subs;
     bool hasNormals { false }, hasUv { false }, hasColors { false };
@@ -117,7 +120,9 @@ struct Program {
     void Set(const char* n, const glm::mat3& m) { glUniformMatrix3fv(Loc(n), 1, GL_FALSE, glm::value_ptr(m)); }
 };
 
-bool LinkProgram(Program& p, const char* vs, const char* fs, const char* name);
+// A fragment body without its own #version compiles after the shared
+// header and `fsPrelude`.
+bool LinkProgram(Program& p, const char* vs, const char* fs, const char* name, const char* fsPrelude = "");
 Vec3 LinearRgb(Color c);
 Vec4 LinearRgba(Color c);
 

@@ -2,8 +2,8 @@
 
 namespace engine::glsl {
 
-// Shared by the lit and sky shaders (placed after their #version line): the
-// sRGB curves, tone mapping and the procedural studio environment.
+// Shared by the lit, sky and bake shaders (placed after their #version
+// line): the sRGB curves, tone mapping, the gradient sky and the GGX lobe.
 const char* const Version = "#version 330 core\n";
 
 const char* const Common = R"(
@@ -12,20 +12,43 @@ uniform vec3 uEnvHorizon;
 uniform vec3 uEnvGround;
 uniform float uEnvPanels;
 uniform float uEnvExposure;
+uniform float uExposure;
 
-vec3 ToLinear(vec3 c) { return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c)); }
+const float PI = 3.14159265;
+
+// Every pow base and sqrt argument below is clamped: a base a rounding error
+// below zero gives NaN, which reaches the screen as a black pixel.
+vec3 ToLinear(vec3 c) { c = max(c, vec3(0.0)); return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c)); }
 vec3 ToGamma(vec3 c) { c = max(c, vec3(0.0)); return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c)); }
-// Filmic curve (fitted ACES): keeps highlights from clipping harshly.
-vec3 ToneMap(vec3 x)
+float Pow5(float x) { x = clamp(x, 0.0, 1.0); float x2 = x * x; return x2 * x2 * x; }
+vec3 SafeNormalize(vec3 v, vec3 fallback) { float d = dot(v, v); return d > 1e-12 ? v * inversesqrt(d) : fallback; }
+
+// A neutral tone curve: linear up to a shoulder, so mid-tones keep their hue
+// and saturation; above it the peak is compressed with the hue kept, and only
+// the brightest colours drift toward white.
+vec3 ToneMap(vec3 color)
 {
-    x *= 0.85;
-    return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
+    color = max(color * uExposure, vec3(0.0));
+    const float startCompression = 0.8 - 0.04;
+    const float desaturation = 0.15;
+    float x = min(color.r, min(color.g, color.b));
+    float offset = x < 0.08 ? x - 6.25 * x * x : 0.04;
+    color -= offset;
+    float peak = max(color.r, max(color.g, color.b));
+    if (peak < startCompression) {
+        return color;
+    }
+    const float d = 1.0 - startCompression;
+    float newPeak = 1.0 - d * d / (peak + d - startCompression);
+    color *= newPeak / peak;
+    float g = 1.0 - 1.0 / (desaturation * (peak - newPeak) + 1.0);
+    return mix(color, vec3(newPeak), g);
 }
 // Gradient sky with two long light panels overhead and a bright horizon
 // band; `blur` widens every edge for rough reflections.
 vec3 Environment(vec3 d, float blur)
 {
-    d = normalize(d);
+    d = SafeNormalize(d, vec3(0.0, 1.0, 0.0));
     float y = d.y;
     vec3 sky = mix(uEnvHorizon, uEnvZenith, smoothstep(0.0, 0.6 + blur, y));
     vec3 ground = mix(uEnvHorizon, uEnvGround, smoothstep(0.0, 0.15 + blur, -y));
@@ -41,6 +64,84 @@ vec3 Environment(vec3 d, float blur)
         c += vec3(4.0) * uEnvPanels * (strip1 + strip2) * top / (1.0 + blur * 6.0);
     }
     return c * uEnvExposure;
+}
+float DistributionGGX(float NdotH, float a)
+{
+    float a2 = a * a;
+    float d = NdotH * NdotH * (a2 - 1.0) + 1.0;
+    return a2 / (PI * d * d + 1e-7);
+}
+)";
+
+// The studio bake: what the image lighting is filtered from.
+const char* const Bake = R"(
+uniform int uFace;
+// The world direction of a cube face's pixel at `p` (-1..1), as GL's cube
+// lookup reads it back.
+vec3 CubeDir(vec2 p)
+{
+    if (uFace == 0) return normalize(vec3(1.0, -p.y, -p.x));
+    if (uFace == 1) return normalize(vec3(-1.0, -p.y, p.x));
+    if (uFace == 2) return normalize(vec3(p.x, 1.0, p.y));
+    if (uFace == 3) return normalize(vec3(p.x, -1.0, -p.y));
+    if (uFace == 4) return normalize(vec3(p.x, -p.y, 1.0));
+    return normalize(vec3(-p.x, -p.y, -1.0));
+}
+float RadicalInverse(uint bits)
+{
+    bits = (bits << 16u) | (bits >> 16u);
+    bits = ((bits & 0x55555555u) << 1u) | ((bits & 0xAAAAAAAAu) >> 1u);
+    bits = ((bits & 0x33333333u) << 2u) | ((bits & 0xCCCCCCCCu) >> 2u);
+    bits = ((bits & 0x0F0F0F0Fu) << 4u) | ((bits & 0xF0F0F0F0u) >> 4u);
+    bits = ((bits & 0x00FF00FFu) << 8u) | ((bits & 0xFF00FF00u) >> 8u);
+    return float(bits) * 2.3283064365386963e-10;
+}
+vec3 ImportanceSampleGGX(uint i, uint count, vec3 n, float a)
+{
+    float phi = 2.0 * PI * float(i) / float(count);
+    float xi = RadicalInverse(i);
+    float cosTheta = sqrt(clamp((1.0 - xi) / (1.0 + (a * a - 1.0) * xi), 0.0, 1.0));
+    float sinTheta = sqrt(clamp(1.0 - cosTheta * cosTheta, 0.0, 1.0));
+    vec3 up = abs(n.z) < 0.999 ? vec3(0.0, 0.0, 1.0) : vec3(1.0, 0.0, 0.0);
+    vec3 t = normalize(cross(up, n));
+    vec3 b = cross(n, t);
+    return normalize(t * (sinTheta * cos(phi)) + b * (sinTheta * sin(phi)) + n * cosTheta);
+}
+// The room's radiance as multiples of the environment's colours: the walls
+// far below the horizon colour, the floor near the lit floor's own
+// brightness, the soft boxes well above both.
+const float RoomWalls = 0.05;
+const float RoomFloor = 7.5;
+const float OverheadBox = 3.0;
+const float StripBox = 2.1;
+float SoftRect(vec2 p, vec2 halfSize, float soft)
+{
+    vec2 q = abs(p) - halfSize;
+    return 1.0 - smoothstep(-soft, soft, max(q.x, q.y));
+}
+// A neutral grey room, dim so that what a glossy body mirrors is mostly
+// dark and its colour reads true: the floor is as bright as the lit studio
+// floor, the walls and ceiling stay dark, and the light comes from one large
+// soft box overhead and four tall strip boxes standing off the model's four
+// sides, which draw long lines along the body's curves.
+vec3 StudioRoom(vec3 d)
+{
+    float y = d.y;
+    vec3 c = y >= 0.0 ? mix(uEnvHorizon, uEnvZenith, smoothstep(0.0, 0.7, y)) * RoomWalls : mix(uEnvHorizon, uEnvGround, smoothstep(0.0, 0.25, -y)) * RoomFloor;
+    c = vec3(dot(c, vec3(0.2126, 0.7152, 0.0722)));
+    float boxes = 0.0;
+    if (y > 0.2) {
+        boxes += SoftRect(d.xz / y, vec2(0.6, 0.9), 0.2) * OverheadBox;
+    }
+    float around = length(d.xz);
+    float azimuth = around > 1e-5 ? atan(d.z, d.x) : 0.0;
+    float height = asin(clamp(y, -1.0, 1.0));
+    for (int k = 0; k < 4; ++k) {
+        float at = float(k) * 0.5 * PI;
+        float off = abs(mod(azimuth - at + PI, 2.0 * PI) - PI);
+        boxes += SoftRect(vec2(off, height - 0.3), vec2(0.2, 0.38), 0.08) * StripBox;
+    }
+    return (c + vec3(boxes * uEnvPanels)) * uEnvExposure;
 }
 )";
 
@@ -87,6 +188,10 @@ uniform vec3 uEmission;
 uniform sampler2D uBumpMap;
 uniform int uHasBump;
 uniform float uBumpScale;
+uniform sampler2D uOcclusionMap;
+uniform int uHasOcclusion;
+uniform int uHasCabin;
+uniform mat4 uCabinFromWorld;
 uniform int uTransparent;
 uniform int uBlendMode;
 
@@ -119,7 +224,40 @@ uniform vec3 uAmbGround;
 uniform float uReflection;
 uniform vec3 uCameraPos;
 
-const float PI = 3.14159265;
+// Image lighting (the baked studio) when uIbl is 1; the gradient sky and the
+// ambient colours otherwise.
+uniform int uIbl;
+uniform samplerCube uEnvSpecular;
+uniform samplerCube uEnvIrradiance;
+uniform sampler2D uBrdfLut;
+uniform float uEnvMaxLod;
+
+// The paint's view-dependent tints are authored strong; at full strength they
+// wash the base colour out, so only this share of them is laid on.
+const float TintShare = 0.15;
+const float CoatRoughness = 0.04;
+// Likewise the coat amount: at full strength it lays a white sheen over
+// every flank that mirrors the bright floor, so four fifths of it is kept.
+const float CoatShare = 0.8;
+// And the glass's reflection: a side pane mirrors the bright floor, and at
+// full strength that veil hides the cabin, so two fifths of it are laid on.
+const float GlassReflectionShare = 0.4;
+
+// Inside a cabin the ambient and room light come in through the panes
+// only: this share of them reaches a surface deep under the roof.
+const float CabinLight = 0.5;
+
+// How deep a point lies in its model's cabin, 0 to 1: full within the panes'
+// footprint and well below the roof, fading out toward the panes and the
+// roof so the body's shell keeps its light; below the panes it stays full.
+float CabinDepth()
+{
+    if (uHasCabin == 0) {
+        return 0.0;
+    }
+    vec3 q = (uCabinFromWorld * vec4(vWorldPos, 1.0)).xyz;
+    return (1.0 - smoothstep(0.7, 1.0, abs(q.x))) * (1.0 - smoothstep(0.7, 1.0, abs(q.z))) * (1.0 - smoothstep(0.4, 1.0, q.y));
+}
 
 float Hash(vec3 p)
 {
@@ -131,6 +269,9 @@ vec3 Hash3(vec3 p) { return vec3(Hash(p), Hash(p + 19.19), Hash(p + 47.77)); }
 
 vec3 Ambient(vec3 n)
 {
+    if (uIbl == 1) {
+        return texture(uEnvIrradiance, n).rgb;
+    }
     if (uAmbientMode == 0) {
         return uAmbSky;
     }
@@ -138,18 +279,29 @@ vec3 Ambient(vec3 n)
     return y >= 0.0 ? mix(uAmbEquator, uAmbSky, y) : mix(uAmbEquator, uAmbGround, -y);
 }
 
-float DistributionGGX(float NdotH, float a)
+// What a surface of roughness `rough` reflects along `r`.
+vec3 Reflection(vec3 r, float rough)
 {
-    float a2 = a * a;
-    float d = NdotH * NdotH * (a2 - 1.0) + 1.0;
-    return a2 / (PI * d * d + 1e-7);
+    return uIbl == 1 ? textureLod(uEnvSpecular, r, rough * uEnvMaxLod).rgb : Environment(r, rough);
 }
+
+// The environment's specular weight of F0, the split-sum way when lit by the
+// studio; `grazing` weighs the white rise toward grazing angles.
+vec3 EnvBrdf(vec3 f0, float NdotV, float rough, float grazing)
+{
+    if (uIbl == 1) {
+        vec2 ab = texture(uBrdfLut, vec2(NdotV, rough)).rg;
+        return f0 * ab.x + ab.y * grazing;
+    }
+    return f0 + (max(vec3(1.0 - rough), f0) - f0) * Pow5(1.0 - NdotV) * grazing;
+}
+
 float GeometrySmith(float NdotV, float NdotL, float a)
 {
     float k = (a + 1.0) * (a + 1.0) / 8.0;
     return (NdotV / (NdotV * (1.0 - k) + k)) * (NdotL / (NdotL * (1.0 - k) + k));
 }
-vec3 FresnelSchlick(float c, vec3 f0) { return f0 + (1.0 - f0) * pow(1.0 - c, 5.0); }
+vec3 FresnelSchlick(float c, vec3 f0, float grazing) { return f0 + (1.0 - f0) * Pow5(1.0 - c) * grazing; }
 
 float Shadow()
 {
@@ -175,11 +327,12 @@ void main()
     vec4 tex = texture(uMainTex, vUv);
     vec3 albedo = uBaseColor.rgb * ToLinear(tex.rgb);
     float alpha = uBaseColor.a * tex.a;
-    vec3 n = normalize(vNormal);
+    float occlusion = (uHasOcclusion == 1 ? texture(uOcclusionMap, vUv).r : 1.0) * mix(1.0, CabinLight, CabinDepth());
+    vec3 n = SafeNormalize(vNormal, vec3(0.0, 1.0, 0.0));
     if (!gl_FrontFacing) {
         n = -n;
     }
-    vec3 v = normalize(uCameraPos - vWorldPos);
+    vec3 v = SafeNormalize(uCameraPos - vWorldPos, n);
     if (uHasBump == 1) {
         // Cotangent frame from screen derivatives: no tangent stream needed.
         vec3 dp1 = dFdx(vWorldPos), dp2 = dFdy(vWorldPos);
@@ -190,27 +343,32 @@ void main()
         float invmax = inversesqrt(max(dot(t, t), dot(b, b)) + 1e-12);
         vec3 m = texture(uBumpMap, vUv).xyz * 2.0 - 1.0;
         m.xy *= uBumpScale;
-        n = normalize(mat3(t * invmax, b * invmax, n) * m);
+        n = SafeNormalize(mat3(t * invmax, b * invmax, n) * m, n);
     }
     float metallic = clamp(uMetallic, 0.0, 1.0);
     float smooth_ = clamp(uSmoothness, 0.0, 1.0);
-    float NdotV = max(dot(n, v), 1e-4);
+    float NdotV = clamp(dot(n, v), 1e-4, 1.0);
 
-    // Car paint: colour shifts by view angle, flakes sparkle, the clear coat reflects.
+    // Car paint: a faint colour shift by view angle, flakes that glint only
+    // where they are big enough on screen, and the clear coat on top.
     vec3 flakeN = n;
+    float flakeShare = 0.0;
     float coat = 0.0;
     if (uShader == 1) {
         float facing = 1.0 - NdotV;
-        float f1 = pow(facing, max(uFresnelPower, 0.01));
-        float f2 = pow(facing, max(uFresnelPower2, 0.01));
-        albedo = mix(albedo, uFresnelColor, clamp(f1, 0.0, 1.0));
-        albedo = mix(albedo, uFresnelColor2, clamp(f2, 0.0, 1.0));
-        metallic = mix(metallic, clamp(uFresnelMetallic, 0.0, 1.0), f1);
+        float f1 = pow(clamp(facing, 0.0, 1.0), max(uFresnelPower, 0.01));
+        float f2 = pow(clamp(facing, 0.0, 1.0), max(uFresnelPower2, 0.01));
+        albedo = mix(albedo, uFresnelColor, f1 * TintShare);
+        albedo = mix(albedo, uFresnelColor2, f2 * TintShare);
+        metallic = mix(metallic, clamp(uFresnelMetallic, 0.0, 1.0), f1 * TintShare);
         vec3 cellPos = uHasUv == 1 ? vec3(vUv * uFlakesTiling * 20.0, 0.0) : vObjPos * max(uFlakesTiling.x, 1.0) * 12.0;
-        vec3 cell = floor(cellPos);
-        vec3 r = Hash3(cell) * 2.0 - 1.0;
-        flakeN = normalize(n + r * clamp(uFlakesBump, 0.0, 1.0) * 0.9);
-        coat = clamp(uCoat, 0.0, 1.0);
+        // Cells per pixel: a flake smaller than a pixel would only alias into
+        // specks, so it fades out and the paint shows its averaged colour.
+        float footprint = max(length(dFdx(cellPos)), length(dFdy(cellPos)));
+        flakeShare = 1.0 - smoothstep(0.35, 0.9, footprint);
+        vec3 r = Hash3(floor(cellPos)) * 2.0 - 1.0;
+        flakeN = SafeNormalize(n + r * clamp(uFlakesBump, 0.0, 1.0) * 0.9, n);
+        coat = clamp(uCoat, 0.0, 1.0) * CoatShare;
         float dust = clamp(uDust, 0.0, 1.0);
         albedo = mix(albedo, vec3(0.32, 0.29, 0.25), dust * 0.8);
         smooth_ = mix(smooth_, 0.25, dust);
@@ -219,12 +377,17 @@ void main()
 
     float rough = max(1.0 - smooth_, 0.03);
     float a = rough * rough;
-    vec3 f0 = mix(vec3(0.04), albedo, metallic);
+    // Under a clear coat the paint meets varnish, not air: its own dielectric
+    // reflection, the rise toward grazing angles too, all but vanishes, and
+    // the coat alone lays the white sheen. The metal flakes' share keeps it.
+    vec3 f0 = mix(vec3(0.04 * (1.0 - coat)), albedo, metallic);
+    float grazing = mix(1.0 - coat, 1.0, metallic);
     vec3 diffuseColor = albedo * (1.0 - metallic);
 
     vec3 direct = vec3(0.0);
     vec3 coatDirect = vec3(0.0);
-    vec3 sparkle = vec3(0.0);
+    vec3 glint = vec3(0.0);
+    vec3 highlights = vec3(0.0);
     float shadow = Shadow();
     for (int i = 0; i < 4; ++i) {
         if (i >= uLightCount) {
@@ -233,7 +396,7 @@ void main()
         vec3 l;
         float atten = 1.0;
         if (uLightPos[i].w < 0.5) {
-            l = normalize(uLightPos[i].xyz);
+            l = SafeNormalize(uLightPos[i].xyz, n);
         } else {
             vec3 d = uLightPos[i].xyz - vWorldPos;
             float dist = length(d);
@@ -243,7 +406,7 @@ void main()
             float window = clamp(1.0 - ratio * ratio * ratio * ratio, 0.0, 1.0);
             atten = window * window / (1.0 + 25.0 * ratio * ratio) * 4.0;
             if (uLightPos[i].w > 1.5) {
-                float c = dot(-l, normalize(uLightSpot[i].xyz));
+                float c = dot(-l, SafeNormalize(uLightSpot[i].xyz, -l));
                 float outer = uLightSpot[i].w;
                 float inner = mix(outer, 1.0, 0.25);
                 atten *= smoothstep(outer, inner, c);
@@ -254,17 +417,20 @@ void main()
         }
         vec3 radiance = uLightColor[i].rgb * atten;
         float NdotL = max(dot(n, l), 0.0);
-        vec3 h = normalize(l + v);
-        float NdotH = max(dot(n, h), 0.0);
-        vec3 F = FresnelSchlick(max(dot(h, v), 0.0), f0);
-        vec3 spec = DistributionGGX(NdotH, a) * GeometrySmith(NdotV, NdotL, a) * F / (4.0 * NdotV * NdotL + 1e-4);
+        // A light straight behind the surface has no half vector: the view stands in.
+        vec3 h = SafeNormalize(l + v, v);
+        float NdotH = clamp(dot(n, h), 0.0, 1.0);
+        vec3 F = FresnelSchlick(clamp(dot(h, v), 0.0, 1.0), f0, grazing);
+        float D = DistributionGGX(NdotH, a);
+        vec3 spec = D * GeometrySmith(NdotV, NdotL, a) * F / (4.0 * NdotV * NdotL + 1e-4);
         vec3 kd = (1.0 - F) * diffuseColor;
         direct += (kd + spec * PI) * radiance * NdotL;
+        highlights += radiance * D * 0.04 * NdotL * PI * 0.25;
         if (uShader == 1) {
-            float fh = max(dot(flakeN, h), 0.0);
-            sparkle += uFlakesColor * pow(fh, 600.0) * 2.0 * radiance * NdotL * clamp(uFresnelFlakes + 0.3, 0.0, 1.5);
+            float fh = clamp(dot(flakeN, h), 0.0, 1.0);
+            glint += uFlakesColor * pow(fh, 80.0) * 0.5 * radiance * NdotL * clamp(uFresnelFlakes + 0.3, 0.0, 1.5) * flakeShare;
             if (coat > 0.0) {
-                float ca = 0.03 * 0.03;
+                float ca = CoatRoughness * CoatRoughness;
                 float cs = DistributionGGX(NdotH, ca) * GeometrySmith(NdotV, NdotL, ca) * 0.04 / (4.0 * NdotV * NdotL + 1e-4);
                 coatDirect += vec3(cs) * radiance * NdotL * PI * coat;
             }
@@ -272,36 +438,35 @@ void main()
     }
 
     vec3 r = reflect(-v, n);
-    vec3 ambient = Ambient(n) * diffuseColor;
-    vec3 Fr = f0 + (max(vec3(1.0 - rough), f0) - f0) * pow(1.0 - NdotV, 5.0);
-    vec3 envSpec = Environment(r, rough) * Fr * uReflection * mix(0.6, 1.0, metallic);
-    vec3 color = direct + ambient + envSpec + sparkle;
+    vec3 ambient = Ambient(n) * diffuseColor * occlusion;
+    vec3 envSpec = Reflection(r, rough) * EnvBrdf(f0, NdotV, rough, grazing) * uReflection * occlusion;
+    if (uIbl == 0) {
+        envSpec *= mix(0.6, 1.0, metallic);
+    }
+    vec3 color = direct + ambient + envSpec + glint;
 
     if (uShader == 1) {
-        float Fc = (0.04 + 0.96 * pow(1.0 - NdotV, 5.0)) * coat;
-        color = color * (1.0 - Fc) + Environment(r, 0.02) * Fc * uReflection + coatDirect;
+        float Fc = (0.04 + 0.96 * Pow5(1.0 - NdotV)) * coat;
+        color = color * (1.0 - Fc) + Reflection(r, CoatRoughness) * Fc * uReflection * occlusion + coatDirect;
     }
     if (uShader == 2) {
-        // Glass: a faint tint that lets the background through, plus
-        // reflections and highlights that grow toward grazing angles and
-        // stay visible on their own.
-        float Fg = 0.04 + 0.96 * pow(1.0 - NdotV, 5.0);
-        vec3 highlights = vec3(0.0);
-        for (int i = 0; i < 4; ++i) {
-            if (i >= uLightCount) {
-                break;
-            }
-            vec3 l = uLightPos[i].w < 0.5 ? normalize(uLightPos[i].xyz) : normalize(uLightPos[i].xyz - vWorldPos);
-            vec3 h = normalize(l + v);
-            float NdotL = max(dot(n, l), 0.0);
-            highlights += uLightColor[i].rgb * DistributionGGX(max(dot(n, h), 0.0), a) * 0.04 * NdotL * PI * 0.25;
+        // Glass: a tinted pane over what lies behind, with the reflection
+        // and the highlights laid on top of it.
+        float Fg = 0.04 + 0.96 * Pow5(1.0 - NdotV);
+        vec3 refl = Reflection(r, rough) * uReflection * (uIbl == 1 ? EnvBrdf(vec3(0.04), NdotV, rough, 1.0) * GlassReflectionShare : vec3(max(Fg, 0.08))) + highlights;
+        if (uTransparent == 1 && uBlendMode <= 1) {
+            // Written premultiplied: the tint covers `cover` of the
+            // background, and the reflection only adds light. It is added
+            // in gamma as the step it makes over a dark interior.
+            float cover = clamp(alpha * (1.0 - Fg), 0.0, 1.0);
+            vec3 tint = ToGamma(ToneMap(albedo * Ambient(n) + uEmission));
+            const vec3 Behind = vec3(0.05);
+            vec3 lift = ToGamma(ToneMap(Behind + refl)) - ToGamma(ToneMap(Behind));
+            fragColor = vec4(tint * cover + lift, cover);
+            return;
         }
-        vec3 refl = Environment(r, rough) * uReflection * max(Fg, 0.08) + highlights;
         if (uTransparent == 1) {
-            float reflAlpha = clamp(dot(refl, vec3(0.33)), 0.0, 1.0);
-            color = albedo * Ambient(n) * alpha + refl;
-            alpha = clamp(alpha * 0.6 + reflAlpha, 0.0, 1.0);
-            color /= max(alpha, 1e-3);
+            color = albedo * Ambient(n) + refl;
         } else {
             color = albedo * (Ambient(n) + direct) + refl;
         }
@@ -439,6 +604,106 @@ const char* const OutlineFragment = R"(#version 330 core
 out vec4 fragColor;
 uniform vec4 uColor;
 void main() { fragColor = uColor; }
+)";
+
+
+const char* const StudioRoomFragment = R"(
+in vec2 vNdc;
+out vec4 fragColor;
+void main() { fragColor = vec4(StudioRoom(CubeDir(vNdc)), 1.0); }
+)";
+
+// GGX-filtered mip, with the view taken along the normal. Each sample reads
+// the room's mip whose texels match the sample's solid angle, so 64 samples
+// give a smooth result.
+const char* const PrefilterFragment = R"(
+in vec2 vNdc;
+out vec4 fragColor;
+uniform samplerCube uSource;
+uniform float uRoughness;
+uniform float uSourceSize;
+void main()
+{
+    vec3 n = CubeDir(vNdc);
+    if (uRoughness <= 0.0) {
+        fragColor = vec4(textureLod(uSource, n, 0.0).rgb, 1.0);
+        return;
+    }
+    float a = uRoughness * uRoughness;
+    const uint Count = 64u;
+    float texelAngle = 4.0 * PI / (6.0 * uSourceSize * uSourceSize);
+    vec3 sum = vec3(0.0);
+    float weight = 0.0;
+    for (uint i = 0u; i < Count; ++i) {
+        vec3 h = ImportanceSampleGGX(i, Count, n, a);
+        vec3 l = 2.0 * dot(n, h) * h - n;
+        float NdotL = dot(n, l);
+        if (NdotL > 0.0) {
+            float pdf = DistributionGGX(clamp(dot(n, h), 0.0, 1.0), a) * 0.25 + 1e-4;
+            float lod = clamp(0.5 * log2(max(1.0 / (float(Count) * pdf * texelAngle), 1.0)), 0.0, 7.0);
+            sum += textureLod(uSource, l, lod).rgb * NdotL;
+            weight += NdotL;
+        }
+    }
+    fragColor = vec4(sum / max(weight, 1e-4), 1.0);
+}
+)";
+
+// Cosine-weighted irradiance over a regular grid of the hemisphere, read
+// from a small mip of the room; scaled so that a uniform radiance of 1 gives 1.
+const char* const IrradianceFragment = R"(
+in vec2 vNdc;
+out vec4 fragColor;
+uniform samplerCube uSource;
+void main()
+{
+    vec3 n = CubeDir(vNdc);
+    vec3 up = abs(n.y) < 0.999 ? vec3(0.0, 1.0, 0.0) : vec3(1.0, 0.0, 0.0);
+    vec3 t = normalize(cross(up, n));
+    vec3 b = cross(n, t);
+    vec3 sum = vec3(0.0);
+    const int Around = 16;
+    const int Up = 6;
+    for (int i = 0; i < Around; ++i) {
+        float phi = (float(i) + 0.5) / float(Around) * 2.0 * PI;
+        for (int j = 0; j < Up; ++j) {
+            float theta = (float(j) + 0.5) / float(Up) * 0.5 * PI;
+            vec3 d = (cos(phi) * t + sin(phi) * b) * sin(theta) + n * cos(theta);
+            sum += textureLod(uSource, d, 3.0).rgb * cos(theta) * sin(theta);
+        }
+    }
+    fragColor = vec4(PI * sum / float(Around * Up), 1.0);
+}
+)";
+
+// The split-sum table: scale (r) and bias (g) of F0 by view angle (x) and roughness (y).
+const char* const BrdfLutFragment = R"(
+in vec2 vNdc;
+out vec4 fragColor;
+void main()
+{
+    vec2 uv = vNdc * 0.5 + 0.5;
+    float NdotV = max(uv.x, 1e-3);
+    float a = max(uv.y * uv.y, 1e-4);
+    vec3 v = vec3(sqrt(clamp(1.0 - NdotV * NdotV, 0.0, 1.0)), 0.0, NdotV);
+    const vec3 n = vec3(0.0, 0.0, 1.0);
+    const uint Count = 64u;
+    float k = a / 2.0;
+    vec2 sum = vec2(0.0);
+    for (uint i = 0u; i < Count; ++i) {
+        vec3 h = ImportanceSampleGGX(i, Count, n, a);
+        float VdotH = clamp(dot(v, h), 0.0, 1.0);
+        vec3 l = 2.0 * VdotH * h - v;
+        float NdotL = clamp(l.z, 0.0, 1.0);
+        if (NdotL > 0.0) {
+            float g = NdotV / (NdotV * (1.0 - k) + k) * NdotL / (NdotL * (1.0 - k) + k);
+            float gv = g * VdotH / max(clamp(h.z, 0.0, 1.0) * NdotV, 1e-4);
+            float fc = Pow5(1.0 - VdotH);
+            sum += vec2((1.0 - fc) * gv, fc * gv);
+        }
+    }
+    fragColor = vec4(sum / float(Count), 0.0, 1.0);
+}
 )";
 
 }

@@ -9,6 +9,8 @@ namespace engine::glsl {
 // compile as Version, Common, then the body.
 extern const char* const Version;
 extern const char* const Common;
+// Put between Common and the body of the studio bake's fragment shaders.
+extern const char* const Bake;
 extern const char* const LitVertex;
 extern const char* const LitFragment;
 extern const char* const UnlitVertex;
@@ -21,5 +23,9 @@ extern const char* const DepthVertex;
 extern const char* const DepthFragment;
 extern const char* const OutlineVertex;
 extern const char* const OutlineFragment;
+extern const char* const StudioRoomFragment;
+extern const char* const PrefilterFragment;
+extern const char* const IrradianceFragment;
+extern const char* const BrdfLutFragment;
 
 }

@@ -71,6 +71,8 @@ public:
     // blended (back to front). -1 takes the shader's default, which depends
     // on "_Surface" and "_Mode".
     int renderQueue { -1 };
+    // Drawn from both sides (back faces lit with the normal turned round).
+    bool doubleSided { false };
     int RenderQueue() const;
     bool IsTransparent() const { return RenderQueue() >= 2500; }
 

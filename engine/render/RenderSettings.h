@@ -40,6 +40,13 @@ public:
     // Strength of environment reflections, 0..1.
     float reflectionIntensity { 1.0f };
     Environment environment;
+    // Image lighting: a studio room with soft boxes, made from the
+    // environment's colours and baked once, lights the lit shaders for
+    // reflections and ambient light in place of the gradient sky and the
+    // ambient colours. The sky clear still draws the gradient.
+    bool imageLighting { false };
+    // Scales the linear colour before the tone curve.
+    float exposure { 1.0f };
 
     // Asks the platform to refresh environment lighting. Our lighting reads
     // the settings every frame, so there is nothing to rebuild; counted for tests.

@@ -85,9 +85,14 @@ Camera& StudioStage::Build(World& world, const Bounds& box, const Options& optio
     settings.environment.zenithColor = { 0.42f, 0.47f, 0.56f, 1.0f };
     settings.environment.horizonColor = { 0.90f, 0.91f, 0.92f, 1.0f };
     settings.environment.groundColor = { 0.34f, 0.34f, 0.35f, 1.0f };
-    AddLight(world, "Key Light", { -1.0f, 1.6f, 1.2f }, { 1.0f, 0.97f, 0.92f, 1.0f }, 1.15f, LightShadows::Soft);
-    AddLight(world, "Fill Light", { 1.5f, 0.6f, 0.8f }, { 0.85f, 0.9f, 1.0f, 1.0f }, 0.4f, LightShadows::None);
-    AddLight(world, "Rim Light", { 0.3f, 1.0f, -1.5f }, { 1.0f, 1.0f, 1.0f, 1.0f }, 0.8f, LightShadows::None);
+    settings.imageLighting = true;
+    // The key stands on the camera's side, a little to its right and above,
+    // so the side in view is lit and the shadow falls behind the model.
+    const Vec3 view = glm::normalize(options.viewDirection);
+    const Vec3 side = glm::normalize(glm::cross(Vec3(0.0f, 1.0f, 0.0f), view));
+    AddLight(world, "Key Light", view * 0.8f - side * 0.7f + Vec3(0.0f, 1.4f, 0.0f), { 1.0f, 0.97f, 0.92f, 1.0f }, 0.55f, LightShadows::Soft);
+    AddLight(world, "Fill Light", side * 1.2f + view * 0.3f + Vec3(0.0f, 0.5f, 0.0f), { 0.85f, 0.9f, 1.0f, 1.0f }, 0.2f, LightShadows::None);
+    AddLight(world, "Rim Light", { 0.3f, 1.0f, -1.5f }, { 1.0f, 1.0f, 1.0f, 1.0f }, 0.5f, LightShadows::None);
 
     // Floor: just under the model and wide enough that its edge stays out of view.
     SceneObject& ground = world.CreateObject("Ground");

@@ -15,8 +15,8 @@ class SceneObject;
 class World;
 
 // A photo studio around one model, for pictures made without a scene: a sky
-// gradient with three-colour ambient light, key, fill and rim lights (the
-// key casts soft shadows), a wide floor that receives them, and a camera
+// gradient for the background, image lighting from a room of soft boxes,
+// key, fill and rim lights (the key, on the camera's side, casts soft shadows), a wide floor that receives them, and a camera
 // framing the model's box from a three-quarter front view (models face +z).
 class StudioStage {
 public:
