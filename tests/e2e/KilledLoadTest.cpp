@@ -41,13 +41,14 @@ TEST(KilledLoad, AfterALoadThatWasKilledTheNextOpenDownloadsTheBundleAgainAndSho
 
     const auto firstScript = folder / "first.script";
     std::ofstream(firstScript) << AcceptFirstRunScreens << DownloadAndShowAster;
-    const std::vector<std::string> options = { "--headless", "--server", server.GetBaseUrl(), "--data-dir", data.string(), "--region", "GB", "--language", "en" };
+    const std::vector<std::string> options = { "--headless", "--server", server.GetBaseUrl(), "--data-dir", data.string(), "--region", "GB", "--language", "en",
+        "--size", "640x360" }; // small: the loads are checked, not the pictures
     auto withScript = [&](const fs::path& script) {
         auto arguments = options;
         arguments.insert(arguments.end(), { "--script", script.string() });
         return arguments;
     };
-    const auto first = RunPlayer(withScript(firstScript), 240);
+    const auto first = RunPlayer(withScript(firstScript), 400);
     ASSERT_EQ(first.exitCode, 0) << first.output;
     ASSERT_TRUE(Has(first.output, "[CarSpawner] Object instantiated : Vordi_Aster_2025")) << "the first run shows the car: " << first.output;
     ASSERT_TRUE(fs::exists(bundle)) << "the first run stored the bundle";
@@ -60,7 +61,7 @@ TEST(KilledLoad, AfterALoadThatWasKilledTheNextOpenDownloadsTheBundleAgainAndSho
     // The language is stored now: the second run starts on the catalogue.
     const auto secondScript = folder / "second.script";
     std::ofstream(secondScript) << DownloadAndShowAster;
-    const auto second = RunPlayer(withScript(secondScript), 240);
+    const auto second = RunPlayer(withScript(secondScript), 400);
     server.Stop(SIGTERM);
     ASSERT_EQ(second.exitCode, 0) << "the card offers the download again and the run ends its script: " << second.output;
     EXPECT_EQ(gets(), 2) << "the second run fetched the bundle again from the content server";

@@ -87,9 +87,11 @@ TEST(Catalogue, ACarIsDownloadedFromItsVersionChooserAndShownInTheStudio)
     std::ofstream(script) << AcceptFirstRunScreens << DownloadAndShowAster
                           << "tap MainCanvas/CarDisplay/Doors\n"
                              "wait 1\n";
+    // A small window: the road is what is checked, and car frames at full size
+    // cost seconds each on a loaded software rasteriser.
     auto run = RunPlayer({ "--headless", "--server", server.GetBaseUrl(), "--data-dir", data.string(), "--region", "GB", "--language", "en",
-                             "--script", script.string() },
-        240);
+                             "--size", "640x360", "--script", script.string() },
+        400);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(fs::exists(data / "bundles/cars/Vordi_Aster_2025")) << "the car's bundle is stored on the device";
     EXPECT_TRUE(Has(run.output, "[CarSpawner] Object instantiated : Vordi_Aster_2025")) << run.output;
