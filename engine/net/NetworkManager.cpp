@@ -84,11 +84,11 @@ void NetworkManager::OnDestroy()
     Stop();
 }
 
-bool NetworkManager::StartHost() { return Start(true, true); }
-bool NetworkManager::StartServer() { return Start(true, false); }
-bool NetworkManager::StartClient() { return Start(false, true); }
+bool NetworkManager::StartHost() { return Launch(true, true); }
+bool NetworkManager::StartServer() { return Launch(true, false); }
+bool NetworkManager::StartClient() { return Launch(false, true); }
 
-bool NetworkManager::Start(bool server, bool localClient)
+bool NetworkManager::Launch(bool server, bool localClient)
 {
     const char* role = server ? (localClient ? "host" : "server") : "client";
     if (listening_ || shuttingDown_) {

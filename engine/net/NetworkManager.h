@@ -134,7 +134,7 @@ protected:
 private:
     friend class NamedMessages;
 
-    bool Start(bool server, bool localClient);
+    bool Launch(bool server, bool localClient);
     void Handle(NetDriverEvent& event);
     void HandleData(uint32_t peer, std::span<const uint8_t> bytes);
     bool SendNamed(const std::string& name, uint64_t clientId, std::span<const uint8_t> body);
