@@ -94,7 +94,7 @@ public:
             out.push_back(std::move(self_->inbox.front()));
             self_->inbox.pop_front();
         }
-        if (closing_) {
+        if (closing_ && !hub_->holdCloses) {
             self_.reset();
             closing_ = false;
         }
@@ -159,6 +159,17 @@ private:
 std::unique_ptr<NetDriver> NetHub::MakeDriver() { return std::make_unique<HubDriver>(shared_from_this()); }
 
 bool NetHub::IsListening(const std::string& address, uint16_t port) const { return Find(address, port) != nullptr; }
+
+void NetHub::BreakClientsOf(const std::string& address, uint16_t port)
+{
+    if (auto listener = Find(address, port)) {
+        for (const auto& [peer, link] : listener->links) {
+            if (auto client = link.remote.lock()) {
+                client->inbox.push_back({ NetDriverEvent::Kind::Failure, 0, {} });
+            }
+        }
+    }
+}
 
 bool NetHub::Claim(const std::string& address, uint16_t& port, std::shared_ptr<HubEndpoint> endpoint)
 {

@@ -29,6 +29,12 @@ public:
     // Whether something listens there now.
     bool IsListening(const std::string& address, uint16_t port) const;
 
+    // Fault switches for tests.
+    // Every client of the listener there sees its transport fail at its next poll.
+    void BreakClientsOf(const std::string& address, uint16_t port);
+    // While set, a closing driver never finishes closing (a shutdown that hangs).
+    bool holdCloses { false };
+
 private:
     friend class HubDriver;
     NetHub() = default;

@@ -40,6 +40,8 @@ struct Device {
     engine::NetworkTransport* transport { nullptr };
     engine::NetworkManager* manager { nullptr };
     NetworkRelay* relay { nullptr };
+    std::vector<std::string> errors;
+    int relayCodes { 0 };
 };
 
 // Steps each device a frame at a time until `done` holds; false after `frames`.
