@@ -2,6 +2,7 @@
 
 #include <enet/enet.h> // reliable UDP
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
@@ -149,7 +150,7 @@ public:
             return;
         }
         closing_ = true;
-        closeDeadline_ = SteadyClock::now() + std::chrono::milliseconds(settings_.disconnectTimeoutMs);
+        closeDeadline_ = SteadyClock::now() + std::chrono::milliseconds(std::min(settings_.closeTimeoutMs, settings_.disconnectTimeoutMs));
         for (auto& [id, peer] : peers_) {
             if (connected_[id]) {
                 enet_peer_disconnect_later(peer, 0);

@@ -51,6 +51,9 @@ public:
 struct NetDriverSettings {
     uint32_t disconnectTimeoutMs { 30000 };
     uint32_t connectTimeoutMs { 10000 };
+    // How long a close waits for its peers to take what was queued; a peer
+    // that vanished must not hold a restart for a whole disconnect time-out.
+    uint32_t closeTimeoutMs { 2000 };
 };
 
 std::unique_ptr<NetDriver> MakeEnetDriver(const NetDriverSettings& settings);

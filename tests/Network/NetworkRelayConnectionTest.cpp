@@ -170,6 +170,19 @@ TEST_F(RelayConnection, AHostOnATakenPortSetsItsLatchAndIsNotReady)
     EXPECT_EQ(host->errors.size(), 1u) << "the R key does not restart a host whose latch is set";
 }
 
+TEST_F(RelayConnection, ADualHostWithBothChannelsDownIsNotReady)
+{
+    Device squatter { hub };
+    squatter.transport->SetConnectionData("127.0.0.1", LanPort);
+    ASSERT_TRUE(squatter.manager->StartHost()) << "something else holds the LAN port";
+    service->failAllocation = true;
+    auto host = Make("VordiMR");
+    host->driver.StepSeconds(2.1f);
+    EXPECT_TRUE(host->relay->lanError && host->relay->relayError) << "both latches are set";
+    EXPECT_FALSE(host->relay->isInitDone) << "with nothing listening the host is not ready";
+    EXPECT_TRUE(host->Logged("[NetworkRelay] Canal LAN KO : ")) << "the LAN failure is logged";
+}
+
 TEST_F(RelayConnection, AShutdownThatHangsDelaysTheRestartByExactly300Frames)
 {
     auto host = StartedHost(true);
