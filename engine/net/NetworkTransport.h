@@ -22,6 +22,9 @@ struct RelayServerData {
     std::vector<uint8_t> connectionData;
     std::vector<uint8_t> hostConnectionData;
     bool secure { false };
+    // The traffic goes through a relay server that forwards it; otherwise the
+    // relay's endpoint is met directly (the in-process relay service).
+    bool forwarded { false };
 };
 
 // Where a network manager listens or connects, and over what: ENet on UDP,

@@ -428,6 +428,7 @@ void NetworkRelay::ApplyRelayToTransport(const RelayAllocation& allocation, cons
         data.hostConnectionData = *hostConnectionData;
     }
     data.secure = false;
+    data.forwarded = allocation.forwarded;
     _transport->SetRelayServerData(std::move(data));
 }
 

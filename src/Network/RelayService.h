@@ -15,6 +15,8 @@ struct RelayAllocation {
     std::vector<uint8_t> key;
     std::vector<uint8_t> connectionData;
     int maxConnections { 0 };
+    // A relay server forwards the traffic (false: both sides meet at the endpoint).
+    bool forwarded { false };
 };
 
 // A client's view of an allocation it joined by code.

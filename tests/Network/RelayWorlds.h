@@ -18,7 +18,7 @@
 
 namespace relaytest {
 
-// One device: a world, its primary manager and transport on the hub, and its relay.
+// One device: a world, its primary manager and transport (on the hub, or ENet without one), and its relay.
 struct Device {
     explicit Device(const std::shared_ptr<engine::NetHub>& hub)
     {
@@ -26,7 +26,9 @@ struct Device {
         driver.world.GetLog().SetEchoToStderr(false);
         auto& net = driver.world.CreateObject("NetworkManager");
         transport = &net.AddComponent<engine::NetworkTransport>();
-        transport->UseHub(hub);
+        if (hub) {
+            transport->UseHub(hub);
+        }
         manager = &net.AddComponent<engine::NetworkManager>();
         manager->settings.transport = transport;
         relay = &driver.world.CreateObject("NetworkRelay").AddComponent<NetworkRelay>();
