@@ -418,18 +418,7 @@ void NetworkRelay::ApplyRelayToTransport(const RelayAllocation& allocation, cons
     if (!_transport) {
         return;
     }
-    engine::RelayServerData data;
-    data.address = allocation.relayAddress;
-    data.port = allocation.relayPort;
-    data.allocationId.assign(allocation.allocationId.begin(), allocation.allocationId.end());
-    data.key = allocation.key;
-    data.connectionData = allocation.connectionData;
-    if (hostConnectionData) {
-        data.hostConnectionData = *hostConnectionData;
-    }
-    data.secure = false;
-    data.forwarded = allocation.forwarded;
-    _transport->SetRelayServerData(std::move(data));
+    _transport->SetRelayServerData(RelayServerDataOf(allocation, hostConnectionData));
 }
 
 // 4. Per frame, browse and pause.

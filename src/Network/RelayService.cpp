@@ -1,5 +1,21 @@
 #include "Network/RelayService.h"
 
+engine::RelayServerData RelayServerDataOf(const RelayAllocation& allocation, const std::vector<uint8_t>* hostConnectionData)
+{
+    engine::RelayServerData data;
+    data.address = allocation.relayAddress;
+    data.port = allocation.relayPort;
+    data.allocationId.assign(allocation.allocationId.begin(), allocation.allocationId.end());
+    data.key = allocation.key;
+    data.connectionData = allocation.connectionData;
+    if (hostConnectionData) {
+        data.hostConnectionData = *hostConnectionData;
+    }
+    data.secure = false;
+    data.forwarded = allocation.forwarded;
+    return data;
+}
+
 bool InProcessRelayService::Initialize(std::string& error)
 {
     if (failInitialize) {

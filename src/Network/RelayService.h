@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/net/NetworkTransport.h"
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -23,6 +25,9 @@ struct RelayAllocation {
 struct RelayJoinAllocation : RelayAllocation {
     std::vector<uint8_t> hostConnectionData;
 };
+
+// What a transport needs of an allocation; a join allocation passes the host's connection data too.
+engine::RelayServerData RelayServerDataOf(const RelayAllocation& allocation, const std::vector<uint8_t>* hostConnectionData = nullptr);
 
 // The relay service: anonymous sign-in, allocations for a host, join codes,
 // and joining an allocation by its code. Failures come back as an empty

@@ -1,6 +1,7 @@
 // A headset and a tablet in this process meeting through vordi-relay, a
 // separate process on 127.0.0.1: allocation, join code, forwarding both ways.
 
+#include "ChildProcess.h"
 #include "RelayWorlds.h"
 
 #include "AppManagement/AppManager.h"
@@ -8,60 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <thread>
 
 using namespace relaytest;
 
 namespace {
-
-// vordi-relay as a child process on a port it picks.
-class RelayProcess {
-public:
-    RelayProcess()
-    {
-        int out[2];
-        if (pipe(out) != 0) {
-            return;
-        }
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            close(out[0]);
-            const std::string binary = std::string(VORDI_BINARY_DIR) + "/vordi-relay";
-            execl(binary.c_str(), binary.c_str(), "--port", "0", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(out[1]);
-        std::string line;
-        pollfd fd { out[0], POLLIN, 0 };
-        char c = 0;
-        while (line.find('\n') == std::string::npos && poll(&fd, 1, 5000) > 0 && read(out[0], &c, 1) == 1) {
-            line += c;
-        }
-        close(out[0]);
-        const std::string prefix = "listening on 127.0.0.1:";
-        if (line.rfind(prefix, 0) == 0) {
-            port = static_cast<uint16_t>(std::stoi(line.substr(prefix.size())));
-        }
-    }
-    ~RelayProcess()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    uint16_t port { 0 };
-
-private:
-    pid_t pid_ { -1 };
-};
 
 class RelayServer : public ::testing::Test {
 protected:
@@ -71,7 +24,7 @@ protected:
         d->driver.world.CreateObject("AppManager").AddComponent<AppManager>();
         d->relay->productName = productName;
         d->relay->hostDualTransport = false;
-        d->relay->relayService = std::make_shared<RemoteRelayService>("127.0.0.1", relay.port);
+        d->relay->relayService = std::make_shared<RemoteRelayService>("127.0.0.1", relayPort);
         d->relay->getErrorOnClientConnection.Add([d = d.get()](std::string message) { d->errors.push_back(message); });
         return d;
     }
@@ -92,14 +45,15 @@ protected:
         return false;
     }
 
-    RelayProcess relay;
+    ChildProcess relay { "vordi-relay", { "--port", "0" } };
+    uint16_t relayPort = PortAtEnd(relay.WaitFor("listening on 127.0.0.1:"));
 };
 
 }
 
 TEST_F(RelayServer, AClientJoinsAHostByCodeAndTheirMessagesCrossTheRelay)
 {
-    ASSERT_NE(relay.port, 0) << "vordi-relay prints the port it listens on";
+    ASSERT_NE(relayPort, 0) << "vordi-relay prints the port it listens on";
     auto host = Make("VordiMR");
     host->driver.StepSeconds(2.1f);
     ASSERT_TRUE(host->relay->isInitDone) << "the host got an allocation and started";
@@ -131,7 +85,7 @@ TEST_F(RelayServer, AClientJoinsAHostByCodeAndTheirMessagesCrossTheRelay)
 
 TEST_F(RelayServer, AWrongJoinCodeIsAnErrorThatNamesNoCode)
 {
-    ASSERT_NE(relay.port, 0) << "vordi-relay prints the port it listens on";
+    ASSERT_NE(relayPort, 0) << "vordi-relay prints the port it listens on";
     auto client = Make("Vordi");
     client->driver.Step();
     client->relay->codeToJoin = "ZZZZZZ";
