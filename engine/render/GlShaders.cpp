@@ -115,6 +115,7 @@ const float RoomWalls = 0.05;
 const float RoomFloor = 6.5;
 const float OverheadBox = 3.0;
 const float StripBox = 2.1;
+const float HighWallBand = 0.2;
 float SoftRect(vec2 p, vec2 halfSize, float soft)
 {
     vec2 q = abs(p) - halfSize;
@@ -124,11 +125,17 @@ float SoftRect(vec2 p, vec2 halfSize, float soft)
 // dark and its colour reads true: the floor is as bright as the lit studio
 // floor, the walls and ceiling stay dark, and the light comes from one large
 // soft box overhead and four tall strip boxes standing off the model's four
-// sides, which draw long lines along the body's curves.
+// sides, which draw long lines along the body's curves. A faint band runs
+// round the walls between about 30 and 50 degrees up: a bonnet tilted toward
+// the camera mirrors it, a flat roof (which mirrors the walls at the camera's
+// own height) does not.
 vec3 StudioRoom(vec3 d)
 {
     float y = d.y;
-    vec3 c = y >= 0.0 ? mix(uEnvHorizon, uEnvZenith, smoothstep(0.0, 0.7, y)) * RoomWalls : mix(uEnvHorizon, uEnvGround, smoothstep(0.0, 0.25, -y)) * RoomFloor;
+    // NOTE: the floor is one grey out to the horizon. Blending it toward the
+    // horizon colour there, times the floor's factor, made a glowing rim
+    // brighter than any soft box, which every flank and side pane mirrored.
+    vec3 c = y >= 0.0 ? mix(uEnvHorizon, uEnvZenith, smoothstep(0.0, 0.7, y)) * RoomWalls : uEnvGround * RoomFloor;
     c = vec3(dot(c, vec3(0.2126, 0.7152, 0.0722)));
     float boxes = 0.0;
     if (y > 0.2) {
@@ -137,6 +144,7 @@ vec3 StudioRoom(vec3 d)
     float around = length(d.xz);
     float azimuth = around > 1e-5 ? atan(d.z, d.x) : 0.0;
     float height = asin(clamp(y, -1.0, 1.0));
+    boxes += (smoothstep(0.45, 0.55, height) - smoothstep(0.85, 0.95, height)) * HighWallBand;
     for (int k = 0; k < 4; ++k) {
         float at = float(k) * 0.5 * PI;
         float off = abs(mod(azimuth - at + PI, 2.0 * PI) - PI);
@@ -238,12 +246,12 @@ uniform float uEnvMaxLod;
 const float TintShare = 0.15;
 const float CoatRoughness = 0.04;
 // And the glass's reflection: a side pane mirrors the bright floor, and at
-// full strength that veil hides the cabin, so two fifths of it are laid on.
-const float GlassReflectionShare = 0.4;
+// full strength that veil hides the cabin, so seven tenths of it are laid on.
+const float GlassReflectionShare = 0.7;
 
 // Inside a cabin the ambient and room light come in through the panes
 // only: this share of them reaches a surface deep under the roof.
-const float CabinLight = 0.5;
+const float CabinLight = 0.7;
 
 // How deep a point lies in its model's cabin, 0 to 1: full within the panes'
 // footprint and well below the roof, fading out toward the panes and the
