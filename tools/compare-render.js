@@ -410,7 +410,7 @@ function meansByLabel(image, label, count) {
 const fmtRgb = (rgb) => rgb.map((v) => Math.round(v)).join(',');
 const fmtSide = (label, rgb) => {
     const { sat, hue } = hsv(rgb);
-    return `${label} rgb=${fmtRgb(rgb)} sat=${sat.toFixed(2)} hue=${hue.toFixed(1)}`;
+    return `${label} rgb=${fmtRgb(rgb)} sat=${sat.toFixed(3)} hue=${hue.toFixed(1)}`;
 };
 
 // ---------------------------------------------------------------------------
@@ -716,7 +716,7 @@ async function main() {
             let dhue = a.hue - b.hue;
             dhue -= 360 * Math.round(dhue / 360);
             const dmean = (o.rgb[0] + o.rgb[1] + o.rgb[2] - r.rgb[0] - r.rgb[1] - r.rgb[2]) / 3;
-            console.log(`material ${label} ${fmtSide('ours', o.rgb)} ${fmtSide('ref', r.rgb)} dsat=${(a.sat - b.sat).toFixed(2)} ` +
+            console.log(`material ${label} ${fmtSide('ours', o.rgb)} ${fmtSide('ref', r.rgb)} dsat=${(a.sat - b.sat).toFixed(3)} ` +
                 `dhue=${dhue.toFixed(1)} dmean=${dmean.toFixed(0)} ${file} px=${o.pixels}${seeThrough ? ' glass' : ''} car=${name}`);
         });
         console.log(`wrote ${sidePath}`);

@@ -108,12 +108,14 @@ vec3 ImportanceSampleGGX(uint i, uint count, vec3 n, float a)
     return normalize(t * (sinTheta * cos(phi)) + b * (sinTheta * sin(phi)) + n * cosTheta);
 }
 // The room's radiance as multiples of the environment's colours: the walls
-// far below the horizon colour, the floor near the lit floor's own
-// brightness, the soft boxes well above both.
+// far below the horizon colour, the floor as bright as the drawn studio
+// floor under its lights (a brighter one would lay a white veil over every
+// flank that mirrors it), the soft boxes well above both.
 const float RoomWalls = 0.05;
-const float RoomFloor = 7.5;
+const float RoomFloor = 6.5;
 const float OverheadBox = 3.0;
 const float StripBox = 2.1;
+const float HighWallBand = 0.2;
 float SoftRect(vec2 p, vec2 halfSize, float soft)
 {
     vec2 q = abs(p) - halfSize;
@@ -123,11 +125,17 @@ float SoftRect(vec2 p, vec2 halfSize, float soft)
 // dark and its colour reads true: the floor is as bright as the lit studio
 // floor, the walls and ceiling stay dark, and the light comes from one large
 // soft box overhead and four tall strip boxes standing off the model's four
-// sides, which draw long lines along the body's curves.
+// sides, which draw long lines along the body's curves. A faint band runs
+// round the walls between about 30 and 50 degrees up: a bonnet tilted toward
+// the camera mirrors it, a flat roof (which mirrors the walls at the camera's
+// own height) does not.
 vec3 StudioRoom(vec3 d)
 {
     float y = d.y;
-    vec3 c = y >= 0.0 ? mix(uEnvHorizon, uEnvZenith, smoothstep(0.0, 0.7, y)) * RoomWalls : mix(uEnvHorizon, uEnvGround, smoothstep(0.0, 0.25, -y)) * RoomFloor;
+    // NOTE: the floor is one grey out to the horizon. Blending it toward the
+    // horizon colour there, times the floor's factor, made a glowing rim
+    // brighter than any soft box, which every flank and side pane mirrored.
+    vec3 c = y >= 0.0 ? mix(uEnvHorizon, uEnvZenith, smoothstep(0.0, 0.7, y)) * RoomWalls : uEnvGround * RoomFloor;
     c = vec3(dot(c, vec3(0.2126, 0.7152, 0.0722)));
     float boxes = 0.0;
     if (y > 0.2) {
@@ -136,6 +144,7 @@ vec3 StudioRoom(vec3 d)
     float around = length(d.xz);
     float azimuth = around > 1e-5 ? atan(d.z, d.x) : 0.0;
     float height = asin(clamp(y, -1.0, 1.0));
+    boxes += (smoothstep(0.45, 0.55, height) - smoothstep(0.85, 0.95, height)) * HighWallBand;
     for (int k = 0; k < 4; ++k) {
         float at = float(k) * 0.5 * PI;
         float off = abs(mod(azimuth - at + PI, 2.0 * PI) - PI);
@@ -236,16 +245,13 @@ uniform float uEnvMaxLod;
 // wash the base colour out, so only this share of them is laid on.
 const float TintShare = 0.15;
 const float CoatRoughness = 0.04;
-// Likewise the coat amount: at full strength it lays a white sheen over
-// every flank that mirrors the bright floor, so four fifths of it is kept.
-const float CoatShare = 0.8;
 // And the glass's reflection: a side pane mirrors the bright floor, and at
-// full strength that veil hides the cabin, so two fifths of it are laid on.
-const float GlassReflectionShare = 0.4;
+// full strength that veil hides the cabin, so seven tenths of it are laid on.
+const float GlassReflectionShare = 0.7;
 
 // Inside a cabin the ambient and room light come in through the panes
 // only: this share of them reaches a surface deep under the roof.
-const float CabinLight = 0.5;
+const float CabinLight = 0.7;
 
 // How deep a point lies in its model's cabin, 0 to 1: full within the panes'
 // footprint and well below the roof, fading out toward the panes and the
@@ -368,7 +374,7 @@ void main()
         flakeShare = 1.0 - smoothstep(0.35, 0.9, footprint);
         vec3 r = Hash3(floor(cellPos)) * 2.0 - 1.0;
         flakeN = SafeNormalize(n + r * clamp(uFlakesBump, 0.0, 1.0) * 0.9, n);
-        coat = clamp(uCoat, 0.0, 1.0) * CoatShare;
+        coat = clamp(uCoat, 0.0, 1.0);
         float dust = clamp(uDust, 0.0, 1.0);
         albedo = mix(albedo, vec3(0.32, 0.29, 0.25), dust * 0.8);
         smooth_ = mix(smooth_, 0.25, dust);
@@ -438,10 +444,28 @@ void main()
     }
 
     vec3 r = reflect(-v, n);
-    vec3 ambient = Ambient(n) * diffuseColor * occlusion;
-    vec3 envSpec = Reflection(r, rough) * EnvBrdf(f0, NdotV, rough, grazing) * uReflection * occlusion;
+    vec3 irradiance = Ambient(n);
+    vec3 single = EnvBrdf(f0, NdotV, rough, grazing);
+    vec3 ambient = irradiance * diffuseColor * occlusion;
+    vec3 envSpec = Reflection(r, rough) * single * uReflection * occlusion;
     if (uIbl == 0) {
         envSpec *= mix(0.6, 1.0, metallic);
+    } else {
+        // Multiple bounces inside the microsurface return the energy a single
+        // GGX bounce loses, tinted by F0, so a rough metal does not darken.
+        vec2 ab = texture(uBrdfLut, vec2(NdotV, rough)).rg;
+        float ems = clamp(1.0 - ab.x - ab.y, 0.0, 1.0);
+        vec3 favg = f0 + (1.0 - f0) / 21.0;
+        vec3 multi = single * favg / (1.0 - ems * favg) * ems;
+        envSpec += multi * irradiance * uReflection * occlusion;
+        // The diffuse is the dielectric share's, and what that share's own
+        // surface reflects does not also enter it; the metal share has no
+        // diffuse, so its colour must not dim the base.
+        float dielectricF0 = 0.04 * (1.0 - coat);
+        float dielectricReflected = dielectricF0 * ab.x + ab.y * (1.0 - coat);
+        float dielectricFavg = dielectricF0 + (1.0 - dielectricF0) / 21.0;
+        dielectricReflected *= 1.0 + dielectricFavg * ems / (1.0 - ems * dielectricFavg);
+        ambient *= 1.0 - dielectricReflected;
     }
     vec3 color = direct + ambient + envSpec + glint;
 
