@@ -540,7 +540,7 @@ void AppUIManager::ResetApp() { StartRoutine(ResetAppRoutine()); }
 
 engine::Routine AppUIManager::ResetAppRoutine()
 {
-    // No AR session to restart on this platform: the app's scenes start again.
+    // The simulated AR has no loader to restart: the first scene builds the showroom, and a new session with it.
     co_await engine::Seconds { 2.0f };
     GetWorld().Scenes().LoadSceneAsync(0);
 }
