@@ -129,6 +129,25 @@ TEST_F(ARStartFixture, EnteringARStartsTheSessionAndTheCarWaitsForTheFirstFloor)
     EXPECT_NEAR(root->GetTransform().LocalScale().x, InteractionController::IdealScale(distance), 1e-3f) << "scaled to its distance";
     EXPECT_TRUE(Logged("[InteractionController] Raycast hit plane, applying position"));
 
+    // Hidden planes keep their colliders: two fingers dragged up the screen still move the car along the floor.
+    EXPECT_FALSE(gestures->arPlaneManager->TrackablesActive()) << "without the car view open the planes are not shown";
+    const Vec3 placed = root->GetTransform().Position();
+    const engine::Vec2 centre = engine::ScreenSize::Of(d.world).size * 0.5f;
+    d.TouchDown(0, centre - engine::Vec2 { 100.0f, 0.0f });
+    d.TouchDown(1, centre + engine::Vec2 { 100.0f, 0.0f });
+    d.Step();
+    for (int i = 1; i <= 4; ++i) {
+        const engine::Vec2 up { 0.0f, 40.0f * static_cast<float>(i) };
+        d.TouchMove(0, centre + up - engine::Vec2 { 100.0f, 0.0f });
+        d.TouchMove(1, centre + up + engine::Vec2 { 100.0f, 0.0f });
+        d.Step();
+    }
+    d.TouchUp(0, centre);
+    d.TouchUp(1, centre);
+    d.Step();
+    EXPECT_GT(root->GetTransform().Position().z, placed.z + 0.1f) << "the car went further along the hidden floor";
+    EXPECT_NEAR(root->GetTransform().Position().y, placed.y, 1e-5f) << "and kept its height";
+
     ui->ChangeMode(Mode::CarDisplayAR, true);
     EXPECT_EQ(Events("ActivateAR"), 1) << "a running session is not started again";
     EXPECT_TRUE(car->Owner().ActiveSelf()) << "and the car stays";
