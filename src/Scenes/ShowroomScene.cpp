@@ -257,9 +257,11 @@ ARDisplayWindow& BuildCarView(engine::SceneObject& canvas, AppUIManager& ui, Cho
 }
 
 // A waiting panel: what is awaited, over a bar that sweeps while it lasts.
-engine::SceneObject& Waiting(engine::SceneObject& canvas, std::string name, std::string key)
+// By default it sits where the car view's bar comes once the wait is over.
+engine::SceneObject& Waiting(engine::SceneObject& canvas, std::string name, std::string key, engine::Vec2 anchorMin = { 0.3f, 0.06f },
+    engine::Vec2 anchorMax = { 0.7f, 0.16f })
 {
-    auto& panel = Stretched(canvas, std::move(name), { 0.3f, 0.06f }, { 0.7f, 0.16f });
+    auto& panel = Stretched(canvas, std::move(name), anchorMin, anchorMax);
     // A plate of its own: the panel shows over whatever the studio draws,
     // light or dark, and its text must read on either.
     auto& plate = panel.Owner().AddComponent<engine::ui::Image>();
@@ -304,7 +306,8 @@ void BuildARPanels(engine::SceneObject& canvas, AppUIManager& ui)
     scale.scaleTextUi = &Caption(badge.Owner(), "Text", 34.0f, Paper, engine::ui::TextAnchor::MiddleCenter, { 0.0f, 0.0f }, { 1.0f, 1.0f });
     ui.displayScale = &scale;
 
-    ui.loadingARUI = &Waiting(canvas, "LoadingAR", "[LOADING_AR]");
+    // Mid-screen: the car view's bar stays at the bottom while AR starts.
+    ui.loadingARUI = &Waiting(canvas, "LoadingAR", "[LOADING_AR]", { 0.25f, 0.45f }, { 0.75f, 0.55f });
 }
 
 // The popup that says why an action did not happen. It lets taps through to
