@@ -144,6 +144,12 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
                 || !ReadWord(in, c.seconds, "SECONDS", 0.0f, MaxDragSeconds, why)) {
                 return bad("pinch X Y D1 D2 SECONDS");
             }
+        } else if (word == "drag2") {
+            c.kind = ScriptCommand::Kind::Drag2;
+            if (!pixel(c.from.x, "X1") || !pixel(c.from.y, "Y1") || !pixel(c.to.x, "X2") || !pixel(c.to.y, "Y2") || !pixel(c.amount.x, "D")
+                || !ReadWord(in, c.seconds, "SECONDS", 0.0f, MaxDragSeconds, why)) {
+                return bad("drag2 X1 Y1 X2 Y2 D SECONDS");
+            }
         } else if (word == "key") {
             c.kind = ScriptCommand::Kind::Key;
             std::string name;
@@ -338,17 +344,20 @@ bool ScriptRunner::BeforeFrame(engine::World& world)
             continue;
         }
         case ScriptCommand::Kind::Drag:
-        case ScriptCommand::Kind::Pinch: {
+        case ScriptCommand::Kind::Pinch:
+        case ScriptCommand::Kind::Drag2: {
             // The fingers' positions a fraction t of the way through the gesture.
             auto fingers = [&c](float t) {
                 std::vector<std::pair<int, engine::Vec2>> at;
                 if (c.kind == ScriptCommand::Kind::Drag) {
                     at.emplace_back(0, c.from + (c.to - c.from) * t);
-                } else {
-                    const float apart = c.to.x + (c.to.y - c.to.x) * t;
-                    at.emplace_back(0, c.from - engine::Vec2 { apart * 0.5f, 0.0f });
-                    at.emplace_back(1, c.from + engine::Vec2 { apart * 0.5f, 0.0f });
+                    return at;
                 }
+                const bool pinch = c.kind == ScriptCommand::Kind::Pinch;
+                const engine::Vec2 mid = pinch ? c.from : c.from + (c.to - c.from) * t;
+                const float apart = pinch ? c.to.x + (c.to.y - c.to.x) * t : c.amount.x;
+                at.emplace_back(0, mid - engine::Vec2 { apart * 0.5f, 0.0f });
+                at.emplace_back(1, mid + engine::Vec2 { apart * 0.5f, 0.0f });
                 return at;
             };
             if (step_ == 0) {

@@ -17,6 +17,7 @@ class World;
 //   tapxy X Y                tap at screen pixels (from the bottom-left)
 //   drag X1 Y1 X2 Y2 SECONDS press, move in a straight line, release
 //   pinch X Y D1 D2 SECONDS  two fingers level about (X, Y), D1 pixels apart, spread or close to D2, release
+//   drag2 X1 Y1 X2 Y2 D SECONDS  two fingers level, D pixels apart, about a midpoint moved in a straight line, release
 //   key NAME                 press and release a key (escape or back, return, space, ...)
 //   wait SECONDS             let time pass
 //   wait-for PATH SECONDS    let frames pass until the widget is visible; fail after SECONDS
@@ -31,12 +32,13 @@ class World;
 //   ar-scan SECONDS          sweep its view over the floor ahead and come back to where it looked
 // Blank lines and lines starting with "#" are skipped.
 struct ScriptCommand {
-    enum class Kind { Tap, TapXY, Drag, Pinch, Key, Wait, WaitFor, Frames, Screenshot, ExpectText, ExpectHit, ArMove, ArTurn, ArScan };
+    enum class Kind { Tap, TapXY, Drag, Pinch, Drag2, Key, Wait, WaitFor, Frames, Screenshot, ExpectText, ExpectHit, ArMove, ArTurn, ArScan };
     Kind kind { Kind::Frames };
     int line { 0 };
     std::string path;
     std::string text;
-    // A drag's ends; a pinch's centre, and its finger distances at the start and the end.
+    // A drag's ends; a pinch's centre, and its finger distances at the start
+    // and the end; a two-finger drag's midpoints (its finger distance is amount.x).
     engine::Vec2 from { 0.0f };
     engine::Vec2 to { 0.0f };
     engine::Vec3 amount { 0.0f }; // ar-move metres, ar-turn degrees (yaw, pitch)

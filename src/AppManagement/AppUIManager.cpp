@@ -37,6 +37,10 @@
 #include "Vehicles/ColorsDictionnary.h"
 #include "Vehicles/Content/WebServer.h"
 
+#include "engine/ar/ARCameraBackground.h"
+#include "engine/ar/ARDevice.h"
+#include "engine/ar/AROcclusionManager.h"
+#include "engine/ar/ARSession.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
@@ -188,6 +192,7 @@ void AppUIManager::Start()
     }
     // A desktop screen does not sleep under the app, so only the frame rate is asked for.
     GetWorld().GetTime().targetFrameRate = 60;
+    SetDepthQuality(app->IsDepthActivated() ? engine::EnvironmentDepthMode::Medium : engine::EnvironmentDepthMode::Disabled);
 }
 
 engine::Routine AppUIManager::WaitDescriptionsRoutine()
@@ -329,7 +334,14 @@ void AppUIManager::ChangeMode(AppARMode newMode, bool force)
             gestures->interactionMode = newMode == CarDisplay3D ? InteractionController::View3D : InteractionController::AR;
         }
         if (newMode == CarDisplay3D) {
+            if (auto* session = arSessionComponent.Get()) {
+                session->SetEnabled(false);
+                session->Owner().SetActive(false);
+            }
             SetObjectActive(arCamera, false);
+            if (auto* background = arCameraBackground.Get()) {
+                background->SetEnabled(false);
+            }
             if (auto* camera = view3DCamera.Get()) {
                 camera->Owner().SetActive(true);
                 camera->GetTransform().SetPositionAndRotation(initView3DCameraPose.position, initView3DCameraPose.rotation);
@@ -344,9 +356,21 @@ void AppUIManager::ChangeMode(AppARMode newMode, bool force)
                 root->GetTransform().SetPositionAndRotation(engine::Vec3 { 0.0f }, engine::Quat { 1.0f, 0.0f, 0.0f, 0.0f });
                 root->GetTransform().SetLocalScale(engine::Vec3 { initScale3dMode });
             }
+            SetActive(xrOrigin, false);
+        } else if (auto* session = arSessionComponent.Get(); session && !session->IsEnabled()) {
+            if (auto* analytics = Analytics::instance()) {
+                analytics->AddActivateAREvent();
+            }
+            StartAR();
+            if (auto* gestures = interactionController.Get()) {
+                gestures->PlaceItToFirstPlane();
+            }
+            // Hidden until the gestures place it on the floor.
+            if (car) {
+                car->Owner().SetActive(false);
+            }
+            SetActive(loadingARUI, true);
         }
-        // Augmented reality needs a tracking session, which this platform has not:
-        // the AR mode keeps the studio set-up without starting one.
         if (auto* collider = cameraCollider.Get()) {
             collider->forceHide = false;
         }
@@ -420,6 +444,9 @@ void AppUIManager::ChangeMode(AppARMode newMode, bool force)
         oldDisplayMode = mode;
         break;
     case ScanObject:
+        if (auto* session = arSessionComponent.Get(); session && !session->IsEnabled()) {
+            StartAR();
+        }
         if (car) {
             car->Owner().SetActive(false);
         } else {
@@ -441,6 +468,53 @@ void AppUIManager::ChangeMode(AppARMode newMode, bool force)
 
     mode = newMode;
     engine::Log::Info(std::string("[AppUIManager] App Mode switched : ") + ModeName(mode));
+    if (auto* gestures = interactionController.Get()) {
+        gestures->ResetARPosition();
+    }
+}
+
+void AppUIManager::StartAR()
+{
+    auto* session = arSessionComponent.Get();
+    if (session) {
+        session->Owner().SetActive(true);
+    }
+    SetObjectActive(arCamera, true);
+    if (session) {
+        session->SetEnabled(true);
+    }
+    if (auto* background = arCameraBackground.Get()) {
+        background->SetEnabled(true);
+    }
+    if (session) {
+        session->Reset();
+    }
+    SetObjectActive(view3DCamera, false);
+    SetActive(xrOrigin, true);
+    if (auto* gestures = interactionController.Get()) {
+        gestures->ResetARPosition();
+    }
+    // The loading panel says the session is starting: it goes once the session tracks.
+    arStateConnection.Disconnect();
+    arStateConnection = engine::ARDevice::Of(GetWorld()).stateChanged.Add(this, [this](engine::ARSessionState state) {
+        if (state == engine::ARSessionState::SessionTracking) {
+            SetActive(loadingARUI, false);
+            arStateConnection.Disconnect();
+        }
+    });
+}
+
+void AppUIManager::SetDepthQuality(engine::EnvironmentDepthMode value)
+{
+    auto* occlusion = occlusionManager.Get();
+    if (!occlusion) {
+        return;
+    }
+    occlusion->requestedEnvironmentDepthMode = value;
+    occlusion->environmentDepthTemporalSmoothingRequested = value != engine::EnvironmentDepthMode::Disabled;
+    if (auto* car = currentCar.Get()) {
+        ApplyShadowRule(*car);
+    }
 }
 
 void AppUIManager::ChangeMode(const std::string& modeId)
@@ -466,7 +540,7 @@ void AppUIManager::ResetApp() { StartRoutine(ResetAppRoutine()); }
 
 engine::Routine AppUIManager::ResetAppRoutine()
 {
-    // No AR session to restart on this platform: the app's scenes start again.
+    // The simulated AR has no loader to restart: the first scene builds the showroom, and a new session with it.
     co_await engine::Seconds { 2.0f };
     GetWorld().Scenes().LoadSceneAsync(0);
 }
@@ -560,6 +634,7 @@ void AppUIManager::OnDestroy()
     carReceivedConnection.Disconnect();
     carConfigurationConnection.Disconnect();
     headsetConnection.Disconnect();
+    arStateConnection.Disconnect();
     Singleton::OnDestroy();
 }
 

@@ -2,6 +2,7 @@
 
 #include "AppManagement/Singleton.h"
 
+#include "engine/ar/ARTypes.h"
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
@@ -12,6 +13,9 @@
 #include <string>
 
 namespace engine {
+class ARCameraBackground;
+class AROcclusionManager;
+class ARSession;
 class AudioClip;
 class AudioSource;
 class Camera;
@@ -32,6 +36,7 @@ class CarsSpawner;
 class ChooseCarUI;
 class ChooseVersionUI;
 class CarAnimated;
+class DisplayScale;
 class InteractionController;
 class LanguageUI;
 class LegalsUI;
@@ -50,8 +55,13 @@ class NotificationPopup;
 // driver view is a flag inside the 3D and AR modes; driving, the relay link
 // and the object scan are modes of their own.
 //
+// Entering AR starts the AR session when it is not running yet: the studio
+// camera gives way to the tracked AR camera over the room's picture, the car
+// is hidden until the gestures place it on the floor, and the AR loading
+// panel shows until the session tracks.
+//
 // References the scene may leave empty are tested before use; the panels of
-// subsystems that do not exist yet (version bar, AR session, tutorials) have no field here until they do.
+// subsystems that do not exist yet (version bar, tutorials) have no field here until they do.
 class AppUIManager : public Singleton<AppUIManager> {
 public:
     enum AppARMode : int {
@@ -76,10 +86,13 @@ public:
     // Mode operations.
     void ChangeMode(AppARMode newMode, bool force);
     void ChangeMode(const std::string& modeId);
+    // Between the 3D studio and AR, both ways (the car view's AR button).
     void SwitchMode();
     void RestoreDisplayMode();
     // Starts the app's scenes again (the settings screen, after the depth setting changed).
     void ResetApp();
+    // The environment depth the AR session asks for; the car's shadow follows the stored depth setting.
+    void SetDepthQuality(engine::EnvironmentDepthMode value);
     void SetRealScale();
     void SetRealScaleFromButton();
     void UpdateHeadsetIcon();
@@ -153,11 +166,16 @@ public:
     engine::Ref<engine::Camera> view3DCamera;
     Pose initView3DCameraPose;
     engine::Ref<engine::SceneObject> studioBackdropCanvas;
+    // The AR session, enabled while AR runs, its camera picture and the origin rig holding the AR camera.
+    engine::Ref<engine::ARSession> arSessionComponent;
+    engine::Ref<engine::ARCameraBackground> arCameraBackground;
+    engine::Ref<engine::SceneObject> xrOrigin;
     engine::Ref<CameraCollider> cameraCollider;
     // The gestures: the studio orbit and the cockpit look.
     engine::Ref<InteractionController> interactionController;
     engine::Ref<engine::Camera> drivingCamera;
     engine::Ref<engine::Camera> arCamera;
+    engine::Ref<engine::AROcclusionManager> occlusionManager;
     engine::Ref<engine::SceneObject> panelBGWithoutAR;
     engine::Ref<engine::SceneObject> newUIInfo;
     engine::Ref<ARDisplayWindow> carDisplay;
@@ -179,6 +197,8 @@ public:
     engine::Ref<LanguageUI> languagesUI;
     engine::Ref<engine::AudioSource> uiAudioSource;
     std::shared_ptr<engine::AudioClip> defaultUiClickSound;
+    // The AR scale badge, which the gestures drive.
+    engine::Ref<DisplayScale> displayScale;
     engine::Ref<engine::ui::Text> versionUI;
     engine::Ref<engine::SceneObject> arWarning;
     engine::Ref<engine::ui::Button> activateUSPsButton;
@@ -217,6 +237,8 @@ protected:
 private:
     // The car catalogue and the version chooser leave the screen.
     void HideCatalogue();
+    // Starts the AR session anew and puts the AR camera in the studio camera's place.
+    void StartAR();
     engine::Routine WaitDescriptionsRoutine();
     engine::Routine ResetAppRoutine();
     engine::Routine GoToDrivingRoutine();
@@ -232,6 +254,7 @@ private:
     bool CarBundleExists(const std::string& carID) const;
 
     engine::Connection headsetConnection;
+    engine::Connection arStateConnection;
     engine::Connection spawnerConnection;
     engine::Connection framingConnection;
     engine::Connection carReceivedConnection;

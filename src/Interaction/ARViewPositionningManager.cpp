@@ -278,11 +278,14 @@ void ARViewPositionningManager::ResetScaleOverride()
 
 void ARViewPositionningManager::DesactivateScale()
 {
-    if (originalScaleFactor > 0.0f) {
-        overrideScale = originalScaleFactor;
-    } else if (auto* root = Root().Get()) {
-        overrideScale = RootScale(*root);
+    // Without an override there is nothing to give back. Recording the
+    // current scale as one would leave an override that nothing ends, and
+    // every later plane-height reset would wait for it for good.
+    if (originalScaleFactor <= 0.0f) {
+        return;
     }
+    // Set first, so an eased move started right after aims for the scale being restored.
+    overrideScale = originalScaleFactor;
     ResetScaleOverride(true);
 }
 

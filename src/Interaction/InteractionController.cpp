@@ -1,16 +1,23 @@
 #include "Interaction/InteractionController.h"
 
+#include "AppManagement/Analytics.h"
 #include "AppManagement/AppManager.h"
 #include "AppManagement/AppUIManager.h"
 #include "AppManagement/Utils/InputUtils.h"
+#include "Interaction/DisplayScale.h"
 #include "Interaction/ViewPositionningManager.h"
+#include "UI/ARDisplayWindow.h"
+#include "UI/ClickableItem.h"
 #include "Vehicles/CarAnimated.h"
 #include "Vehicles/CarsSpawner.h"
 
+#include "engine/ar/ARPlaneManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/ScreenSize.h"
 #include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/StudioStage.h"
 
@@ -47,6 +54,24 @@ namespace {
 
 engine::Vec2 ScreenOf(const engine::Component& c) { return engine::ScreenSize::Of(c.GetWorld()).size; }
 
+// Hotspots and doors are tested this far from the camera, planes this far.
+constexpr float ClickRayLength = 100.0f;
+constexpr float PlaneRayLength = 10.0f;
+// A finger that stays this long within this many pixels clicks.
+constexpr float ClickSeconds = 0.3f;
+constexpr float ClickSlopPixels = 5.0f;
+
+// The reference on the object hit along `ray` on `layers`, or on its parents.
+engine::Ref<InfoPopupReference> ReferenceHit(const engine::Ray& ray, uint32_t layers)
+{
+    engine::RaycastHit hit;
+    if (layers == 0 || !engine::Physics::Raycast(ray, hit, ClickRayLength, layers)) {
+        return {};
+    }
+    auto* collider = hit.collider.Get();
+    return collider ? collider->Owner().GetComponentInParent<InfoPopupReference>() : nullptr;
+}
+
 }
 
 // Operations.
@@ -56,6 +81,163 @@ void InteractionController::ResetUsage()
     isRotationUsed = false;
     isScaleUsed = false;
     isCarMoved = false;
+}
+
+void InteractionController::ResetARPosition()
+{
+    isFirstRaycast = true;
+    initRaycast = engine::Vec3 { 0.0f };
+}
+
+void InteractionController::PlaceItToFirstPlane()
+{
+    if (resetOnPlaneRoutine) {
+        StopRoutine(resetOnPlaneRoutine);
+    }
+    resetOnPlaneRoutine = StartRoutine(PlaceItToFirstPlaneRoutine());
+}
+
+float InteractionController::IdealScale(float distance) { return std::clamp(0.2536f * distance - 0.0607f, 0.03f, 1.0f); }
+
+void InteractionController::ComputeIdealScale(engine::Vec3 hit)
+{
+    auto* camera = arCamera.Get();
+    const float distance = camera ? glm::distance(camera->GetTransform().Position(), hit) : 0.0f;
+    const float scale = IdealScale(distance);
+    auto* ui = AppUIManager::instance();
+    if (auto* root = ui ? ui->rootSceneObject.Get() : nullptr) {
+        root->GetTransform().SetLocalScale(engine::Vec3 { scale });
+    }
+    engine::Log::Info("[InteractionController] Raycast Distance : " + std::to_string(distance));
+    engine::Log::Info("[InteractionController] Applied scale : " + std::to_string(scale));
+}
+
+void InteractionController::TryPlaceCarOnPlane(engine::Vec2 screen)
+{
+    engine::Vec3 hit;
+    if (!PlaneHit(screen, hit)) {
+        return;
+    }
+    lastARPos = hit;
+    auto* ui = AppUIManager::instance();
+    if (!CarShown()) {
+        ComputeIdealScale(hit);
+        auto* app = AppManager::instance();
+        if (auto* car = app ? app->currentCar.Get() : nullptr) {
+            car->Owner().SetActive(true);
+        }
+        if (ui) {
+            ui->CarIsDisplayed();
+        }
+        if (resetOnPlaneRoutine) {
+            StopRoutine(resetOnPlaneRoutine);
+        }
+        resetOnPlaneRoutine.Reset();
+        if (auto* analytics = Analytics::instance()) {
+            analytics->CarPlacedOnPlane();
+        }
+    }
+    if (auto* root = ui ? ui->rootSceneObject.Get() : nullptr) {
+        root->GetTransform().SetPosition(hit);
+    }
+    isFirstRaycast = false;
+}
+
+engine::Routine InteractionController::PlaceItToFirstPlaneRoutine()
+{
+    engine::Log::Info("[InteractionController] PlaceItToFirstPlaneRoutine started");
+    for (;;) {
+        auto* planes = arPlaneManager.Get();
+        if (!planes) {
+            co_return;
+        }
+        if (planes->TrackableCount() > 0) {
+            break;
+        }
+        co_await engine::EndOfFrame {};
+    }
+    engine::Log::Info("[InteractionController] Planes available, starting raycast");
+    auto* main = engine::Camera::Main(GetWorld());
+    if (!main) {
+        co_return;
+    }
+    // The ray is taken once: the car goes where the user looked when the first plane came.
+    const engine::Ray ray = main->ScreenPointToRay(ScreenOf(*this) * 0.5f);
+    engine::RaycastHit hit;
+    while (!engine::Physics::Raycast(ray, hit, PlaneRayLength, planeLayerMask)) {
+        co_await engine::EndOfFrame {};
+    }
+    co_await engine::EndOfFrame {};
+    engine::Log::Info("[InteractionController] Raycast hit plane, applying position");
+    auto* ui = AppUIManager::instance();
+    if (auto* root = ui ? ui->rootSceneObject.Get() : nullptr) {
+        root->GetTransform().SetPosition(hit.point);
+    }
+    ComputeIdealScale(hit.point);
+    auto* app = AppManager::instance();
+    if (auto* car = app ? app->currentCar.Get() : nullptr) {
+        car->Owner().SetActive(true);
+    }
+    resetOnPlaneRoutine.Reset();
+}
+
+bool InteractionController::PlaneHit(engine::Vec2 screen, engine::Vec3& point) const
+{
+    auto* camera = arCamera.Get();
+    engine::RaycastHit hit;
+    if (!camera || !engine::Physics::Raycast(camera->ScreenPointToRay(screen), hit, PlaneRayLength, planeLayerMask)) {
+        return false;
+    }
+    point = hit.point;
+    return true;
+}
+
+bool InteractionController::CarShown() const
+{
+    auto* app = AppManager::instance();
+    auto* car = app ? app->currentCar.Get() : nullptr;
+    return car && car->Owner().ActiveSelf();
+}
+
+bool InteractionController::BeginClickCheck(engine::Vec2 screen)
+{
+    engine::Ref<InfoPopupReference> popup;
+    engine::Ref<InfoPopupReference> door;
+    if (auto* camera = engine::Camera::Main(GetWorld())) {
+        const engine::Ray ray = camera->ScreenPointToRay(screen);
+        popup = ReferenceHit(ray, touchUIPopupLayer);
+        if (!popup) {
+            door = ReferenceHit(ray, carDoorsLayer);
+        }
+    }
+    const bool found = popup.Get() || door.Get();
+    StartRoutine(CheckSimpleClick(popup, door));
+    return found;
+}
+
+engine::Routine InteractionController::CheckSimpleClick(engine::Ref<InfoPopupReference> popup, engine::Ref<InfoPopupReference> door)
+{
+    Utils::Input::TouchData touch;
+    if (!Utils::Input::TryGetTouchData(0, touch)) {
+        co_return;
+    }
+    const engine::Vec2 start = touch.position;
+    co_await engine::Seconds { ClickSeconds };
+    const int count = Utils::Input::GetActiveTouchCount();
+    if (count > 1) {
+        co_return;
+    }
+    if (count == 1 && Utils::Input::TryGetTouchData(0, touch) && glm::distance(touch.position, start) > ClickSlopPixels) {
+        co_return;
+    }
+    // Taken before either click runs: a click may change the scene.
+    engine::Ref<ClickableItem> items[] = { popup.Get() ? popup->referenceItem : engine::Ref<ClickableItem> {},
+        door.Get() ? door->referenceItem : engine::Ref<ClickableItem> {} };
+    for (auto& item : items) {
+        if (auto* clicked = item.Get()) {
+            clicked->OnClick();
+        }
+    }
 }
 
 void InteractionController::ResetOrbit()
@@ -225,7 +407,107 @@ void InteractionController::Update()
     }
     if (interactionMode == View3D) {
         StudioGestures(*ui);
+    } else {
+        ARGestures(*ui);
     }
+}
+
+void InteractionController::UpdatePlanesVisibility(AppUIManager& ui, const Touches& touches)
+{
+    auto* planes = arPlaneManager.Get();
+    if (!planes) {
+        return;
+    }
+    const bool touching = touches.count == 1 && touches.has0 && (!touches.over0 || oneFingerRotateActive);
+    auto* window = ui.carDisplay.Get();
+    const bool viewOpen = (window && window->Owner().ActiveInHierarchy()) || ui.mode == AppUIManager::ScanObject;
+    const bool show = (touching || isFirstRaycast || overrideDisplayPlanes) && viewOpen;
+    if (show != planes->TrackablesActive()) {
+        planes->SetTrackablesActive(show);
+    }
+}
+
+void InteractionController::ARGestures(AppUIManager& ui)
+{
+    const Touches touches = Touches::Read();
+    UpdatePlanesVisibility(ui, touches);
+    auto* root = ui.rootSceneObject.Get();
+    if (!root) {
+        return;
+    }
+    const TouchFrame frame = Sort(touches);
+    if (frame == TouchFrame::TwoFingers) {
+        if (CarShown()) {
+            ARTwoFingers(ui, touches);
+        }
+        return;
+    }
+    if (frame != TouchFrame::OneFinger) {
+        return;
+    }
+    const auto& t = touches.t0;
+    if (t.phase == TouchPhase::Began) {
+        const bool onItem = BeginClickCheck(t.position);
+        if (!CarShown()) {
+            TryPlaceCarOnPlane(t.position);
+        } else if (!onItem) {
+            oneFinger_initPos = t.position;
+            oneFinger_startAngle = root->GetTransform().LocalEulerAngles().y;
+            oneFingerRotateActive = true;
+        }
+    } else if (t.phase == TouchPhase::Moved && CarShown() && oneFingerRotateActive) {
+        const float yaw = oneFinger_startAngle - (t.position.x - oneFinger_initPos.x) * yawDegPerScreenWidth / ScreenOf(*this).x;
+        root->GetTransform().SetLocalRotation(engine::Math::AngleAxis(yaw, engine::Math::Up));
+        isRotationUsed = true;
+    }
+}
+
+void InteractionController::ARTwoFingers(AppUIManager& ui, const Touches& touches)
+{
+    auto& root = ui.rootSceneObject.Get()->GetTransform();
+    const engine::Vec2 mid = (touches.t0.position + touches.t1.position) * 0.5f;
+    const float fingers = glm::distance(touches.t0.position, touches.t1.position);
+    if (touches.EitherBegan() && !touches.over0 && !touches.over1) {
+        initialFingersDistance = fingers;
+        initialScale = root.LocalScale();
+        twoFingerGestureActive = true;
+        initRaycast = engine::Vec3 { 0.0f };
+        initCarPos = root.Position();
+        engine::Vec3 hit;
+        if (PlaneHit(mid, hit)) {
+            initRaycast = lastARPos = hit;
+        }
+    }
+    if (!touches.EitherMoved() || !twoFingerGestureActive) {
+        return;
+    }
+    if (initialFingersDistance > 0.01f) {
+        const float s = std::clamp(fingers / initialFingersDistance * initialScale.x, scaleMin, scaleMax);
+        root.SetLocalScale(engine::Vec3 { s });
+        isScaleUsed = true;
+        if (auto* badge = ui.displayScale.Get()) {
+            badge->SetScale(static_cast<int>(std::ceil(s * 100.0f)));
+        }
+    }
+    // A drag that began off every plane only scales.
+    if (glm::length(initRaycast) <= 1e-5f) {
+        return;
+    }
+    engine::Vec3 hit;
+    if (!PlaneHit(mid, hit)) {
+        return;
+    }
+    const float previousHeight = lastARPos.y;
+    lastARPos = hit;
+    if (std::fabs(hit.y - previousHeight) > ReAnchorHeight) {
+        // The fingers crossed onto another plane: the car's origin goes to the point under them.
+        initRaycast = initCarPos = hit;
+        root.SetPosition(hit);
+    } else {
+        // The car follows the fingers along the floor and keeps its height.
+        root.SetPosition({ initCarPos.x + hit.x - initRaycast.x, initCarPos.y, initCarPos.z + hit.z - initRaycast.z });
+    }
+    isCarMoved = true;
 }
 
 void InteractionController::StudioGestures(AppUIManager& ui)
@@ -270,6 +552,8 @@ void InteractionController::StudioGestures(AppUIManager& ui)
     if (frame == TouchFrame::OneFinger) {
         const auto& t = touches.t0;
         if (t.phase == TouchPhase::Began) {
+            // In the studio a tap on a hotspot starts the orbit too.
+            BeginClickCheck(t.position);
             oneFinger_initPos = t.position;
             oneFinger3D_startAzimuth = orbitAzimuth;
             oneFinger3D_startElevation = orbitElevation;

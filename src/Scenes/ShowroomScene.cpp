@@ -6,6 +6,7 @@
 #include "Interaction/BGStudio.h"
 #include "Interaction/CameraCollider.h"
 #include "Interaction/CameraViewPositionningManager.h"
+#include "Interaction/DisplayScale.h"
 #include "Interaction/InteractionController.h"
 #include "Interaction/ViewPositionningManager.h"
 #include "Scenes/CatalogueScreen.h"
@@ -25,6 +26,12 @@
 #include "Vehicles/Content/SpriteManager.h"
 #include "Vehicles/Content/WebServer.h"
 
+#include "engine/ar/ARCameraBackground.h"
+#include "engine/ar/AROcclusionManager.h"
+#include "engine/ar/ARPlaneManager.h"
+#include "engine/ar/ARRaycastManager.h"
+#include "engine/ar/ARSession.h"
+#include "engine/ar/ARTrackedPoseDriver.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/PrimitiveColliders.h"
@@ -179,7 +186,50 @@ LanguageUI& BuildLanguage(engine::SceneObject& canvas)
     return screen;
 }
 
-// The car view's bar: back to the catalogue, and the doors.
+// Between the 3D studio and AR, both ways.
+void ARButton(engine::SceneObject& bar, AppUIManager& ui)
+{
+    auto& button = LabelledButton(bar, "AR", "[BUTTON_AR]", { 0.42f, 0.15f }, { 0.58f, 0.85f }, Paper, Ink);
+    Bind(button, ui, &AppUIManager::SwitchMode);
+}
+
+// The AR rig, off until the showroom enters AR: the session, the origin with
+// the plane and raycast managers, and under it the tracked camera, which
+// draws the room's picture behind the car and asks for environment depth.
+// The gestures place and drag the car on the planes' layer.
+void BuildAR(engine::Scene& scene, AppUIManager& ui, InteractionController& gestures)
+{
+    auto& sessionObject = scene.Create("AR Session");
+    auto& session = sessionObject.AddComponent<engine::ARSession>();
+    session.SetEnabled(false);
+    sessionObject.SetActive(false);
+
+    auto& origin = scene.Create("XR Origin");
+    auto& planes = origin.AddComponent<engine::ARPlaneManager>();
+    origin.AddComponent<engine::ARRaycastManager>();
+    auto& eye = origin.CreateChild("AR Camera");
+    eye.SetTag("MainCamera");
+    auto& camera = eye.AddComponent<engine::Camera>();
+    // Close enough for a phone held over a car at a tenth of its size.
+    camera.nearClipPlane = 0.02f;
+    camera.farClipPlane = 50.0f;
+    eye.AddComponent<engine::ARTrackedPoseDriver>();
+    auto& background = eye.AddComponent<engine::ARCameraBackground>();
+    background.SetEnabled(false);
+    auto& occlusion = eye.AddComponent<engine::AROcclusionManager>();
+    origin.SetActive(false);
+
+    ui.arSessionComponent = &session;
+    ui.arCameraBackground = &background;
+    ui.xrOrigin = &origin;
+    ui.arCamera = &camera;
+    ui.occlusionManager = &occlusion;
+    gestures.arCamera = &camera;
+    gestures.arPlaneManager = &planes;
+    gestures.planeLayerMask = 1u << planes.planeLayer;
+}
+
+// The car view's bar: back to the catalogue, AR, and the doors.
 ARDisplayWindow& BuildCarView(engine::SceneObject& canvas, AppUIManager& ui, ChooseCarUI& catalogue)
 {
     auto& bar = Stretched(canvas, "CarDisplay", { 0.0f, 0.0f }, { 1.0f, 0.12f });
@@ -202,13 +252,16 @@ ARDisplayWindow& BuildCarView(engine::SceneObject& canvas, AppUIManager& ui, Cho
     auto& doors = LabelledButton(bar.Owner(), "Doors", "[BUTTON_DOORS]", { 0.82f, 0.15f }, { 0.98f, 0.85f }, Accent, Ink);
     Bind(doors, ui, &AppUIManager::SwitchAllDoors);
     ui.doorsButton = &doors;
+    ARButton(bar.Owner(), ui);
     return window;
 }
 
 // A waiting panel: what is awaited, over a bar that sweeps while it lasts.
-engine::SceneObject& Waiting(engine::SceneObject& canvas, std::string name, std::string key)
+// By default it sits where the car view's bar comes once the wait is over.
+engine::SceneObject& Waiting(engine::SceneObject& canvas, std::string name, std::string key, engine::Vec2 anchorMin = { 0.3f, 0.06f },
+    engine::Vec2 anchorMax = { 0.7f, 0.16f })
 {
-    auto& panel = Stretched(canvas, std::move(name), { 0.3f, 0.06f }, { 0.7f, 0.16f });
+    auto& panel = Stretched(canvas, std::move(name), anchorMin, anchorMax);
     // A plate of its own: the panel shows over whatever the studio draws,
     // light or dark, and its text must read on either.
     auto& plate = panel.Owner().AddComponent<engine::ui::Image>();
@@ -240,6 +293,21 @@ engine::SceneObject& CatalogFailed(engine::SceneObject& canvas, AppUIManager& ui
     Bind(retry, ui, &AppUIManager::RetryCatalog);
     panel.Owner().SetActive(false);
     return panel.Owner();
+}
+
+// The AR scale badge over the car while the user pinches, and the panel
+// shown while the AR session starts.
+void BuildARPanels(engine::SceneObject& canvas, AppUIManager& ui)
+{
+    auto& badge = Panel(canvas, "DisplayScale", { 0.4f, 0.8f }, { 0.6f, 0.86f }, Sheet);
+    badge.raycastTarget = false;
+    badge.Owner().AddComponent<engine::ui::CanvasGroup>().blocksRaycasts = false;
+    auto& scale = badge.Owner().AddComponent<DisplayScale>();
+    scale.scaleTextUi = &Caption(badge.Owner(), "Text", 34.0f, Paper, engine::ui::TextAnchor::MiddleCenter, { 0.0f, 0.0f }, { 1.0f, 1.0f });
+    ui.displayScale = &scale;
+
+    // Mid-screen: the car view's bar stays at the bottom while AR starts.
+    ui.loadingARUI = &Waiting(canvas, "LoadingAR", "[LOADING_AR]", { 0.25f, 0.45f }, { 0.75f, 0.55f });
 }
 
 // The popup that says why an action did not happen. It lets taps through to
@@ -339,6 +407,7 @@ void BuildShowroom(engine::Scene& scene)
     gestures.view3DCamera = &camera;
     gestures.carSpawner = &spawner;
     ui.interactionController = &gestures;
+    BuildAR(scene, ui, gestures);
 
     auto& canvasObject = scene.Create("MainCanvas");
     canvasObject.AddComponent<engine::ui::Canvas>();
@@ -363,6 +432,7 @@ void BuildShowroom(engine::Scene& scene)
     ui.waitingColorsUI = &Waiting(canvasObject, "WaitingColors", "[LOADING_COLORS]");
     ui.waitingCatalogUI = &Waiting(canvasObject, "WaitingCatalog", "[LOADING_CATALOG]");
     ui.catalogFailedUI = &CatalogFailed(canvasObject, ui);
+    BuildARPanels(canvasObject, ui);
 
     // The catalogue and the car view sit under the first-run screens.
     auto& catalogueHost = Stretched(canvasObject, "Catalogue", { 0.0f, 0.0f }, { 1.0f, 1.0f }).Owner();

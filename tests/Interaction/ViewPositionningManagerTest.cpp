@@ -605,6 +605,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlaneResetTest,
         PlaneCase { "NoPlaneManager", false, { { 0.4f, true } }, std::nullopt }),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ViewPositionningTest, DesactivateScaleWithoutAnOverrideChangesNothing)
+{
+    ui->mode = Mode::CarDisplayAR;
+    Plane("Floor", 0.0f);
+    Root().SetPosition({ 0.3f, 1.25f, 0.8f });
+    Root().SetLocalScale(Vec3 { 0.4f });
+
+    facade->DesactivateScale();
+    EXPECT_FLOAT_EQ(ar->overrideScale, -1.0f) << "no override is recorded";
+    EXPECT_FLOAT_EQ(ar->originalScaleFactor, -1.0f);
+    ar->ResetCarOnPlane();
+    d.StepSeconds(10.0f);
+    EXPECT_NEAR(Root().Position().y, 0.0f, 1e-4f) << "the plane-height reset does not wait: the root is back on the floor";
+    EXPECT_EQ(Root().LocalScale(), Vec3 { 0.4f }) << "the scale is left as it was";
+}
+
 TEST_F(ViewPositionningTest, PlaneResetWaitsForTheScaleOverrideToEnd)
 {
     ui->mode = Mode::CarDisplayAR;

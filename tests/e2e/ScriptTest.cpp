@@ -92,6 +92,7 @@ TEST(Script, BadScriptsAreRefusedWithTheirLine)
         { "drag 0 0 10 10 1e9\n", "line 1: drag X1 Y1 X2 Y2 SECONDS: SECONDS \"1e9\" is not a number from 0 to 60" },
         { "pinch 100 100 50\n", "line 1: pinch X Y D1 D2 SECONDS" },
         { "pinch 100 100 50 1e30 1\n", "line 1: pinch X Y D1 D2 SECONDS: D2 \"1e30\" is not a number from 0 to 8192" },
+        { "drag2 100 100 200 100 50\n", "line 1: drag2 X1 Y1 X2 Y2 D SECONDS: no SECONDS" },
         { "wait-for SplashCanvas/HelpAuthorization 1e20\n", "line 1: wait-for PATH SECONDS: SECONDS \"1e20\" is not a number" },
         // The AR device's commands.
         { "frames 1\nar-move 1 0\n", "line 2: ar-move X Y Z [SECONDS]: no Z" },

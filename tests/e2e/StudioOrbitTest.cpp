@@ -14,10 +14,14 @@
 namespace fs = std::filesystem;
 
 // A car opened in the studio is orbited with one finger, then two pinches in
-// sit in the driver's seat and a wide pinch out leaves it; a screenshot before and
-// after each gesture. Each gesture must change the picture, and leaving the
-// seat must not give back the seat's picture.
-TEST(StudioOrbit, ADragOrbitsTheCarAndPinchesEnterAndLeaveTheDriversSeat)
+// sit in the driver's seat and a wide pinch out leaves it. The car view's AR
+// button then starts AR: the phone looks up at first, so that the floor
+// found while it scans lies away from the screen centre and the car waits
+// for a tap on the floor; the tapped car is pinched smaller (the shot shows
+// the scale's badge), turned with one finger and dragged with two. A screenshot before and after each gesture:
+// each gesture must change the picture, and leaving the seat must not give
+// back the seat's picture.
+TEST(StudioOrbit, ADragOrbitsTheCarAndPinchesEnterAndLeaveTheDriversSeatThenARPlacesIt)
 {
     const fs::path folder = fs::temp_directory_path() / ("vordi-e2e-orbit-" + std::to_string(getpid()));
     const fs::path shots = fs::path(VORDI_BINARY_DIR) / "e2e-screenshots" / "studio-orbit";
@@ -37,11 +41,17 @@ TEST(StudioOrbit, ADragOrbitsTheCarAndPinchesEnterAndLeaveTheDriversSeat)
         + "drag 260 380 100 330 0.6\nwait 0.5\n" + shot("2-orbited")
         + "pinch 180 380 60 330 0.5\nwait 0.5\n" + shot("3-closer")
         + "pinch 180 380 30 330 0.6\nwait 1.5\n" + shot("4-driver-seat")
-        + "pinch 180 380 300 80 0.4\nwait 1.5\n" + shot("5-left-the-seat");
+        + "pinch 180 380 300 80 0.4\nwait 1.5\n" + shot("5-left-the-seat")
+        + "tap MainCanvas/CarDisplay/AR\nar-turn 0 -25\nwait 0.5\n" + shot("6-ar-started")
+        + "ar-scan 4\nar-turn 0 55 0.5\nwait 1.5\n" + shot("7-floor-found")
+        + "tapxy 180 220\nwait 1\n" + shot("8-placed")
+        + "pinch 180 260 240 130 0.5\nwait 0.1\n" + shot("9-pinched")
+        + "wait 1\ndrag 100 300 220 300 0.6\nwait 0.5\n" + shot("10-turned")
+        + "drag2 180 260 260 330 160 0.6\nwait 0.5\n" + shot("11-dragged");
     std::ofstream(folder / "orbit.script") << script;
     const auto run = RunPlayer({ "--headless", "--server", server.GetBaseUrl(), "--data-dir", (folder / "data").string(), "--region", "GB",
                                    "--language", "en", "--size", "360x640", "--script", (folder / "orbit.script").string() },
-        600);
+        900);
     server.Stop(SIGTERM);
     ASSERT_EQ(run.exitCode, 0) << "the script runs to its end: " << run.output;
     const auto seated = run.output.find("[InteractionController] Cockpit look started");
@@ -61,5 +71,23 @@ TEST(StudioOrbit, ADragOrbitsTheCarAndPinchesEnterAndLeaveTheDriversSeat)
     EXPECT_NE(orbited->pixels, closer->pixels) << "the first pinch in came closer";
     EXPECT_NE(closer->pixels, seat->pixels) << "the second moved the view into the seat";
     EXPECT_NE(seat->pixels, left->pixels) << "the pinch out left the seat";
+
+    EXPECT_NE(run.output.find("[AppUIManager] App Mode switched : CarDisplayAR"), std::string::npos) << "the AR button started AR: " << run.output;
+    EXPECT_NE(run.output.find("[ARDevice] floor plane found"), std::string::npos) << "the scan found the floor: " << run.output;
+    EXPECT_EQ(run.output.find("[InteractionController] Raycast hit plane"), std::string::npos)
+        << "the floor was found away from the screen centre, so nothing placed the car before the tap: " << run.output;
+    EXPECT_NE(run.output.find("[InteractionController] Applied scale : "), std::string::npos) << "the tap placed the car: " << run.output;
+    const auto arStarted = load("6-ar-started");
+    const auto floor = load("7-floor-found");
+    const auto placed = load("8-placed");
+    const auto pinched = load("9-pinched");
+    const auto turned = load("10-turned");
+    const auto dragged = load("11-dragged");
+    ASSERT_TRUE(arStarted && floor && placed && pinched && turned && dragged) << "every AR screenshot was written";
+    EXPECT_NE(left->pixels, arStarted->pixels) << "AR shows the room instead of the studio";
+    EXPECT_NE(floor->pixels, placed->pixels) << "the tap put the car on the floor";
+    EXPECT_NE(placed->pixels, pinched->pixels) << "the pinch scaled the car";
+    EXPECT_NE(pinched->pixels, turned->pixels) << "one finger turned it";
+    EXPECT_NE(turned->pixels, dragged->pixels) << "two fingers dragged it";
     fs::remove_all(folder);
 }
