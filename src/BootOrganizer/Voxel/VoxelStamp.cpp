@@ -53,8 +53,7 @@ int VoxelStamp::BoxCellCount(float length, float voxelSize)
     if (!std::isfinite(q)) {
         return 1;
     }
-    const float whole = std::nearbyint(q);
-    const float n = std::fabs(q - whole) <= 0.001f ? whole : std::ceil(q);
+    const float n = std::ceil(SnapToWhole(q));
     if (n < 1.0f) {
         return 1;
     }
@@ -62,6 +61,12 @@ int VoxelStamp::BoxCellCount(float length, float voxelSize)
         return 1000000000;
     }
     return static_cast<int>(n);
+}
+
+float VoxelStamp::SnapToWhole(float cells)
+{
+    const float whole = std::nearbyint(cells);
+    return std::fabs(cells - whole) <= 0.001f ? whole : cells;
 }
 
 bool VoxelStamp::Get(int x, int y, int z) const

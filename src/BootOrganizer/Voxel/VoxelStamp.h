@@ -41,6 +41,9 @@ public:
     // reaches past its cells; a quotient within a thousandth of a whole
     // number keeps that number, so lengths of whole cells stay exact.
     static int BoxCellCount(float length, float voxelSize);
+    // A cell quotient within a thousandth of a whole number, as that number:
+    // lengths of whole cells stay whole through single-precision sums.
+    static float SnapToWhole(float cells);
 
     // Cells.
     int Index(int x, int y, int z) const { return x + nx * (y + ny * z); }
