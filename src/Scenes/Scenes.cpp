@@ -10,6 +10,7 @@
 #include "AppManagement/SplashManager.h"
 #include "AppManagement/TranslationManager.h"
 #include "BootOrganizer/TrunkData.h"
+#include "BootOrganizer/TrunkVolume.h"
 #include "Vehicles/CarAnimated.h"
 #include "Vehicles/SetCarColor.h"
 #include "Vehicles/Content/ContentServerSettings.h"
@@ -149,6 +150,7 @@ void RegisterAll(engine::World& world)
     // The components that car models bring in their node extras.
     CarAnimated::Register(world);
     SetCarColor::Register(world);
+    TrunkVolume::Register(world);
     world.Scenes().Register(0, "Splash", BuildSplash);
     world.Scenes().Register(1, SplashManager::MainScene, BuildShowroom);
 }

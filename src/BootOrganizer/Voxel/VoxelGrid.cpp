@@ -200,6 +200,8 @@ void VoxelGrid::InitSurface()
             columnHasInterior[static_cast<size_t>(x + nx * z)] = level < ny ? 1 : 0;
         }
     }
+    allColumnsInterior_ = std::find(columnHasInterior.begin(), columnHasInterior.end(), uint8_t { 0 })
+        == columnHasInterior.end();
 }
 
 bool VoxelGrid::IsInside(int x, int y, int z) const
@@ -251,8 +253,11 @@ int VoxelGrid::Drop(const VoxelStamp& stamp, int oi, int ok, int& baseJ) const
     if (oi < 0 || ok < 0 || oi + stamp.nx > nx || ok + stamp.nz > nz) {
         return -1;
     }
+    // Once the stamp's top would pass the ceiling the drop has failed; the
+    // level reached so far already tells the caller so.
     const auto& bottom = stamp.BottomMap();
-    for (int z = 0; z < stamp.nz; ++z) {
+    const int highestBase = ny - stamp.ny;
+    for (int z = 0; z < stamp.nz && baseJ <= highestBase; ++z) {
         for (int x = 0; x < stamp.nx; ++x) {
             int b = bottom[static_cast<size_t>(x + stamp.nx * z)];
             if (b >= 0) {
@@ -355,6 +360,9 @@ bool VoxelGrid::RestsOnOccupied(const VoxelStamp& stamp, int oi, int oj, int ok)
 
 bool VoxelGrid::FootprintOutside(const VoxelStamp& stamp, int oi, int ok) const
 {
+    if (allColumnsInterior_ && oi >= 0 && ok >= 0 && oi + stamp.nx <= nx && ok + stamp.nz <= nz) {
+        return false;
+    }
     const auto& bottom = stamp.BottomMap();
     for (int z = 0; z < stamp.nz; ++z) {
         for (int x = 0; x < stamp.nx; ++x) {

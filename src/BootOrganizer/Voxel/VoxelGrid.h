@@ -86,6 +86,9 @@ private:
     // skip every level that a run's first blocking cell rules out.
     std::vector<int> nextBlocked_;
     int FirstBlockedAt(const VoxelStamp& stamp, int oi, int oj, int ok, int& skipTo) const;
+    // Every column has interior (a boot with a flat floor): a footprint
+    // inside the grid is never outside the trunk.
+    bool allColumnsInterior_ { false };
     bool InColumns(int x, int z) const { return x >= 0 && z >= 0 && x < nx && z < nz; }
 };
 

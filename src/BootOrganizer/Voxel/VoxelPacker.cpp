@@ -107,6 +107,7 @@ void VoxelPacker::BeginRun(Run& run, const LuggageList& luggageList, const Polyh
         engine::Log::Info("[VoxelPacker] GRILLE : " + std::to_string(faces) + " faces | " + run.grid->DebugStats());
     }
     currentSlopes = DetectSlopes(trunk, *run.grid);
+    placements_.clear();
     run.sorted = luggageList;
     SortForPacking(run.sorted, trunkMax);
     run.total = static_cast<int>(run.sorted.size());
@@ -228,9 +229,9 @@ bool VoxelPacker::TryPlace(VoxelGrid& grid, const std::shared_ptr<Luggage>& lugg
     std::shared_ptr<VoxelStamp> base;
     if (!luggage.Stamp) {
         const float f = luggage.Type == Luggage::SOFT ? settings.softShrink : 1.0f;
-        const int longest = std::max({ VoxelStamp::CellCount(box.Width * f, settings.voxelSize),
-            VoxelStamp::CellCount(box.Height * f, settings.voxelSize),
-            VoxelStamp::CellCount(box.Depth * f, settings.voxelSize) });
+        const int longest = std::max({ VoxelStamp::BoxCellCount(box.Width * f, settings.voxelSize),
+            VoxelStamp::BoxCellCount(box.Height * f, settings.voxelSize),
+            VoxelStamp::BoxCellCount(box.Depth * f, settings.voxelSize) });
         if (static_cast<long long>(longest) > static_cast<long long>(grid.nx) + grid.ny + grid.nz) {
             diag_.tooBig = true;
         }
@@ -302,6 +303,7 @@ bool VoxelPacker::TryPlace(VoxelGrid& grid, const std::shared_ptr<Luggage>& lugg
     Cuboid placedBox(grid.origin + cellOffset * grid.voxelSize, candidate.size.x, candidate.size.y, candidate.size.z);
     placedBox.Rotation = candidate.rotation;
     placed = std::make_shared<PackedLuggage>(luggagePtr, placedBox);
+    placements_.push_back({ candidate.oi, candidate.oj, candidate.ok, candidate.label });
     if (DebugLog()) {
         const float vs = grid.voxelSize;
         engine::Log::Info("[VoxelPacker] PLACÉ '" + luggage.Name + "' canRotate=" + Flag(luggage.CanRotate) + " "
@@ -333,12 +335,13 @@ void VoxelPacker::Scan(const VoxelGrid& grid, const std::shared_ptr<VoxelStamp>&
         }
         seen.push_back(key);
         const bool identity = IsIdentity(p);
-        std::shared_ptr<VoxelStamp> stamp = identity ? base : base->Permuted(p);
+        const engine::Quat rotation = RotationFromPerm(p);
+        std::shared_ptr<VoxelStamp> stamp = identity ? base : OrientedStamp(*base, p, rotation);
         const engine::Vec3 size { Component(od, p[0]), Component(od, p[1]), Component(od, p[2]) };
         const std::string label = identity
             ? std::string("debout")
             : "tourné[" + std::to_string(p[0]) + std::to_string(p[1]) + std::to_string(p[2]) + "]";
-        EvaluateStamp(grid, stamp, RotationFromPerm(p), size, label, requireFlat, limits, candidate);
+        EvaluateStamp(grid, stamp, rotation, size, label, requireFlat, limits, candidate);
     }
 }
 
@@ -513,6 +516,26 @@ engine::Vec3 VoxelPacker::FaceCenter(const Polygon& face)
 }
 
 // Orientations.
+
+std::shared_ptr<VoxelStamp> VoxelPacker::OrientedStamp(
+    const VoxelStamp& base, const VoxelStamp::Permutation& p, engine::Quat rotation)
+{
+    // NOTE: relabelling axes alone is a mirror for the three transpositions,
+    // while the drawn item turns by a proper rotation. The new axis that
+    // receives an item axis turned to minus is reversed, so the searched
+    // shape is the drawn one (box stamps are symmetric and do not change).
+    std::array<bool, 3> flip {};
+    for (size_t i = 0; i < 3; ++i) {
+        const engine::Vec3 sent = rotation * AxisVec(p[i]);
+        flip[i] = Component(sent, static_cast<int>(i)) < 0.0f;
+    }
+    std::shared_ptr<VoxelStamp> permuted = base.Permuted(p);
+    const bool full = permuted->FilledCount() == permuted->nx * permuted->ny * permuted->nz;
+    if (full || (!flip[0] && !flip[1] && !flip[2])) {
+        return permuted;
+    }
+    return permuted->Mirrored(flip);
+}
 
 bool VoxelPacker::IsIdentity(const VoxelStamp::Permutation& p) { return p[0] == 0 && p[1] == 1 && p[2] == 2; }
 

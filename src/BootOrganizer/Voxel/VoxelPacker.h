@@ -69,6 +69,15 @@ public:
         bool tooBig { false };
     };
 
+    // Where and how one item went: its cell offset in the grid and the
+    // orientation's label.
+    struct Placement {
+        int oi { 0 };
+        int oj { 0 };
+        int ok { 0 };
+        std::string label;
+    };
+
     using Progress = std::function<void(int placed, int total)>;
 
     static constexpr float SLOPE_MIN_UP_Y = 0.5f;
@@ -92,6 +101,8 @@ public:
     // or returns false (LastDiag tells why).
     bool TryPlace(VoxelGrid& grid, const std::shared_ptr<Luggage>& luggage, std::shared_ptr<PackedLuggage>& placed);
     const Diag& LastDiag() const { return diag_; }
+    // The placements since the last run began, in placement order.
+    const std::vector<Placement>& Placements() const { return placements_; }
 
     // Packing order: negative puts l1 first.
     static int SortLuggage(const Luggage& l1, const Luggage& l2, float trunkMaxDimension);
@@ -105,6 +116,10 @@ public:
 
     // Orientations.
     static bool IsIdentity(const VoxelStamp::Permutation& p);
+    // The base stamp turned as RotationFromPerm(p) turns the item: its axes
+    // permuted, and reversed where the rotation sends an item axis to minus.
+    static std::shared_ptr<VoxelStamp> OrientedStamp(
+        const VoxelStamp& base, const VoxelStamp::Permutation& p, engine::Quat rotation);
     // The rotation that sends the item's axes where the permutation puts them.
     static engine::Quat RotationFromPerm(const VoxelStamp::Permutation& p);
     static engine::Vec3 AxisVec(int axis);
@@ -154,6 +169,7 @@ private:
     Settings settings;
     std::vector<engine::Vec3> currentSlopes;
     Diag diag_;
+    std::vector<Placement> placements_;
 };
 
 }

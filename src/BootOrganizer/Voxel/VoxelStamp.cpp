@@ -47,6 +47,28 @@ int VoxelStamp::CellCount(float length, float voxelSize)
     return static_cast<int>(n);
 }
 
+int VoxelStamp::BoxCellCount(float length, float voxelSize)
+{
+    const float q = length / voxelSize;
+    if (!std::isfinite(q)) {
+        return 1;
+    }
+    const float n = std::ceil(SnapToWhole(q));
+    if (n < 1.0f) {
+        return 1;
+    }
+    if (n > 1.0e9f) {
+        return 1000000000;
+    }
+    return static_cast<int>(n);
+}
+
+float VoxelStamp::SnapToWhole(float cells)
+{
+    const float whole = std::nearbyint(cells);
+    return std::fabs(cells - whole) <= 0.001f ? whole : cells;
+}
+
 bool VoxelStamp::Get(int x, int y, int z) const
 {
     if (x < 0 || y < 0 || z < 0 || x >= nx || y >= ny || z >= nz) {
@@ -89,7 +111,7 @@ std::shared_ptr<VoxelStamp> VoxelStamp::Self() const
 std::shared_ptr<VoxelStamp> VoxelStamp::Box(float width, float height, float depth, float voxelSize)
 {
     auto stamp = std::make_shared<VoxelStamp>(
-        CellCount(width, voxelSize), CellCount(height, voxelSize), CellCount(depth, voxelSize));
+        BoxCellCount(width, voxelSize), BoxCellCount(height, voxelSize), BoxCellCount(depth, voxelSize));
     std::fill(stamp->cells_.begin(), stamp->cells_.end(), uint8_t { 1 });
     stamp->filledCount_ = static_cast<int>(stamp->cells_.size());
     return stamp;
@@ -152,6 +174,23 @@ std::shared_ptr<VoxelStamp> VoxelStamp::Permuted(const Permutation& perm) const
         }
     }
     result->RecountFilled();
+    return result;
+}
+
+std::shared_ptr<VoxelStamp> VoxelStamp::Mirrored(const std::array<bool, 3>& axes) const
+{
+    auto result = std::make_shared<VoxelStamp>(nx, ny, nz);
+    for (int k = 0; k < nz; ++k) {
+        const int sk = axes[2] ? nz - 1 - k : k;
+        for (int j = 0; j < ny; ++j) {
+            const int sj = axes[1] ? ny - 1 - j : j;
+            for (int i = 0; i < nx; ++i) {
+                const int si = axes[0] ? nx - 1 - i : i;
+                result->cells_[static_cast<size_t>(Index(i, j, k))] = cells_[static_cast<size_t>(Index(si, sj, sk))];
+            }
+        }
+    }
+    result->filledCount_ = filledCount_;
     return result;
 }
 

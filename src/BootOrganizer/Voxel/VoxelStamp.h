@@ -37,6 +37,13 @@ public:
     // Metres to cells: the single-precision quotient rounded half to even,
     // at least 1 (also for a zero, negative, infinite or undefined quotient).
     static int CellCount(float length, float voxelSize);
+    // Metres to cells for a box stamp: rounded up, so a drawn box never
+    // reaches past its cells; a quotient within a thousandth of a whole
+    // number keeps that number, so lengths of whole cells stay exact.
+    static int BoxCellCount(float length, float voxelSize);
+    // A cell quotient within a thousandth of a whole number, as that number:
+    // lengths of whole cells stay whole through single-precision sums.
+    static float SnapToWhole(float cells);
 
     // Cells.
     int Index(int x, int y, int z) const { return x + nx * (y + ny * z); }
@@ -49,12 +56,15 @@ public:
     const std::vector<uint8_t>& Cells() const { return cells_; }
 
     // Builders.
+    // Every cell filled, each side sized by BoxCellCount.
     static std::shared_ptr<VoxelStamp> Box(float width, float height, float depth, float voxelSize);
     // Nearest-cell sampling at cell centres, each axis stretched on its own;
     // the stamp itself when the dimensions are its own.
     std::shared_ptr<VoxelStamp> Resampled(int outX, int outY, int outZ) const;
     // The same shape with its axes relabelled; always a new stamp.
     std::shared_ptr<VoxelStamp> Permuted(const Permutation& perm) const;
+    // The shape reversed along each axis marked true; always a new stamp.
+    std::shared_ptr<VoxelStamp> Mirrored(const std::array<bool, 3>& axes) const;
     // Turned about its centre by a unit quaternion; the stamp itself when the
     // turn would leave no filled cell.
     std::shared_ptr<VoxelStamp> Rotated(engine::Quat q) const;

@@ -217,7 +217,7 @@ TEST(VoxelPacker, ZeroDimensionTakesOneCellButKeepsItsZeroExtent)
 
 TEST(VoxelPacker, SoftItemWithoutStampIsPackedShrunk)
 {
-    // A 4-cell cube trunk; the item is 5 cells, or 4.5 rounded to 4 when shrunk.
+    // A 4-cell cube trunk; the item's 4.4 cells take 5, shrunk to 3.96 they take 4.
     const auto trunk = BoxTrunk(Vec3(0.08f), 2);
     struct Case {
         Luggage::LuggageType type;
@@ -229,10 +229,10 @@ TEST(VoxelPacker, SoftItemWithoutStampIsPackedShrunk)
         { Luggage::SOFT, true, "a soft item is squeezed to 0.9 of its size and fits" },
     };
     for (const Case& c : cases) {
-        auto result = PackSync(trunk, { Item(0, Vec3(0.10f), true, c.type) });
+        auto result = PackSync(trunk, { Item(0, Vec3(0.088f), true, c.type) });
         ASSERT_EQ(result->PackedLuggage->size(), c.placed ? 1u : 0u) << c.what;
         if (c.placed) {
-            EXPECT_FLOAT_EQ(result->PackedLuggage->front()->PlacedBox.Width, 0.10f)
+            EXPECT_FLOAT_EQ(result->PackedLuggage->front()->PlacedBox.Width, 0.088f)
                 << "the placed box still has the item's own size";
         }
     }
@@ -491,4 +491,177 @@ TEST(VoxelPacker, DebugLogDescribesTheRun)
 
     engine::TestDriver other;
     EXPECT_FALSE(VoxelPacker::DebugLog()) << "the switch belongs to its world";
+}
+
+TEST(VoxelPacker, EachOrientationCommitsTheStampTurnedByItsRotation)
+{
+    // A seeded random 2 x 3 x 4 shape: mirror images of it differ, and its
+    // three sides differ, so a trunk of exactly the permuted sides admits one
+    // orientation only.
+    auto shape = std::make_shared<VoxelStamp>(2, 3, 4);
+    uint32_t seed = 12345u;
+    for (int z = 0; z < 4; ++z) {
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 2; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                shape->Set(x, y, z, (seed >> 16) % 3 != 0);
+            }
+        }
+    }
+    const std::array<int, 3> dims { 2, 3, 4 };
+    const Vec3 h { 1.0f, 1.5f, 2.0f };
+    for (const VoxelStamp::Permutation& p : VoxelStamp::AllPermutations) {
+        const std::string which = "permutation " + std::to_string(p[0]) + std::to_string(p[1]) + std::to_string(p[2]);
+        const Vec3 trunkSize = Vec3(static_cast<float>(dims[static_cast<size_t>(p[0])]),
+                                   static_cast<float>(dims[static_cast<size_t>(p[1])]),
+                                   static_cast<float>(dims[static_cast<size_t>(p[2])]))
+            * 0.02f;
+        VoxelGrid grid(BoxTrunk(trunkSize), 0.02f);
+        VoxelPacker packer(VoxelPacker::Settings::Default);
+        auto item = Item(0, { 0.04f, 0.06f, 0.08f });
+        item->Stamp = shape;
+        std::shared_ptr<Packing::PackedLuggage> placed;
+        ASSERT_TRUE(packer.TryPlace(grid, item, placed)) << which << ": the shape fits its own trunk";
+
+        // Where each filled cell's centre goes when the item turns by the
+        // placed rotation about its centre.
+        const engine::Quat r = placed->PlacedBox.Rotation;
+        const Vec3 turnedHalf = glm::abs(r * h);
+        std::vector<uint8_t> expected(static_cast<size_t>(grid.nx * grid.ny * grid.nz), 0);
+        for (int z = 0; z < 4; ++z) {
+            for (int y = 0; y < 3; ++y) {
+                for (int x = 0; x < 2; ++x) {
+                    if (!shape->Get(x, y, z)) {
+                        continue;
+                    }
+                    const Vec3 c = r * (Vec3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)) + 0.5f - h)
+                        + turnedHalf;
+                    expected[static_cast<size_t>(grid.Index(static_cast<int>(std::floor(c.x)),
+                        static_cast<int>(std::floor(c.y)), static_cast<int>(std::floor(c.z))))]
+                        = 1;
+                }
+            }
+        }
+        int mismatches = 0;
+        for (int z = 0; z < grid.nz; ++z) {
+            for (int y = 0; y < grid.ny; ++y) {
+                for (int x = 0; x < grid.nx; ++x) {
+                    mismatches += grid.IsOccupied(x, y, z) != (expected[static_cast<size_t>(grid.Index(x, y, z))] != 0);
+                }
+            }
+        }
+        EXPECT_EQ(mismatches, 0) << which << ": the committed cells are the shape as the item is drawn turned";
+    }
+}
+
+namespace {
+
+// Hard boxes of whole millimetres in a box boot and in a boot with a step
+// across its back half, every face on a cell boundary.
+struct BootCase {
+    const char* what;
+    Vec3 size;
+    // The step: below stepHeight, nothing from stepZ to the back.
+    float stepZ;
+    float stepHeight;
+};
+
+Packing::Polyhedron BootOf(const BootCase& b)
+{
+    if (b.stepHeight <= 0.0f) {
+        return BoxTrunk(b.size);
+    }
+    const float X = b.size.x, Y = b.size.y, Z = b.size.z, zs = b.stepZ, s = b.stepHeight;
+    // Seen from the side an L: the low floor in front, the step behind.
+    return Trunk({ FlatFace(0, X, 0, zs, 0), FlatFace(0, X, zs, Z, s), FlatFace(0, X, 0, Z, Y),
+        Quad({ 0, 0, zs }, { 0, s, zs }, { X, s, zs }, { X, 0, zs }), Quad({ 0, 0, 0 }, { 0, Y, 0 }, { X, Y, 0 }, { X, 0, 0 }),
+        Quad({ 0, s, Z }, { X, s, Z }, { X, Y, Z }, { 0, Y, Z }),
+        Quad({ 0, 0, 0 }, { 0, 0, zs }, { 0, s, zs }, { 0, s, Z }), Quad({ 0, Y, 0 }, { 0, Y, Z }, { 0, s, Z }, { 0, 0, 0 }),
+        Quad({ X, 0, 0 }, { X, s, Z }, { X, s, zs }, { X, 0, zs }), Quad({ X, Y, 0 }, { X, 0, 0 }, { X, s, Z }, { X, Y, Z }) });
+}
+
+LuggageList RandomBoxes(uint32_t seed, int count)
+{
+    LuggageList items;
+    auto next = [&seed](int lo, int hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + static_cast<int>((seed >> 8) % static_cast<uint32_t>(hi - lo + 1));
+    };
+    for (int i = 0; i < count; ++i) {
+        const Vec3 size { next(40, 260) / 1000.0f, next(40, 260) / 1000.0f, next(40, 260) / 1000.0f };
+        auto l = Item(i, size);
+        l->Priority = next(0, 5) == 0;
+        l->Fragile = next(0, 5) == 0;
+        items.push_back(l);
+    }
+    return items;
+}
+
+}
+
+TEST(VoxelPacker, RandomBoxesStayApartInsideTheBootAndSupported)
+{
+    const BootCase boots[] = {
+        { "box boot", { 0.90f, 0.46f, 0.70f }, 0.0f, 0.0f },
+        { "stepped boot", { 0.90f, 0.46f, 0.70f }, 0.40f, 0.12f },
+    };
+    const float eps = 1e-5f;
+    for (const BootCase& boot : boots) {
+        for (uint32_t seed = 1; seed <= 4; ++seed) {
+            const std::string where = std::string(boot.what) + ", seed " + std::to_string(seed);
+            const LuggageList items = RandomBoxes(seed, 24);
+            const auto trunk = BootOf(boot);
+            auto result = PackSync(trunk, items);
+            const auto& placed = *result->PackedLuggage;
+            ASSERT_GT(placed.size(), 4u) << where << ": a run places a good part of the boxes";
+
+            // Drawn boxes: apart, and inside the boot.
+            for (size_t a = 0; a < placed.size(); ++a) {
+                const auto& A = placed[a]->PlacedBox;
+                const Vec3 lo = A.Origin, hi = A.Origin + Vec3(A.Width, A.Height, A.Depth);
+                const bool inOuter = lo.x >= -eps && lo.y >= -eps && lo.z >= -eps && hi.x <= boot.size.x + eps
+                    && hi.y <= boot.size.y + eps && hi.z <= boot.size.z + eps;
+                const bool inStep = hi.z > boot.stepZ + eps && lo.y < boot.stepHeight - eps;
+                EXPECT_TRUE(inOuter && !inStep) << where << ": box " << a << " lies inside the boot";
+                for (size_t b = a + 1; b < placed.size(); ++b) {
+                    const auto& B = placed[b]->PlacedBox;
+                    const Vec3 blo = B.Origin, bhi = B.Origin + Vec3(B.Width, B.Height, B.Depth);
+                    const bool overlap = lo.x < bhi.x - eps && blo.x < hi.x - eps && lo.y < bhi.y - eps
+                        && blo.y < hi.y - eps && lo.z < bhi.z - eps && blo.z < hi.z - eps;
+                    EXPECT_FALSE(overlap) << where << ": boxes " << a << " and " << b << " do not overlap";
+                }
+            }
+
+            // Replayed in placement order, each box met its limits when it was placed.
+            VoxelGrid grid(trunk, 0.02f);
+            const auto& s = VoxelPacker::Settings::Default;
+            for (size_t a = 0; a < placed.size(); ++a) {
+                const auto& box = placed[a]->PlacedBox;
+                const Luggage& l = *placed[a]->Luggage;
+                auto stamp = VoxelStamp::Box(box.Width, box.Height, box.Depth, 0.02f);
+                const Vec3 cell = (box.Origin - grid.origin) / 0.02f;
+                const int oi = static_cast<int>(std::lround(cell.x)), oj = static_cast<int>(std::lround(cell.y)),
+                          ok = static_cast<int>(std::lround(cell.z));
+                const float gap = l.Fragile ? s.maxGapUnderFragile : s.maxGapUnder;
+                EXPECT_TRUE(grid.CanPlace(*stamp, oi, oj, ok)) << where << ": box " << a << " takes free inside cells";
+                EXPECT_LE(grid.UnsupportedFraction(*stamp, oi, oj, ok, gap), s.maxUnsupported)
+                    << where << ": box " << a << " is supported within its limit";
+                if (l.Fragile || l.Priority) {
+                    EXPECT_TRUE(grid.NothingAbove(*stamp, oi, oj, ok) && grid.NothingInFront(*stamp, oi, oj, ok))
+                        << where << ": reachable box " << a << " had nothing above or in front";
+                }
+                grid.Commit(*stamp, oi, oj, ok);
+            }
+
+            auto again = PackSync(trunk, items);
+            ASSERT_EQ(again->PackedLuggage->size(), placed.size()) << where << ": a second run places as many";
+            for (size_t a = 0; a < placed.size(); ++a) {
+                const auto& p = placed[a];
+                const auto& q = (*again->PackedLuggage)[a];
+                EXPECT_TRUE(p->Luggage == q->Luggage && p->PlacedBox.Origin == q->PlacedBox.Origin
+                    && p->PlacedBox.Width == q->PlacedBox.Width && p->PlacedBox.Depth == q->PlacedBox.Depth)
+                    << where << ": placement " << a << " is the same in a second run";
+            }
+        }
+    }
 }

@@ -55,13 +55,42 @@ TEST(VoxelStamp, CellCountRoundsHalvesToEvenAndNeverGoesBelowOne)
     EXPECT_EQ(VoxelStamp::CellCount(0.1f, 0.0f), 1) << "a zero cell size gives an infinite quotient";
 }
 
-TEST(VoxelStamp, BoxIsFullAndSizedByRounding)
+TEST(VoxelStamp, BoxIsFullAndRoundsEachSideUpToWholeCells)
 {
     auto box = VoxelStamp::Box(0.05f, 0.0f, 0.31f, 0.02f);
-    EXPECT_EQ(box->nx, 2) << "0.05 m is 2 cells";
-    EXPECT_EQ(box->ny, 1) << "0 m is 1 cell";
-    EXPECT_EQ(box->nz, 16) << "0.31 m is 16 cells";
-    EXPECT_EQ(box->FilledCount(), 32) << "every cell of a box is filled";
+    EXPECT_EQ(box->nx * 10000 + box->ny * 100 + box->nz, 30116) << "0.05 m takes 3 cells, 0 m one, 0.31 m 16";
+    EXPECT_EQ(box->FilledCount(), 48) << "every cell of a box is filled";
+
+    struct Case {
+        float length;
+        int cells;
+        const char* what;
+    };
+    const Case cases[] = {
+        { 0.13f, 7, "6.5 cells take 7, so the drawn side stays within its cells" },
+        { 0.121f, 7, "6.05 cells take 7" },
+        { 0.06f, 3, "a whole count stays although its quotient is not exact in single precision" },
+        { 0.06001f, 3, "a quotient a twentieth of a thousandth past a whole number keeps it" },
+        { 0.0602f, 4, "a hundredth of a cell past a whole number takes one more" },
+        { 0.005f, 1, "a quarter cell takes one cell" },
+        { -0.1f, 1, "a negative length takes one cell" },
+        { std::nanf(""), 1, "an undefined quotient takes one cell" },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(VoxelStamp::BoxCellCount(c.length, 0.02f), c.cells) << c.what << " (" << c.length << " m)";
+    }
+}
+
+TEST(VoxelStamp, MirroredReversesTheMarkedAxesOnly)
+{
+    VoxelStamp s(2, 3, 4);
+    s.Set(0, 0, 0, true);
+    s.Set(1, 2, 0, true);
+    auto m = s.Mirrored({ true, false, true });
+    EXPECT_EQ(m->nx * 100 + m->ny * 10 + m->nz, 234) << "mirroring keeps the dimensions";
+    EXPECT_TRUE(m->Get(1, 0, 3)) << "cell (0,0,0) moves to the far x and z ends, same y";
+    EXPECT_TRUE(m->Get(0, 2, 3)) << "cell (1,2,0) moves to (0,2,3)";
+    EXPECT_EQ(m->FilledCount(), 2) << "nothing else is filled";
 }
 
 TEST(VoxelStamp, ConstructorRaisesDimensionsAndSetKeepsTheCount)
