@@ -25,7 +25,7 @@ sample="$2"
 seconds="${FUZZ_SECONDS:-30}"
 jobs="${FUZZ_JOBS:-$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))}"
 all_targets="translations dictionary colors catalogue offer bundle-zip bundle-scrambled gltf component-data
-             image prefs luggage deeplink script sync relay-frame portal"
+             image prefs luggage deeplink script sync relay-frame portal app-config portal-config-zip"
 targets="${FUZZ_TARGETS:-$all_targets}"
 out="$build/fuzz-out"
 fixtures="$root/tests/fixtures"
@@ -45,6 +45,8 @@ seeds_of() {
     bundle-zip) files=("$sample"/bundlesv8/**/*_textures) ;;
     bundle-scrambled) files=("$sample"/bundlesv8/Android/cars/Vordi_*) ;;
     gltf) files=("$sample"/models/*.glb) ;;
+    # The shipped default configuration folder, packed by the content tools.
+    portal-config-zip) files=("$build"/content/portal/*.zip) ;;
     image) files=("$sample"/images/**/*.png "$sample"/images/**/*.jpg) ;;
     *) ;;
   esac
@@ -62,7 +64,7 @@ seeds_of() {
 dict_of() {
   case "$1" in
     translations | dictionary | colors | catalogue | offer | gltf | component-data | prefs | luggage) echo "$json_dict" ;;
-    bundle-zip) echo "$zip_dict" ;;
+    bundle-zip | portal-config-zip) echo "$zip_dict" ;;
     *) ;;
   esac
 }

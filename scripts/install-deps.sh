@@ -9,7 +9,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   # core libraries
-  nlohmann-json3-dev libglm-dev libpugixml-dev libzip-dev zlib1g-dev
+  nlohmann-json3-dev libglm-dev libpugixml-dev libzip-dev zlib1g-dev libinih-dev
   libstb-dev libicu-dev libtinygltf-dev
   # network
   libcurl4-openssl-dev ca-certificates libcpp-httplib-dev libenet-dev

@@ -5,16 +5,10 @@
 #include "engine/core/World.h"
 #include "engine/platform/DeviceInfo.h"
 
-#include <pugixml.hpp> // XML parse and write
+#include "Tracking/HalvexPortal/Scripts/Data/XmlRecord.h"
 
-#include <cerrno>
-#include <charconv>
-#include <cmath>
-#include <cstring>
-#include <fstream>
 #include <sstream>
 #include <system_error>
-#include <type_traits>
 
 namespace Orvalis::Data {
 
@@ -26,9 +20,10 @@ namespace {
 constexpr const char* LogPrefix = "[PortalConfiguration] : ";
 constexpr const char* RootName = "PortalConfiguration";
 constexpr const char* FileName = "Orvalis.config";
-// An installation description is a few kilobytes; anything far larger is
-// not one, and is refused before it is parsed.
-constexpr std::uintmax_t MaxFileBytes = 1u << 20;
+
+}
+
+namespace xml {
 
 // The one field list of each record, in document order. Reading and writing
 // both walk it, so the two can never disagree on a name or on the order.
@@ -170,191 +165,13 @@ template<typename F> void VisitFields(PortalConfiguration& c, F& f)
     f("WaitPanelHeight", c.WaitPanelHeight);
 }
 
-template<typename T> struct IsOptionalList : std::false_type { };
-template<typename T> struct IsOptionalList<std::optional<std::vector<T>>> : std::true_type {
-    using Item = T;
-};
-
 // List items are elements named after their record type.
-template<typename T> constexpr const char* ItemName();
 template<> constexpr const char* ItemName<BodyTrackerConfig>() { return "BodyTrackerConfig"; }
 template<> constexpr const char* ItemName<DMXDevice>() { return "DMXDevice"; }
-template<> constexpr const char* ItemName<std::string>() { return "string"; }
 
-// Decimals in the shortest form that reads back to the same float: 7
-// significant digits, or 9 when 7 lose the value (0.065 stays "0.065").
-std::string FormatFloat(float v)
-{
-    char buf[64];
-    for (int precision : { 7, 9 }) {
-        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, precision);
-        std::string text(buf, ec == std::errc() ? end : buf);
-        float back = 0.0f;
-        auto parsed = std::from_chars(text.data(), text.data() + text.size(), back, std::chars_format::general);
-        if (precision == 9 || (parsed.ec == std::errc() && back == v)) {
-            return text;
-        }
-    }
-    return {};
 }
 
-std::string_view Trim(std::string_view s)
-{
-    // XML white space only: values may sit on their own indented lines.
-    constexpr std::string_view ws = " \t\r\n";
-    size_t b = s.find_first_not_of(ws);
-    if (b == std::string_view::npos) {
-        return {};
-    }
-    size_t e = s.find_last_not_of(ws);
-    return s.substr(b, e - b + 1);
-}
-
-std::string Shown(std::string_view s)
-{
-    std::string out(s.substr(0, 40));
-    for (auto& ch : out) {
-        if (static_cast<unsigned char>(ch) < 0x20) {
-            ch = '?';
-        }
-    }
-    return out;
-}
-
-struct XmlWriter {
-    pugi::xml_node node;
-
-    template<typename T> void operator()(const char* name, T& v)
-    {
-        if constexpr (std::is_same_v<T, int>) {
-            node.append_child(name).text().set(std::to_string(v).c_str());
-        } else if constexpr (std::is_same_v<T, float>) {
-            node.append_child(name).text().set(FormatFloat(v).c_str());
-        } else if constexpr (std::is_same_v<T, bool>) {
-            node.append_child(name).text().set(v ? "true" : "false");
-        } else if constexpr (std::is_same_v<T, std::string>) {
-            node.append_child(name).text().set(v.c_str());
-        } else if constexpr (std::is_same_v<T, std::optional<std::string>>) {
-            if (v) {
-                node.append_child(name).text().set(v->c_str());
-            }
-        } else if constexpr (IsOptionalList<T>::value) {
-            if (!v) {
-                return;
-            }
-            pugi::xml_node list = node.append_child(name);
-            for (auto& item : *v) {
-                XmlWriter inner { list };
-                inner(ItemName<typename IsOptionalList<T>::Item>(), item);
-            }
-        } else {
-            XmlWriter inner { node.append_child(name) };
-            VisitFields(v, inner);
-        }
-    }
-};
-
-// Reads the fields it is given from the children of one element. The first
-// fault is kept, with the path of the element that holds it.
-struct XmlReader {
-    pugi::xml_node node;
-    std::string path;
-    std::string* error;
-
-    bool Failed() const { return !error->empty(); }
-
-    void Fail(const std::string& name, const std::string& what)
-    {
-        if (!Failed()) {
-            *error = path + name + ": " + what;
-        }
-    }
-
-    // A value element holds text only.
-    bool Text(pugi::xml_node e, const std::string& name, std::string_view& out)
-    {
-        if (e.find_child([](pugi::xml_node c) { return c.type() == pugi::node_element; })) {
-            Fail(name, "holds elements where a value was expected");
-            return false;
-        }
-        out = e.text().get();
-        return true;
-    }
-
-    template<typename T> void operator()(const char* name, T& v)
-    {
-        if (Failed()) {
-            return;
-        }
-        pugi::xml_node e = node.child(name);
-        if (!e) {
-            return;
-        }
-        Read(e, name, v);
-    }
-
-    template<typename T> void Read(pugi::xml_node e, const std::string& name, T& v)
-    {
-        std::string_view text;
-        if constexpr (std::is_same_v<T, int> || std::is_same_v<T, float> || std::is_same_v<T, bool>) {
-            if (!Text(e, name, text)) {
-                return;
-            }
-            std::string_view t = Trim(text);
-            // Schema numbers may carry a leading "+", which from_chars refuses.
-            std::string_view digits = t;
-            if (!std::is_same_v<T, bool> && t.size() > 1 && t[0] == '+' && t[1] != '-' && t[1] != '+') {
-                digits = t.substr(1);
-            }
-            if constexpr (std::is_same_v<T, int>) {
-                int n = 0;
-                auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
-                if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) {
-                    Fail(name, "\"" + Shown(text) + "\" is not a whole number in range");
-                    return;
-                }
-                v = n;
-            } else if constexpr (std::is_same_v<T, float>) {
-                float f = 0.0f;
-                auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), f, std::chars_format::general);
-                if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || !std::isfinite(f)) {
-                    Fail(name, "\"" + Shown(text) + "\" is not a finite decimal number");
-                    return;
-                }
-                v = f;
-            } else {
-                if (t == "true" || t == "1") {
-                    v = true;
-                } else if (t == "false" || t == "0") {
-                    v = false;
-                } else {
-                    Fail(name, "\"" + Shown(text) + "\" is not true or false");
-                }
-            }
-        } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::optional<std::string>>) {
-            if (Text(e, name, text)) {
-                v = std::string(text);
-            }
-        } else if constexpr (IsOptionalList<T>::value) {
-            using Item = typename IsOptionalList<T>::Item;
-            std::vector<Item> items;
-            int index = 0;
-            for (pugi::xml_node child : e.children(ItemName<Item>())) {
-                Item item {};
-                XmlReader inner { e, path + name + "/", error };
-                inner.Read(child, std::string(ItemName<Item>()) + "[" + std::to_string(index++) + "]", item);
-                if (Failed()) {
-                    return;
-                }
-                items.push_back(std::move(item));
-            }
-            v = std::move(items);
-        } else {
-            XmlReader inner { e, path + name + "/", error };
-            VisitFields(v, inner);
-        }
-    }
-};
+namespace {
 
 std::string HostName()
 {
@@ -367,93 +184,18 @@ std::string HostName()
     return engine::DesktopDeviceInfo {}.DeviceName();
 }
 
-void ReportUnreadable(const fs::path& file, const std::string& reason)
-{
-    engine::Log::Error(std::string(LogPrefix) + "Cannot read " + file.string() + " : " + reason);
 }
 
-}
-
-std::optional<std::string> PortalConfiguration::ReadConfig(const fs::path& file)
-{
-    std::error_code ec;
-    auto size = fs::file_size(file, ec);
-    if (ec) {
-        ReportUnreadable(file, ec.message());
-        return std::nullopt;
-    }
-    if (size > MaxFileBytes) {
-        ReportUnreadable(file, "file too large (" + std::to_string(size) + " bytes)");
-        return std::nullopt;
-    }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        ReportUnreadable(file, std::strerror(errno));
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        ReportUnreadable(file, "read error");
-        return std::nullopt;
-    }
-    return std::move(text).str();
-}
-
-namespace {
-
-// Parses a whole document; on failure `error` says why.
-std::optional<PortalConfiguration> Parse(std::istream& buffer, std::string& error)
-{
-    pugi::xml_document doc;
-    pugi::xml_parse_result parsed = doc.load(buffer, pugi::parse_default | pugi::parse_ws_pcdata_single);
-    if (!parsed) {
-        error = std::string("not well-formed XML (") + parsed.description() + " at offset " + std::to_string(parsed.offset) + ")";
-        return std::nullopt;
-    }
-    pugi::xml_node root = doc.document_element();
-    if (!root || std::strcmp(root.name(), RootName) != 0) {
-        error = std::string("the root element is not ") + RootName;
-        return std::nullopt;
-    }
-    PortalConfiguration c;
-    XmlReader reader { root, "", &error };
-    VisitFields(c, reader);
-    if (!error.empty()) {
-        return std::nullopt;
-    }
-    return c;
-}
-
-}
+std::optional<std::string> PortalConfiguration::ReadConfig(const fs::path& file) { return xml::ReadDocumentFile(file, LogPrefix); }
 
 std::optional<PortalConfiguration> PortalConfiguration::GetConfig(std::istream& buffer)
 {
-    std::string error;
-    auto c = Parse(buffer, error);
-    if (!c) {
-        engine::Log::Error(std::string(LogPrefix) + "Cannot read the configuration text : " + error);
-    }
-    return c;
+    return xml::ParseText<PortalConfiguration>(buffer, RootName, LogPrefix);
 }
 
 std::optional<PortalConfiguration> PortalConfiguration::GetConfig(const fs::path& file)
 {
-    std::error_code ec;
-    if (!fs::exists(file, ec)) {
-        return std::nullopt;
-    }
-    auto text = ReadConfig(file);
-    if (!text) {
-        return std::nullopt;
-    }
-    std::istringstream buffer(std::move(*text));
-    std::string error;
-    auto c = Parse(buffer, error);
-    if (!c) {
-        ReportUnreadable(file, error);
-    }
-    return c;
+    return xml::ParseFile<PortalConfiguration>(file, RootName, LogPrefix);
 }
 
 PortalConfiguration PortalConfiguration::GetConfigOrStd(const fs::path& file)
@@ -468,65 +210,14 @@ PortalConfiguration PortalConfiguration::GetConfigOrStd(const fs::path& file)
     return StdConfig();
 }
 
-std::string PortalConfiguration::ToXml(const PortalConfiguration& c)
-{
-    pugi::xml_document doc;
-    pugi::xml_node decl = doc.append_child(pugi::node_declaration);
-    decl.append_attribute("version") = "1.0";
-    decl.append_attribute("encoding") = "utf-8";
-    pugi::xml_node root = doc.append_child(RootName);
-    root.append_attribute("xmlns:xsi") = "http://www.w3.org/2001/XMLSchema-instance";
-    root.append_attribute("xmlns:xsd") = "http://www.w3.org/2001/XMLSchema";
-    // The visitor walks mutable fields; writing works on a copy.
-    PortalConfiguration copy = c;
-    XmlWriter writer { root };
-    VisitFields(copy, writer);
-    std::ostringstream out;
-    doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
-    return std::move(out).str();
-}
+std::string PortalConfiguration::ToXml(const PortalConfiguration& c) { return xml::ToXml(c, RootName); }
 
 bool PortalConfiguration::SetConfig(const fs::path& file, const PortalConfiguration& c)
 {
-    std::string text = ToXml(c);
-    fs::path tmp = file;
-    tmp += ".tmp";
-    auto fail = [&](const std::string& reason) {
-        engine::Log::Error(std::string(LogPrefix) + "Cannot write " + file.string() + " : " + reason);
-        std::error_code ignored;
-        fs::remove(tmp, ignored);
-        return false;
-    };
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            return fail(std::strerror(errno));
-        }
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.flush();
-        if (!out) {
-            return fail(std::strerror(errno));
-        }
-    }
-    std::error_code ec;
-    fs::rename(tmp, file, ec);
-    if (ec) {
-        return fail(ec.message());
-    }
-    return true;
+    return xml::WriteDocumentFile(file, ToXml(c), LogPrefix);
 }
 
-bool PortalConfiguration::SetConfig(const PortalConfiguration& c)
-{
-    std::error_code ec;
-    fs::path cwd = fs::current_path(ec);
-    if (ec) {
-        engine::Log::Error(std::string(LogPrefix) + "Cannot write " + FileName + " : no working folder (" + ec.message() + ")");
-        return false;
-    }
-    auto file = engine::Paths::Join(cwd, { FileName });
-    return file && SetConfig(*file, c);
-}
+bool PortalConfiguration::SetConfig(const PortalConfiguration& c) { return xml::WriteInWorkingFolder(FileName, ToXml(c), LogPrefix); }
 
 PortalConfiguration PortalConfiguration::StdConfig()
 {
