@@ -7,6 +7,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
@@ -47,6 +48,9 @@ struct Language {
     const char* code;
     const char* name;
 };
+
+// Names the case in test listings.
+void PrintTo(const Language& language, std::ostream* out) { *out << language.name; }
 
 class CarViewMenus : public ::testing::TestWithParam<Language> { };
 
