@@ -77,9 +77,17 @@ std::function<void()> BackToCatalogue(AppUIManager& ui, ChooseCarUI& catalogue)
 // The bottom corners: back to the catalogue and the doors.
 void BuildBar(engine::SceneObject& view, AppUIManager& ui, ChooseCarUI& catalogue)
 {
-    auto& back = LabelledButton(view, "Back", "[BUTTON_BACK]", { 0.02f, 0.018f }, { 0.18f, 0.102f }, Paper, Ink);
+    // A fixed size, so that a portrait screen does not stretch them up into the wheel's arc.
+    auto& back = LabelledButton(view, "Back", "[BUTTON_BACK]", { 0.0f, 0.0f }, { 0.0f, 0.0f }, Paper, Ink);
     back.onClick.Add(&back, BackToCatalogue(ui, catalogue));
-    auto& doors = LabelledButton(view, "Doors", "[BUTTON_DOORS]", { 0.82f, 0.018f }, { 0.98f, 0.102f }, Accent, Ink);
+    auto& doors = LabelledButton(view, "Doors", "[BUTTON_DOORS]", { 1.0f, 0.0f }, { 1.0f, 0.0f }, Accent, Ink);
+    for (auto* b : { &back, &doors }) {
+        auto* r = b->GetComponent<RectTransform>();
+        const float side = b == &back ? 0.0f : 1.0f;
+        r->SetPivot({ side, 0.0f });
+        r->SetSizeDelta({ 220.0f, 90.0f });
+        r->SetAnchoredPosition({ side > 0.0f ? -30.0f : 30.0f, 20.0f });
+    }
     Bind(doors, ui, &AppUIManager::SwitchAllDoors);
     ui.doorsButton = &doors;
 }
@@ -158,8 +166,10 @@ RadialMenu& BuildWheel(engine::SceneObject& view, const std::vector<WheelEntry>&
 
     menu.rotationParent = &wheel;
     menu.itemsParent = &items;
-    menu.minAngle = 15.0f;
-    menu.maxAngle = 165.0f;
+    // Six entries 30 degrees apart: the two beside the selected one stay
+    // clear of the corner buttons, the next ones sink below the edge.
+    menu.minAngle = 0.0f;
+    menu.maxAngle = 180.0f;
     menu.width = 440.0f;
     menu.bg = &backdrop.Owner();
     menu.mainCanvasGroup = &group;
@@ -228,7 +238,8 @@ Menu& Drawer(engine::SceneObject& parent, std::string name, bool toggleOutside)
     menu.recalculateSize = true;
     menu.menuAxis = SlidingMenu::X;
     menu.hasOpenCloseButtonOutside = toggleOutside;
-    menu.iconWidth = 150.0f;
+    // With the spacing, the room the toggle takes beside the open drawer.
+    menu.iconWidth = 190.0f;
     return menu;
 }
 
@@ -239,7 +250,7 @@ Menu& Drawer(engine::SceneObject& parent, std::string name, bool toggleOutside)
 MainMenu& BuildButtonBar(engine::SceneObject& view)
 {
     auto& bar = Drawer<MainMenu>(view, "ButtonBar", true);
-    auto& toggle = Placed(bar.Owner(), "Toggle", { 0.0f, 0.5f }, { 1.0f, 0.5f }, { -90.0f, 0.0f }, { 150.0f, 112.0f });
+    auto& toggle = Placed(bar.Owner(), "Toggle", { 0.0f, 0.5f }, { 1.0f, 0.5f }, { -80.0f, 0.0f }, { 140.0f, 112.0f });
     toggle.Owner().AddComponent<engine::ui::Image>().color = Accent;
     auto& toggleButton = toggle.Owner().AddComponent<engine::ui::Button>();
     auto& toggleLabel = Label(toggle.Owner(), "Label", "[DRAWER_MENU]", { 0.04f, 0.0f }, { 0.96f, 1.0f });
