@@ -15,18 +15,21 @@ RectTransform& RectTransform::Create(SceneObject& parent, std::string name)
 
 void RectTransform::SetAnchorMin(Vec2 v)
 {
+    AdoptTransformMove();
     anchorMin_ = v;
     SyncTransform();
 }
 
 void RectTransform::SetAnchorMax(Vec2 v)
 {
+    AdoptTransformMove();
     anchorMax_ = v;
     SyncTransform();
 }
 
 void RectTransform::SetAnchors(Vec2 min, Vec2 max)
 {
+    AdoptTransformMove();
     anchorMin_ = min;
     anchorMax_ = max;
     SyncTransform();
@@ -34,24 +37,28 @@ void RectTransform::SetAnchors(Vec2 min, Vec2 max)
 
 void RectTransform::SetPivot(Vec2 v)
 {
+    AdoptTransformMove();
     pivot_ = v;
     SyncTransform();
 }
 
 void RectTransform::SetAnchoredPosition(Vec2 v)
 {
+    AdoptTransformMove();
     anchoredPosition_ = v;
     SyncTransform();
 }
 
 void RectTransform::SetSizeDelta(Vec2 v)
 {
+    AdoptTransformMove();
     sizeDelta_ = v;
     SyncTransform();
 }
 
 void RectTransform::SetOffsetMin(Vec2 v)
 {
+    AdoptTransformMove();
     // Moving the lower-left edge keeps the upper-right edge in place.
     Vec2 offsetMax = OffsetMax();
     sizeDelta_ = offsetMax - v;
@@ -61,6 +68,7 @@ void RectTransform::SetOffsetMin(Vec2 v)
 
 void RectTransform::SetOffsetMax(Vec2 v)
 {
+    AdoptTransformMove();
     Vec2 offsetMin = OffsetMin();
     sizeDelta_ = v - offsetMin;
     anchoredPosition_ = offsetMin + sizeDelta_ * pivot_;
@@ -69,6 +77,7 @@ void RectTransform::SetOffsetMax(Vec2 v)
 
 void RectTransform::StretchToParent(Edges insets)
 {
+    AdoptTransformMove();
     anchorMin_ = { 0.0f, 0.0f };
     anchorMax_ = { 1.0f, 1.0f };
     Vec2 offsetMin { insets.left, insets.bottom };
@@ -80,6 +89,7 @@ void RectTransform::StretchToParent(Edges insets)
 
 void RectTransform::SetSizeWithCurrentAnchors(int axis, float size)
 {
+    AdoptTransformMove();
     float parentSize = 0.0f;
     if (auto* parent = ParentRect()) {
         parentSize = parent->GetRect().Size()[axis];
@@ -104,6 +114,22 @@ Rect RectTransform::GetRect() const
     return { -pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y };
 }
 
+Vec2 RectTransform::PendingMove() const
+{
+    if (!synced_) {
+        return Vec2 { 0.0f };
+    }
+    const Vec3 local = Owner().GetTransform().LocalPosition();
+    return Vec2 { local.x, local.y } - syncedLocal_;
+}
+
+void RectTransform::AdoptTransformMove()
+{
+    const Vec2 moved = PendingMove();
+    anchoredPosition_ += moved;
+    syncedLocal_ += moved;
+}
+
 void RectTransform::SyncTransform()
 {
     auto* parent = ParentRect();
@@ -111,6 +137,7 @@ void RectTransform::SyncTransform()
         // A root rect (a canvas) is placed by its canvas or by its Transform.
         return;
     }
+    AdoptTransformMove();
     Rect pr = parent->GetRect();
     Vec2 anchorMinPoint = pr.Min() + anchorMin_ * pr.Size();
     Vec2 anchorMaxPoint = pr.Min() + anchorMax_ * pr.Size();
@@ -118,6 +145,8 @@ void RectTransform::SyncTransform()
     Vec2 p = reference + anchoredPosition_;
     Vec3 local = Owner().GetTransform().LocalPosition();
     Owner().GetTransform().SetLocalPosition({ p.x, p.y, local.z });
+    syncedLocal_ = p;
+    synced_ = true;
 }
 
 Vec3 RectTransform::LocalToWorld(Vec2 local)

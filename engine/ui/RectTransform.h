@@ -29,7 +29,7 @@ public:
     Vec2 AnchorMin() const { return anchorMin_; }
     Vec2 AnchorMax() const { return anchorMax_; }
     Vec2 Pivot() const { return pivot_; }
-    Vec2 AnchoredPosition() const { return anchoredPosition_; }
+    Vec2 AnchoredPosition() const { return anchoredPosition_ + PendingMove(); }
     Vec2 SizeDelta() const { return sizeDelta_; }
     void SetAnchorMin(Vec2 v);
     void SetAnchorMax(Vec2 v);
@@ -38,8 +38,8 @@ public:
     void SetAnchoredPosition(Vec2 v);
     void SetSizeDelta(Vec2 v);
     // Edges of the rect relative to the anchor corners (lower-left and upper-right).
-    Vec2 OffsetMin() const { return anchoredPosition_ - sizeDelta_ * pivot_; }
-    Vec2 OffsetMax() const { return anchoredPosition_ + sizeDelta_ * (Vec2(1.0f) - pivot_); }
+    Vec2 OffsetMin() const { return AnchoredPosition() - sizeDelta_ * pivot_; }
+    Vec2 OffsetMax() const { return AnchoredPosition() + sizeDelta_ * (Vec2(1.0f) - pivot_); }
     void SetOffsetMin(Vec2 v);
     void SetOffsetMax(Vec2 v);
     // Stretches to the parent with insets (left, bottom, right, top).
@@ -58,7 +58,10 @@ public:
     Vec3 LocalToWorld(Vec2 local);
     Vec2 WorldToLocal(Vec3 world);
 
-    // Writes the Transform's local x and y from the anchors (z kept).
+    // Writes the Transform's local x and y from the anchors (z kept). A move
+    // made through the Transform since the last write is kept: it becomes a
+    // change of the anchored position, so scripts that move a widget by its
+    // local position see it stay where they put it.
     void SyncTransform();
 
     // Raised after a layout pass in which the rect's size changed; not for
@@ -82,6 +85,14 @@ private:
     Vec2 pivot_ { 0.5f, 0.5f };
     Vec2 anchoredPosition_ { 0.0f, 0.0f };
     Vec2 sizeDelta_ { 100.0f, 100.0f };
+    // The local x and y SyncTransform last wrote; unset before the first write.
+    Vec2 syncedLocal_ { 0.0f, 0.0f };
+    bool synced_ { false };
+
+    // How far the Transform was moved since the last write.
+    Vec2 PendingMove() const;
+    // Folds that move into the anchored position.
+    void AdoptTransformMove();
 
     // Layout.
     LayoutSizes layout_;

@@ -29,6 +29,7 @@
 #include "UI/LegalsUI.h"
 #include "UI/MenuBase.h"
 #include "UI/NotificationPopup.h"
+#include "UI/VersionMenu.h"
 #include "Vehicles/CarAnimated.h"
 #include "Vehicles/BundleLoadMark.h"
 #include "Vehicles/CarConfigurator.h"
@@ -151,6 +152,9 @@ void AppUIManager::Awake()
     HideCatalogue();
     if (auto* menu = mainMenu.Get()) {
         menu->DisplayInstantaneous(false);
+    }
+    if (auto* bar = versionMenu.Get()) {
+        bar->Show(false);
     }
     SetObjectActive(languagesUI, false);
     SetActive(popupTesselo, false);
@@ -840,6 +844,9 @@ void AppUIManager::InitCar(CarAnimated* car)
             car->carDefinition = app->GetCarDefinition(car->carId);
         }
     }
+    if (auto* bar = versionMenu.Get()) {
+        bar->SetCar(car);
+    }
     ApplyShadowRule(*car);
     if (auto* sw = viewSwitch.Get()) {
         sw->interactable = car->driverView.Get() != nullptr;
@@ -939,8 +946,16 @@ void AppUIManager::CarIsDisplayed()
 {
     // Back in the car view after the catalogue, which put the car away.
     SetObjectActive(currentCar, true);
+    // The window first: the version bar may sit in it, and places its arrow by a routine.
     if (auto* window = carDisplay.Get()) {
         window->Show();
+    }
+    if (auto* bar = versionMenu.Get()) {
+        bar->Show(true);
+        if (auto* car = currentCar.Get()) {
+            auto* app = AppManager::instance();
+            bar->DisplayCarName(app ? app->GetCarName(car->carId) : car->carName, car->carDefinition);
+        }
     }
     if (auto* menu = mainMenu.Get()) {
         menu->Close();

@@ -42,6 +42,7 @@ class LanguageUI;
 class LegalsUI;
 class MenuBase;
 class NotificationPopup;
+class VersionMenu;
 
 // The controller of the showroom scene: it owns the showroom's mode and its
 // current car, waits for the start-up documents, then shows the language
@@ -61,7 +62,7 @@ class NotificationPopup;
 // panel shows until the session tracks.
 //
 // References the scene may leave empty are tested before use; the panels of
-// subsystems that do not exist yet (version bar, tutorials) have no field here until they do.
+// subsystems that do not exist yet (tutorials) have no field here until they do.
 class AppUIManager : public Singleton<AppUIManager> {
 public:
     enum AppARMode : int {
@@ -182,6 +183,8 @@ public:
     engine::Ref<ARDisplayWindow> carControls;
     engine::Ref<engine::SceneObject> topButtons;
     engine::Ref<MenuBase> mainMenu;
+    // The car view's title bar: the car's name, its version and the version drop-down.
+    engine::Ref<VersionMenu> versionMenu;
     engine::Ref<engine::SceneObject> waitingCatalogUI;
     engine::Ref<engine::SceneObject> waitingTranslationsUI;
     engine::Ref<engine::SceneObject> waitingColorsUI;

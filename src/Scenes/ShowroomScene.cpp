@@ -9,6 +9,7 @@
 #include "Interaction/DisplayScale.h"
 #include "Interaction/InteractionController.h"
 #include "Interaction/ViewPositionningManager.h"
+#include "Scenes/CarViewScreen.h"
 #include "Scenes/CatalogueScreen.h"
 #include "Scenes/UiKit.h"
 #include "UI/ARDisplayWindow.h"
@@ -55,15 +56,9 @@ namespace Scenes {
 namespace {
 
 using namespace UiKit;
+using namespace UiKit::Palette;
 using engine::ui::Color;
 using engine::ui::RectTransform;
-
-constexpr Color Shade { 0.06f, 0.07f, 0.09f, 0.88f };
-constexpr Color Sheet { 0.10f, 0.11f, 0.14f, 0.97f };
-constexpr Color Row { 0.18f, 0.19f, 0.23f, 1.0f };
-constexpr Color Accent { 0.93f, 0.71f, 0.20f, 1.0f };
-constexpr Color Ink { 0.05f, 0.05f, 0.07f, 1.0f };
-constexpr Color Paper { 0.96f, 0.96f, 0.97f, 1.0f };
 
 // One line of a selector: a row that takes the tap, its label and the mark
 // at its end. Lines are named by their place among the live lines, so a
@@ -186,13 +181,6 @@ LanguageUI& BuildLanguage(engine::SceneObject& canvas)
     return screen;
 }
 
-// Between the 3D studio and AR, both ways.
-void ARButton(engine::SceneObject& bar, AppUIManager& ui)
-{
-    auto& button = LabelledButton(bar, "AR", "[BUTTON_AR]", { 0.42f, 0.15f }, { 0.58f, 0.85f }, Paper, Ink);
-    Bind(button, ui, &AppUIManager::SwitchMode);
-}
-
 // The AR rig, off until the showroom enters AR: the session, the origin with
 // the plane and raycast managers, and under it the tracked camera, which
 // draws the room's picture behind the car and asks for environment depth.
@@ -227,33 +215,6 @@ void BuildAR(engine::Scene& scene, AppUIManager& ui, InteractionController& gest
     gestures.arCamera = &camera;
     gestures.arPlaneManager = &planes;
     gestures.planeLayerMask = 1u << planes.planeLayer;
-}
-
-// The car view's bar: back to the catalogue, AR, and the doors.
-ARDisplayWindow& BuildCarView(engine::SceneObject& canvas, AppUIManager& ui, ChooseCarUI& catalogue)
-{
-    auto& bar = Stretched(canvas, "CarDisplay", { 0.0f, 0.0f }, { 1.0f, 0.12f });
-    bar.Owner().AddComponent<engine::ui::CanvasGroup>();
-    auto& window = bar.Owner().AddComponent<ARDisplayWindow>();
-    window.startDisplayStatus = ARDisplayWindow::Hidden;
-    window.fadeInTime = 0.3f;
-    window.fadeOutTime = 0.2f;
-    auto& back = LabelledButton(bar.Owner(), "Back", "[BUTTON_BACK]", { 0.02f, 0.15f }, { 0.18f, 0.85f }, Paper, Ink);
-    engine::Ref<AppUIManager> controller(&ui);
-    engine::Ref<ChooseCarUI> list(&catalogue);
-    back.onClick.Add(&back, [controller, list] {
-        if (auto* c = controller.Get()) {
-            c->CloseVisualization();
-        }
-        if (auto* l = list.Get()) {
-            l->Show(false);
-        }
-    });
-    auto& doors = LabelledButton(bar.Owner(), "Doors", "[BUTTON_DOORS]", { 0.82f, 0.15f }, { 0.98f, 0.85f }, Accent, Ink);
-    Bind(doors, ui, &AppUIManager::SwitchAllDoors);
-    ui.doorsButton = &doors;
-    ARButton(bar.Owner(), ui);
-    return window;
 }
 
 // A waiting panel: what is awaited, over a bar that sweeps while it lasts.

@@ -10,6 +10,11 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/image/Image.h"
+#include "engine/render/Texture2D.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace Scenes::UiKit {
 
@@ -29,6 +34,49 @@ RectTransform& Stretched(engine::SceneObject& parent, std::string name, engine::
     rt.SetOffsetMin({ 0.0f, 0.0f });
     rt.SetOffsetMax({ 0.0f, 0.0f });
     return rt;
+}
+
+void ShrinkToFit(engine::ui::Text& text, float largest, float smallest)
+{
+    text.enableAutoSizing = true;
+    text.fontSizeMax = largest;
+    text.fontSizeMin = smallest;
+}
+
+RectTransform& Placed(engine::SceneObject& parent, std::string name, engine::Vec2 anchor, engine::Vec2 pivot, engine::Vec2 position, engine::Vec2 size)
+{
+    auto& rt = RectTransform::Create(parent, std::move(name));
+    rt.SetAnchors(anchor, anchor);
+    rt.SetPivot(pivot);
+    rt.SetSizeDelta(size);
+    rt.SetAnchoredPosition(position);
+    return rt;
+}
+
+engine::ui::Sprite Disc()
+{
+    // Made per scene: a texture belongs to the renderer that first draws it.
+    return [] {
+        constexpr int size = 128;
+        engine::Image image;
+        image.width = size;
+        image.height = size;
+        image.pixels.assign(static_cast<size_t>(size) * size * 4, 255);
+        const float centre = (size - 1) * 0.5f;
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                // One pixel of fade at the rim keeps the edge smooth once scaled.
+                const float d = std::hypot(static_cast<float>(x) - centre, static_cast<float>(y) - centre);
+                const float alpha = std::clamp(size * 0.5f - d, 0.0f, 1.0f);
+                image.pixels[(static_cast<size_t>(y) * size + x) * 4 + 3] = static_cast<uint8_t>(std::lround(alpha * 255.0f));
+            }
+        }
+        engine::ui::Sprite sprite;
+        sprite.texture = engine::Texture2D::FromImage(image, false);
+        sprite.textureSize = { static_cast<float>(size), static_cast<float>(size) };
+        sprite.rect = { 0.0f, 0.0f, sprite.textureSize.x, sprite.textureSize.y };
+        return sprite;
+    }();
 }
 
 engine::ui::Image& Panel(engine::SceneObject& parent, std::string name, engine::Vec2 anchorMin, engine::Vec2 anchorMax, engine::ui::Color color)
@@ -78,9 +126,7 @@ engine::ui::Button& LabelledButton(engine::SceneObject& parent, std::string name
     auto& label = Label(image.Owner(), "Label", std::move(key), { 0.0f, 0.0f }, { 1.0f, 1.0f });
     label.color = ink;
     // A button narrowed by a portrait screen shrinks its caption rather than cut a word.
-    label.enableAutoSizing = true;
-    label.fontSizeMax = label.fontSize;
-    label.fontSizeMin = 16.0f;
+    ShrinkToFit(label, label.fontSize, 16.0f);
     return button;
 }
 

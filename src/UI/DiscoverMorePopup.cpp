@@ -11,6 +11,9 @@ void DiscoverMorePopup::OnEnable()
         app->popupDisplayed = PopupName;
     }
     if (auto* text = textUI.Get()) {
+        if (auto* manager = TranslationManager::instance()) {
+            manager->UpdateTextUIForArabic(*text);
+        }
         text->text = TranslationManager::Translate(GetTranslationTag());
     }
 }

@@ -12,14 +12,17 @@
 #include <algorithm>
 #include <cmath>
 
-void RadialMenuButton::Awake()
+void RadialMenuButton::OnEnable()
 {
+    // Registered while enabled, and translated now: the language may have
+    // changed while the button was away, or before it was first shown.
     if (auto* manager = TranslationManager::instance()) {
         manager->AddRuntimeObjectToTranslate(this);
     }
+    Translate();
 }
 
-void RadialMenuButton::OnDestroy()
+void RadialMenuButton::OnDisable()
 {
     if (auto* manager = TranslationManager::instance()) {
         manager->RemoveRuntimeObjectToTranslate(this);

@@ -33,8 +33,8 @@ public:
     std::string translationTagSecondary;
 
 protected:
-    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void Start() override;
     void Update() override;
-    void OnDestroy() override;
 };

@@ -3,6 +3,7 @@
 #include "AppManagement/Analytics.h"
 #include "AppManagement/AppManager.h"
 #include "AppManagement/AppUIManager.h"
+#include "Tracking/HalvexPortal/Scripts/Display/ExtendedDisplayManager.h"
 #include "UI/ARDisplayWindow.h"
 #include "UI/DiscoverMorePopup.h"
 #include "UI/TopMenuElement.h"
@@ -117,8 +118,8 @@ void TopMenu::UpdateElts()
     SetShown(parametersElt.Get(), false);
     SetShown(scaleElt.Get(), true);
     SetShown(carListElt.Get(), true);
-    // No second display is known to this build, so the tracker settings stay out of reach.
-    SetShown(trackersElt.Get(), false);
+    // The trackers are set up on the second display's side, so their entry needs one.
+    SetShown(trackersElt.Get(), ExtendedDisplayManager::IsDualScreenMode());
 
     // Pass 2: the current car's pages, each shown only with an address.
     auto* app = AppManager::instance();

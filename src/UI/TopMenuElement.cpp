@@ -31,6 +31,10 @@ void TopMenuElement::Translate()
         return;
     }
     if (auto* label = textUI.Get()) {
+        // Laid out for the language's direction, as every translated label is.
+        if (auto* manager = TranslationManager::instance()) {
+            manager->UpdateTextUIForArabic(*label);
+        }
         label->SetText(TranslationManager::Translate(translateTAG));
     }
 }

@@ -123,8 +123,10 @@ void VersionMenu::SetCar(CarAnimated* car)
 void VersionMenu::Show(bool show)
 {
     if (show) {
-        UpdateButtons();
+        // Shown first: a bar hidden since the scene started takes its
+        // creation step now, and that step must not undo the refresh.
         Owner().SetActive(true);
+        UpdateButtons();
         return;
     }
     Owner().SetActive(false);

@@ -415,6 +415,29 @@ TEST_P(ShowroomSceneSizes, TheVersionLabelStaysClearOfTheCarViewsButtons)
     }
 }
 
+// The car view's controls that stay on screen while no menu is open: no two
+// of them share a pixel, and each lies wholly on the screen.
+TEST_P(ShowroomSceneSizes, TheCarViewsControlsStayClearOfEachOtherAndOnScreen)
+{
+    engine::ScreenSize::Of(d.world).size = GetParam().size;
+    OpenShowroom();
+    d.Step();
+    const char* controls[] = { "MainCanvas/Version", "MainCanvas/CarDisplay/Back", "MainCanvas/CarDisplay/Doors",
+        "MainCanvas/CarDisplay/RadialMenu/Open", "MainCanvas/CarDisplay/ButtonBar/Toggle", "MainCanvas/CarDisplay/VersionMenu",
+        "MainCanvas/CarDisplay/TopMenu/MenuButton" };
+    const auto screen = engine::ui::Rect::MinMax({ 0.0f, 0.0f }, GetParam().size);
+    for (size_t i = 0; i < std::size(controls); ++i) {
+        const auto a = ScreenRect(d.world, controls[i]);
+        EXPECT_GT(a.width * a.height, 0.0f) << controls[i] << " has a place on screen";
+        const auto inside = a.Intersect(screen);
+        EXPECT_NEAR(inside.width * inside.height, a.width * a.height, 1.0f) << controls[i] << " is not cut by the screen's edge";
+        for (size_t j = i + 1; j < std::size(controls); ++j) {
+            const auto overlap = a.Intersect(ScreenRect(d.world, controls[j]));
+            EXPECT_EQ(overlap.width * overlap.height, 0.0f) << controls[i] << " and " << controls[j] << " do not overlap";
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, ShowroomSceneSizes,
     ::testing::Values(ScreenCase { "Landscape", { 1280.0f, 720.0f } }, ScreenCase { "Portrait", { 540.0f, 1170.0f } }),
     [](const auto& info) { return std::string(info.param.label); });

@@ -5,6 +5,7 @@
 
 #include "AppManagement/AppManager.h"
 #include "AppManagement/AppUIManager.h"
+#include "Tracking/HalvexPortal/Scripts/Display/ExtendedDisplayManager.h"
 #include "Vehicles/CarAnimated.h"
 #include "Vehicles/CarConfigurator.h"
 
@@ -287,6 +288,32 @@ TEST(TopMenuTest, EntriesFollowTheCurrentCarsLinksAndSeparatorsFollowTheShownEnt
         if (c.links) {
             EXPECT_EQ(s.buyPass->externalLink, "https://example.invalid/buy") << "the buy-pass entry opens the car's address";
             EXPECT_EQ(s.config->externalLink, "") << "the configurator entry acts in the app";
+        }
+    }
+}
+
+// The tracker settings live on the second display's side: their entry shows
+// exactly while one is in use, with or without a car, and one display is all
+// this build ever reports.
+TEST(TopMenuTest, TheTrackersEntryShowsOnlyInDualScreenMode)
+{
+    EXPECT_FALSE(ExtendedDisplayManager::IsDualScreenMode()) << "one display output and no test switch: not dual-screen";
+    struct Reset {
+        ~Reset() { ExtendedDisplayManager::SetTestDualScreen(false); }
+    } reset;
+    for (bool dual : { true, false }) {
+        for (bool car : { false, true }) {
+            SCOPED_TRACE(std::string(dual ? "dual screen" : "one screen") + (car ? ", with a car" : ", no car"));
+            ExtendedDisplayManager::SetTestDualScreen(dual);
+            TopMenuScene s;
+            if (car) {
+                s.ShowCar(false);
+            }
+            s.menu->Show();
+            EXPECT_EQ(s.trackers->Owner().ActiveSelf(), dual) << "the trackers entry follows the dual-screen mode";
+            if (dual) {
+                EXPECT_TRUE(s.trackers->topLine->Owner().ActiveSelf()) << "shown below the other entries, with its separator";
+            }
         }
     }
 }

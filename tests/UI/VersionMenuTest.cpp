@@ -53,8 +53,14 @@ struct VersionMenuTest : configurator_test::ConfiguratorFixture {
         SetUpCar();
         car->carName = "Test car";
         d.Step();
+        bar = MakeBar("VersionMenu", true);
+    }
 
-        auto& object = d.world.CreateObject("VersionMenu");
+    // Builds a bar and its parts; `shown` false leaves it hidden, so that
+    // its creation step waits for its first showing.
+    VersionMenu* MakeBar(const std::string& name, bool shown)
+    {
+        auto& object = d.world.CreateObject(name);
         object.SetActive(false);
         barRect = &object.AddComponent<ui::RectTransform>();
         barRect->SetSizeDelta({ 600.0f, 100.0f });
@@ -80,8 +86,11 @@ struct VersionMenuTest : configurator_test::ConfiguratorFixture {
         bar->panel = panel;
         bar->listParent = list;
         bar->versionIconTemplate = BuildIcon;
-        object.SetActive(true);
-        d.Step();
+        if (shown) {
+            object.SetActive(true);
+            d.Step();
+        }
+        return bar;
     }
 
     std::vector<std::string> IconLabels() const
@@ -134,6 +143,21 @@ TEST_F(VersionMenuTest, BindingAConfigurableCarListsItsVersionsAndChecksTheCurre
 
 // The drop-down's tap goes through the configurator: the version id
 // becomes current and the model shows that version's parts at once.
+// A bar hidden since the scene started takes its creation step at its first
+// showing, after the controller bound the car: its toggle must take taps.
+TEST_F(VersionMenuTest, ABarFirstShownAfterItsCarWasBoundKeepsALiveToggle)
+{
+    auto* late = MakeBar("LateBar", false);
+    late->SetCar(car);
+    late->Show(true);
+    d.Step();
+    EXPECT_TRUE(late->button->interactable) << "the toggle takes taps once shown";
+    EXPECT_EQ(late->versionIcons.size(), 2u) << "the icons are built for the bound car";
+    late->SwitchPanel();
+    d.StepSeconds(1.0f);
+    EXPECT_TRUE(late->isOpen) << "the drop-down opens";
+}
+
 TEST_F(VersionMenuTest, ChoosingAVersionInTheDropDownChangesItAndReappliesTheConfiguration)
 {
     bar->SetCar(car);

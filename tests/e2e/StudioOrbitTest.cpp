@@ -42,7 +42,7 @@ TEST(StudioOrbit, ADragOrbitsTheCarAndPinchesEnterAndLeaveTheDriversSeatThenARPl
         + "pinch 180 380 60 330 0.5\nwait 0.5\n" + shot("3-closer")
         + "pinch 180 380 30 330 0.6\nwait 1.5\n" + shot("4-driver-seat")
         + "pinch 180 380 300 80 0.4\nwait 1.5\n" + shot("5-left-the-seat")
-        + "tap MainCanvas/CarDisplay/AR\nar-turn 0 -25\nwait 0.5\n" + shot("6-ar-started")
+        + "tap MainCanvas/CarDisplay/RadialMenu/Open\nwait 1\ntap MainCanvas/CarDisplay/RadialMenu/Wheel/Items/AR/Visual\nwait 0.5\ntap MainCanvas/CarDisplay/RadialMenu/Close\nar-turn 0 -25\nwait 0.5\n" + shot("6-ar-started")
         + "ar-scan 4\nar-turn 0 55 0.5\nwait 1.5\n" + shot("7-floor-found")
         + "tapxy 180 220\nwait 1\n" + shot("8-placed")
         + "pinch 180 260 240 130 0.5\nwait 0.1\n" + shot("9-pinched")

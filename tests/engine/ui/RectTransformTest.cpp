@@ -1,6 +1,7 @@
 #include "UiFixture.h"
 
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Image.h"
 
 using namespace uitest;
 using RectTransformTest = UiFixture;
@@ -65,6 +66,27 @@ TEST_F(RectTransformTest, StretchedChildFollowsItsParentsResize)
     parent.SetSizeDelta({ 600, 300 });
     d.Step();
     EXPECT_TRUE(Near(ScreenRect(child), { 10, 10, 580, 280 })) << "the child keeps its insets: " << ScreenRect(child);
+}
+
+// A widget with a picture is placed again every time it draws: a move made
+// through its Transform must survive that, as a change of its anchored position.
+TEST_F(RectTransformTest, AMoveThroughTheTransformStaysAndShowsInTheAnchoredPosition)
+{
+    auto& parent = Box(Root(), "Parent", { 0, 0 }, { 400, 200 });
+    auto& child = Widget(parent.Owner(), "Child", { 0.5f, 1.0f }, { 0.5f, 1.0f }, { 0, 0 }, { 40, 20 });
+    child.Owner().AddComponent<Image>();
+    d.Step();
+    const Vec3 local = child.Owner().GetTransform().LocalPosition();
+    child.Owner().GetTransform().SetLocalPosition({ local.x + 15.0f, local.y - 60.0f, local.z });
+    EXPECT_EQ(child.AnchoredPosition(), Vec2(15, -60)) << "the anchored position reads the move at once";
+    d.Step(2);
+    EXPECT_TRUE(Near(ScreenRect(child), { 195, 130, 40, 20 })) << "the widget stays where the Transform put it: " << ScreenRect(child);
+    child.SetAnchoredPosition({ 0, -10 });
+    d.Step();
+    EXPECT_TRUE(Near(ScreenRect(child), { 180, 180, 40, 20 })) << "a later anchored position replaces the move: " << ScreenRect(child);
+    parent.SetSizeDelta({ 600, 300 });
+    d.Step();
+    EXPECT_TRUE(Near(ScreenRect(child), { 280, 280, 40, 20 })) << "a resized parent carries the widget with its anchor: " << ScreenRect(child);
 }
 
 TEST_F(RectTransformTest, RotationAndNegativeScaleComeFromTheTransform)
