@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace Packing::Voxel {
 
@@ -53,6 +54,9 @@ VoxelGrid::VoxelGrid(const Polyhedron& trunk, float voxelSize_)
     BuildInsideMask(trunk);
     InitSurface();
     nextBlocked_.assign(cells, ny);
+    prevBlocked_.assign(cells, -1);
+    highestTaken_.assign(static_cast<size_t>(nx) * static_cast<size_t>(nz), -1);
+    frontmostTaken_.assign(static_cast<size_t>(nx) * static_cast<size_t>(ny), -1);
     for (int z = 0; z < nz; ++z) {
         for (int x = 0; x < nx; ++x) {
             RebuildColumn(x, z);
@@ -71,6 +75,19 @@ void VoxelGrid::RebuildColumn(int x, int z)
         }
         nextBlocked_[base + static_cast<size_t>(y)] = next;
     }
+    int last = -1;
+    for (int y = 0; y < ny; ++y) {
+        const size_t cell = static_cast<size_t>(Index(x, y, z));
+        if (inside[cell] == 0 || occupied[cell] != 0) {
+            last = y;
+        }
+        prevBlocked_[base + static_cast<size_t>(y)] = last;
+    }
+}
+
+bool VoxelGrid::BoxInColumns(const VoxelStamp& stamp, int oi, int ok) const
+{
+    return oi >= 0 && ok >= 0 && oi + stamp.nx <= nx && ok + stamp.nz <= nz;
 }
 
 int VoxelGrid::FirstBlockedAt(const VoxelStamp& stamp, int oi, int oj, int ok, int& skipTo) const
@@ -200,6 +217,21 @@ void VoxelGrid::InitSurface()
             columnHasInterior[static_cast<size_t>(x + nx * z)] = level < ny ? 1 : 0;
         }
     }
+    openTop_.assign(static_cast<size_t>(nx) * static_cast<size_t>(nz), -1);
+    for (int z = 0; z < nz; ++z) {
+        for (int x = 0; x < nx; ++x) {
+            const int level = surfaceTop[static_cast<size_t>(x + nx * z)];
+            int end = level;
+            while (end < ny && inside[static_cast<size_t>(Index(x, end, z))] != 0) {
+                ++end;
+            }
+            bool unbroken = level < ny;
+            for (int y = end; unbroken && y < ny; ++y) {
+                unbroken = inside[static_cast<size_t>(Index(x, y, z))] == 0;
+            }
+            openTop_[static_cast<size_t>(x + nx * z)] = unbroken ? end : -1;
+        }
+    }
     allColumnsInterior_ = std::find(columnHasInterior.begin(), columnHasInterior.end(), uint8_t { 0 })
         == columnHasInterior.end();
 }
@@ -255,15 +287,27 @@ int VoxelGrid::Drop(const VoxelStamp& stamp, int oi, int ok, int& baseJ) const
     }
     // Once the stamp's top would pass the ceiling the drop has failed; the
     // level reached so far already tells the caller so.
-    const auto& bottom = stamp.BottomMap();
+    // The check falls between footprint rows, as baseJ is reported.
     const int highestBase = ny - stamp.ny;
-    for (int z = 0; z < stamp.nz && baseJ <= highestBase; ++z) {
-        for (int x = 0; x < stamp.nx; ++x) {
-            int b = bottom[static_cast<size_t>(x + stamp.nx * z)];
-            if (b >= 0) {
-                baseJ = std::max(baseJ, SurfaceTop(oi + x, ok + z) - b);
+    // The same walk finds the lowest room left above the stamp's columns.
+    const size_t column = static_cast<size_t>(oi + nx * ok);
+    const int* top = surfaceTop.data() + column;
+    const int* open = openTop_.data() + column;
+    int rowZ = -1;
+    int room = std::numeric_limits<int>::max();
+    for (const VoxelStamp::FootprintColumn& c : stamp.Footprint()) {
+        if (c.z != rowZ) {
+            if (baseJ > highestBase) {
+                break;
             }
+            rowZ = c.z;
         }
+        const int at = c.x + nx * c.z;
+        baseJ = std::max(baseJ, top[at] - c.bottom);
+        room = std::min(room, open[at] - c.top);
+    }
+    if (baseJ <= highestBase && baseJ < room) {
+        return baseJ;
     }
     // The first level from baseJ up where CanPlace holds, skipping the
     // levels a blocking cell already rules out.
@@ -294,6 +338,10 @@ void VoxelGrid::Commit(const VoxelStamp& stamp, int oi, int oj, int ok)
                 if (cells[static_cast<size_t>(stamp.Index(x, y, z))] != 0 && gx >= 0 && gy >= 0 && gz >= 0 && gx < nx
                     && gy < ny && gz < nz) {
                     occupied[static_cast<size_t>(Index(gx, gy, gz))] = 1;
+                    int& high = highestTaken_[static_cast<size_t>(gx + nx * gz)];
+                    high = std::max(high, gy);
+                    int& front = frontmostTaken_[static_cast<size_t>(gx + nx * gy)];
+                    front = std::max(front, gz);
                 }
             }
         }
@@ -315,23 +363,19 @@ float VoxelGrid::UnsupportedFraction(const VoxelStamp& stamp, int oi, int oj, in
 {
     const int g = RoundToInt(maxGapMeters / voxelSize);
     const int depth = std::max(g, 0) + 1;
-    const auto& bottom = stamp.BottomMap();
+    // A column is held when some cell of the gap under it is blocked, below
+    // the grid or outside it; the last blocked level under the gap's top
+    // tells at once.
     int counted = 0, supported = 0;
-    for (int z = 0; z < stamp.nz; ++z) {
-        for (int x = 0; x < stamp.nx; ++x) {
-            int b = bottom[static_cast<size_t>(x + stamp.nx * z)];
-            if (b < 0) {
-                continue;
-            }
-            ++counted;
-            const int gx = oi + x, gz = ok + z;
-            for (int step = 1; step <= depth; ++step) {
-                int y = oj + b - step;
-                if (y < 0 || IsOccupied(gx, y, gz) || !IsInside(gx, y, gz)) {
-                    ++supported;
-                    break;
-                }
-            }
+    for (const VoxelStamp::FootprintColumn& c : stamp.Footprint()) {
+        ++counted;
+        const int gx = oi + c.x, gz = ok + c.z;
+        const int high = oj + c.bottom - 1;
+        const int low = oj + c.bottom - depth;
+        if (low < 0 || high >= ny || !InColumns(gx, gz)
+            || prevBlocked_[static_cast<size_t>(ny) * static_cast<size_t>(gx + nx * gz) + static_cast<size_t>(high)]
+                >= low) {
+            ++supported;
         }
     }
     if (counted == 0) {
@@ -342,17 +386,10 @@ float VoxelGrid::UnsupportedFraction(const VoxelStamp& stamp, int oi, int oj, in
 
 bool VoxelGrid::RestsOnOccupied(const VoxelStamp& stamp, int oi, int oj, int ok) const
 {
-    const auto& bottom = stamp.BottomMap();
-    for (int z = 0; z < stamp.nz; ++z) {
-        for (int x = 0; x < stamp.nx; ++x) {
-            int b = bottom[static_cast<size_t>(x + stamp.nx * z)];
-            if (b < 0) {
-                continue;
-            }
-            int y = oj + b - 1;
-            if (y >= 0 && IsOccupied(oi + x, y, ok + z)) {
-                return true;
-            }
+    for (const VoxelStamp::FootprintColumn& c : stamp.Footprint()) {
+        const int y = oj + c.bottom - 1;
+        if (y >= 0 && IsOccupied(oi + c.x, y, ok + c.z)) {
+            return true;
         }
     }
     return false;
@@ -360,19 +397,13 @@ bool VoxelGrid::RestsOnOccupied(const VoxelStamp& stamp, int oi, int oj, int ok)
 
 bool VoxelGrid::FootprintOutside(const VoxelStamp& stamp, int oi, int ok) const
 {
-    if (allColumnsInterior_ && oi >= 0 && ok >= 0 && oi + stamp.nx <= nx && ok + stamp.nz <= nz) {
+    if (allColumnsInterior_ && BoxInColumns(stamp, oi, ok)) {
         return false;
     }
-    const auto& bottom = stamp.BottomMap();
-    for (int z = 0; z < stamp.nz; ++z) {
-        for (int x = 0; x < stamp.nx; ++x) {
-            if (bottom[static_cast<size_t>(x + stamp.nx * z)] < 0) {
-                continue;
-            }
-            int gx = oi + x, gz = ok + z;
-            if (!InColumns(gx, gz) || columnHasInterior[static_cast<size_t>(gx + nx * gz)] == 0) {
-                return true;
-            }
+    for (const VoxelStamp::FootprintColumn& c : stamp.Footprint()) {
+        const int gx = oi + c.x, gz = ok + c.z;
+        if (!InColumns(gx, gz) || columnHasInterior[static_cast<size_t>(gx + nx * gz)] == 0) {
+            return true;
         }
     }
     return false;
@@ -380,37 +411,44 @@ bool VoxelGrid::FootprintOutside(const VoxelStamp& stamp, int oi, int ok) const
 
 int VoxelGrid::SurfaceSpread(const VoxelStamp& stamp, int oi, int ok) const
 {
-    const auto& bottom = stamp.BottomMap();
+    const auto& footprint = stamp.Footprint();
+    if (BoxInColumns(stamp, oi, ok)) {
+        // The usual case: every column is over the grid.
+        if (footprint.empty()) {
+            return 0;
+        }
+        const int* top = surfaceTop.data() + (oi + nx * ok);
+        int lo = std::numeric_limits<int>::max(), hi = std::numeric_limits<int>::min();
+        for (const VoxelStamp::FootprintColumn& c : footprint) {
+            const int level = top[c.x + nx * c.z];
+            lo = std::min(lo, level);
+            hi = std::max(hi, level);
+        }
+        return hi - lo;
+    }
     bool any = false;
     int lo = 0, hi = 0;
-    for (int z = 0; z < stamp.nz; ++z) {
-        for (int x = 0; x < stamp.nx; ++x) {
-            if (bottom[static_cast<size_t>(x + stamp.nx * z)] < 0 || !InColumns(oi + x, ok + z)) {
-                continue;
-            }
-            int level = SurfaceTop(oi + x, ok + z);
-            lo = any ? std::min(lo, level) : level;
-            hi = any ? std::max(hi, level) : level;
-            any = true;
+    for (const VoxelStamp::FootprintColumn& c : footprint) {
+        if (!InColumns(oi + c.x, ok + c.z)) {
+            continue;
         }
+        const int level = SurfaceTop(oi + c.x, ok + c.z);
+        lo = any ? std::min(lo, level) : level;
+        hi = any ? std::max(hi, level) : level;
+        any = true;
     }
     return any ? hi - lo : 0;
 }
 
 bool VoxelGrid::NothingAbove(const VoxelStamp& stamp, int oi, int oj, int ok) const
 {
-    const auto& top = stamp.TopMap();
-    for (int z = 0; z < stamp.nz; ++z) {
-        for (int x = 0; x < stamp.nx; ++x) {
-            int t = top[static_cast<size_t>(x + stamp.nx * z)];
-            if (t < 0 || !InColumns(oi + x, ok + z)) {
-                continue;
-            }
-            for (int y = std::max(oj + t + 1, 0); y < ny; ++y) {
-                if (occupied[static_cast<size_t>(Index(oi + x, y, ok + z))] != 0) {
-                    return false;
-                }
-            }
+    for (const VoxelStamp::FootprintColumn& c : stamp.Footprint()) {
+        const int gx = oi + c.x, gz = ok + c.z;
+        if (!InColumns(gx, gz)) {
+            continue;
+        }
+        if (highestTaken_[static_cast<size_t>(gx + nx * gz)] >= std::max(oj + c.top + 1, 0)) {
+            return false;
         }
     }
     return true;
@@ -418,21 +456,14 @@ bool VoxelGrid::NothingAbove(const VoxelStamp& stamp, int oi, int oj, int ok) co
 
 bool VoxelGrid::NothingInFront(const VoxelStamp& stamp, int oi, int oj, int ok) const
 {
-    for (int y = 0; y < stamp.ny; ++y) {
-        for (int x = 0; x < stamp.nx; ++x) {
-            bool rowFilled = false;
-            for (int z = 0; z < stamp.nz && !rowFilled; ++z) {
-                rowFilled = stamp.Cells()[static_cast<size_t>(stamp.Index(x, y, z))] != 0;
-            }
-            const int gx = oi + x, gy = oj + y;
-            if (!rowFilled || gx < 0 || gy < 0 || gx >= nx || gy >= ny) {
-                continue;
-            }
-            for (int z = std::max(ok + stamp.nz, 0); z < nz; ++z) {
-                if (occupied[static_cast<size_t>(Index(gx, gy, z))] != 0) {
-                    return false;
-                }
-            }
+    const int from = std::max(ok + stamp.nz, 0);
+    for (const VoxelStamp::FilledRow& r : stamp.FilledRows()) {
+        const int gx = oi + r.x, gy = oj + r.y;
+        if (gx < 0 || gy < 0 || gx >= nx || gy >= ny) {
+            continue;
+        }
+        if (frontmostTaken_[static_cast<size_t>(gx + nx * gy)] >= from) {
+            return false;
         }
     }
     return true;
