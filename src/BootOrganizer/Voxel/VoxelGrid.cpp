@@ -85,6 +85,41 @@ void VoxelGrid::RebuildColumn(int x, int z)
     }
 }
 
+void VoxelGrid::BuildSpanTable(const std::vector<int>& source, SpanTable& table, bool largest) const
+{
+    int levels = 1;
+    while ((1 << levels) <= nx) {
+        ++levels;
+    }
+    table.resize(static_cast<size_t>(levels));
+    table[0] = source;
+    for (int k = 1; k < levels; ++k) {
+        const std::vector<int>& half = table[static_cast<size_t>(k - 1)];
+        std::vector<int>& out = table[static_cast<size_t>(k)];
+        out = half;
+        const int step = 1 << (k - 1);
+        for (int z = 0; z < nz; ++z) {
+            for (int x = 0; x + 2 * step <= nx; ++x) {
+                const size_t at = static_cast<size_t>(x + nx * z);
+                out[at] = largest ? std::max(half[at], half[at + static_cast<size_t>(step)])
+                                  : std::min(half[at], half[at + static_cast<size_t>(step)]);
+            }
+        }
+    }
+}
+
+int VoxelGrid::SpanExtreme(const SpanTable& table, size_t at, int length, bool largest)
+{
+    int k = 0;
+    while ((2 << k) <= length) {
+        ++k;
+    }
+    const std::vector<int>& level = table[static_cast<size_t>(k)];
+    const int a = level[at];
+    const int b = level[at + static_cast<size_t>(length - (1 << k))];
+    return largest ? std::max(a, b) : std::min(a, b);
+}
+
 bool VoxelGrid::BoxInColumns(const VoxelStamp& stamp, int oi, int ok) const
 {
     return oi >= 0 && ok >= 0 && oi + stamp.nx <= nx && ok + stamp.nz <= nz;
@@ -232,6 +267,7 @@ void VoxelGrid::InitSurface()
             openTop_[static_cast<size_t>(x + nx * z)] = unbroken ? end : -1;
         }
     }
+    BuildSpanTable(openTop_, openMin_, false);
     allColumnsInterior_ = std::find(columnHasInterior.begin(), columnHasInterior.end(), uint8_t { 0 })
         == columnHasInterior.end();
 }
@@ -290,21 +326,23 @@ int VoxelGrid::Drop(const VoxelStamp& stamp, int oi, int ok, int& baseJ) const
     // The check falls between footprint rows, as baseJ is reported.
     const int highestBase = ny - stamp.ny;
     // The same walk finds the lowest room left above the stamp's columns.
+    if (levelMaxStale_) {
+        BuildSpanTable(surfaceTop, levelMax_, true);
+        levelMaxStale_ = false;
+    }
     const size_t column = static_cast<size_t>(oi + nx * ok);
-    const int* top = surfaceTop.data() + column;
-    const int* open = openTop_.data() + column;
     int rowZ = -1;
     int room = std::numeric_limits<int>::max();
-    for (const VoxelStamp::FootprintColumn& c : stamp.Footprint()) {
+    for (const VoxelStamp::FootprintSpan& c : stamp.FootprintSpans()) {
         if (c.z != rowZ) {
             if (baseJ > highestBase) {
                 break;
             }
             rowZ = c.z;
         }
-        const int at = c.x + nx * c.z;
-        baseJ = std::max(baseJ, top[at] - c.bottom);
-        room = std::min(room, open[at] - c.top);
+        const size_t at = column + static_cast<size_t>(c.x + nx * c.z);
+        baseJ = std::max(baseJ, SpanExtreme(levelMax_, at, c.length, true) - c.bottom);
+        room = std::min(room, SpanExtreme(openMin_, at, c.length, false) - c.top);
     }
     if (baseJ <= highestBase && baseJ < room) {
         return baseJ;
@@ -346,6 +384,7 @@ void VoxelGrid::Commit(const VoxelStamp& stamp, int oi, int oj, int ok)
             }
         }
     }
+    levelMaxStale_ = true;
     const auto& top = stamp.TopMap();
     for (int z = 0; z < stamp.nz; ++z) {
         for (int x = 0; x < stamp.nx; ++x) {

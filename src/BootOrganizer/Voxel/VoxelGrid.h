@@ -98,6 +98,17 @@ private:
     // all lie under the resting level, so a stamp lowered onto the resting
     // surface of such columns fits when its top stays under this level.
     std::vector<int> openTop_;
+    // Extremes over runs of neighbouring columns along x: table k holds, at
+    // x + nx * z, the extreme over columns x to x + 2^k - 1 of row z, so a
+    // span of any length reads two entries. The resting levels' table is
+    // rebuilt by the first drop after a commit (the grid is used by one
+    // thread); the open tops never change.
+    using SpanTable = std::vector<std::vector<int>>;
+    mutable SpanTable levelMax_;
+    mutable bool levelMaxStale_ { true };
+    SpanTable openMin_;
+    void BuildSpanTable(const std::vector<int>& source, SpanTable& table, bool largest) const;
+    static int SpanExtreme(const SpanTable& table, size_t at, int length, bool largest);
     // The whole stamp box at (oi, ok) lies over the grid's columns.
     bool BoxInColumns(const VoxelStamp& stamp, int oi, int ok) const;
     int FirstBlockedAt(const VoxelStamp& stamp, int oi, int oj, int ok, int& skipTo) const;

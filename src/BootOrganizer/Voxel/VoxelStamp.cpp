@@ -260,6 +260,7 @@ void VoxelStamp::SolidifyColumns()
     topMap_.clear();
     runs_.clear();
     footprint_.clear();
+    spans_.clear();
     rows_.clear();
     mapsBuilt_ = false;
 }
@@ -327,12 +328,21 @@ void VoxelStamp::BuildMaps() const
     topMap_ = TopHeightMap();
     runs_.clear();
     footprint_.clear();
+    spans_.clear();
     rows_.clear();
     for (int z = 0; z < nz; ++z) {
         for (int x = 0; x < nx; ++x) {
             const int b = bottomMap_[static_cast<size_t>(x + nx * z)];
             if (b >= 0) {
-                footprint_.push_back({ x, z, b, topMap_[static_cast<size_t>(x + nx * z)] });
+                const int t = topMap_[static_cast<size_t>(x + nx * z)];
+                footprint_.push_back({ x, z, b, t });
+                FootprintSpan* last = spans_.empty() ? nullptr : &spans_.back();
+                if (last != nullptr && last->z == z && last->x + last->length == x && last->bottom == b
+                    && last->top == t) {
+                    ++last->length;
+                } else {
+                    spans_.push_back({ x, z, 1, b, t });
+                }
             }
             int start = -1;
             for (int y = 0; y <= ny; ++y) {
@@ -382,6 +392,12 @@ const std::vector<VoxelStamp::FootprintColumn>& VoxelStamp::Footprint() const
 {
     BuildMaps();
     return footprint_;
+}
+
+const std::vector<VoxelStamp::FootprintSpan>& VoxelStamp::FootprintSpans() const
+{
+    BuildMaps();
+    return spans_;
 }
 
 const std::vector<VoxelStamp::FilledRow>& VoxelStamp::FilledRows() const

@@ -102,6 +102,12 @@ public:
         int x, z, bottom, top;
     };
     const std::vector<FootprintColumn>& Footprint() const;
+    // The footprint again, neighbouring columns along x with the same lowest
+    // and highest filled y merged into one span of `length` columns from x.
+    struct FootprintSpan {
+        int x, z, length, bottom, top;
+    };
+    const std::vector<FootprintSpan>& FootprintSpans() const;
     // The (x, y) rows that hold a filled cell at any z.
     struct FilledRow {
         int x, y;
@@ -122,6 +128,7 @@ private:
     mutable std::vector<int> topMap_;
     mutable std::vector<ColumnRun> runs_;
     mutable std::vector<FootprintColumn> footprint_;
+    mutable std::vector<FootprintSpan> spans_;
     mutable std::vector<FilledRow> rows_;
     mutable bool mapsBuilt_ { false };
     void BuildMaps() const;
