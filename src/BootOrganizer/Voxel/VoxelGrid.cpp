@@ -406,6 +406,33 @@ float VoxelGrid::UnsupportedFraction(const VoxelStamp& stamp, int oi, int oj, in
     // the grid or outside it; the last blocked level under the gap's top
     // tells at once.
     int counted = 0, supported = 0;
+    if (BoxInColumns(stamp, oi, ok)) {
+        // The usual case, span by span. The cell under a resting level is
+        // always blocked (the floor's underside or a taken cell), and in a
+        // column of one unbroken interior every cell from there up to the
+        // open top is free: a gap within that reach is read from the level.
+        const size_t column = static_cast<size_t>(oi + nx * ok);
+        for (const VoxelStamp::FootprintSpan& c : stamp.FootprintSpans()) {
+            counted += c.length;
+            const int high = oj + c.bottom - 1;
+            const int low = oj + c.bottom - depth;
+            if (low < 0 || high >= ny) {
+                supported += c.length;
+                continue;
+            }
+            const size_t at = column + static_cast<size_t>(c.x + nx * c.z);
+            for (size_t i = at; i < at + static_cast<size_t>(c.length); ++i) {
+                const int level = surfaceTop[i];
+                const int open = openTop_[i];
+                if (open >= 0 && high >= level - 1 && high < open) {
+                    supported += level - 1 >= low ? 1 : 0;
+                } else {
+                    supported += prevBlocked_[static_cast<size_t>(ny) * i + static_cast<size_t>(high)] >= low ? 1 : 0;
+                }
+            }
+        }
+        return counted == 0 ? 1.0f : 1.0f - static_cast<float>(supported) / static_cast<float>(counted);
+    }
     for (const VoxelStamp::FootprintColumn& c : stamp.Footprint()) {
         ++counted;
         const int gx = oi + c.x, gz = ok + c.z;
