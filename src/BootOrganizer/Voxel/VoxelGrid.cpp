@@ -322,10 +322,11 @@ int VoxelGrid::Drop(const VoxelStamp& stamp, int oi, int ok, int& baseJ) const
         return -1;
     }
     // Once the stamp's top would pass the ceiling the drop has failed; the
-    // level reached so far already tells the caller so.
-    // The check falls between footprint rows, as baseJ is reported.
+    // level reached so far already tells the caller so. The check falls
+    // between footprint rows, where the caller's baseJ has always been read.
+    // The same walk finds the least room under the open tops: a stamp whose
+    // top stays below all of them fits where it meets the surface.
     const int highestBase = ny - stamp.ny;
-    // The same walk finds the lowest room left above the stamp's columns.
     if (levelMaxStale_) {
         BuildSpanTable(surfaceTop, levelMax_, true);
         levelMaxStale_ = false;
