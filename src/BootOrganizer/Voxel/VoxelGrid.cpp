@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace Packing::Voxel {
 
@@ -53,6 +54,9 @@ VoxelGrid::VoxelGrid(const Polyhedron& trunk, float voxelSize_)
     BuildInsideMask(trunk);
     InitSurface();
     nextBlocked_.assign(cells, ny);
+    prevBlocked_.assign(cells, -1);
+    highestTaken_.assign(static_cast<size_t>(nx) * static_cast<size_t>(nz), -1);
+    frontmostTaken_.assign(static_cast<size_t>(nx) * static_cast<size_t>(ny), -1);
     for (int z = 0; z < nz; ++z) {
         for (int x = 0; x < nx; ++x) {
             RebuildColumn(x, z);
@@ -71,6 +75,54 @@ void VoxelGrid::RebuildColumn(int x, int z)
         }
         nextBlocked_[base + static_cast<size_t>(y)] = next;
     }
+    int last = -1;
+    for (int y = 0; y < ny; ++y) {
+        const size_t cell = static_cast<size_t>(Index(x, y, z));
+        if (inside[cell] == 0 || occupied[cell] != 0) {
+            last = y;
+        }
+        prevBlocked_[base + static_cast<size_t>(y)] = last;
+    }
+}
+
+void VoxelGrid::BuildSpanTable(const std::vector<int>& source, SpanTable& table, bool largest) const
+{
+    int levels = 1;
+    while ((1 << levels) <= nx) {
+        ++levels;
+    }
+    table.resize(static_cast<size_t>(levels));
+    table[0] = source;
+    for (int k = 1; k < levels; ++k) {
+        const std::vector<int>& half = table[static_cast<size_t>(k - 1)];
+        std::vector<int>& out = table[static_cast<size_t>(k)];
+        out = half;
+        const int step = 1 << (k - 1);
+        for (int z = 0; z < nz; ++z) {
+            for (int x = 0; x + 2 * step <= nx; ++x) {
+                const size_t at = static_cast<size_t>(x + nx * z);
+                out[at] = largest ? std::max(half[at], half[at + static_cast<size_t>(step)])
+                                  : std::min(half[at], half[at + static_cast<size_t>(step)]);
+            }
+        }
+    }
+}
+
+int VoxelGrid::SpanExtreme(const SpanTable& table, size_t at, int length, bool largest)
+{
+    int k = 0;
+    while ((2 << k) <= length) {
+        ++k;
+    }
+    const std::vector<int>& level = table[static_cast<size_t>(k)];
+    const int a = level[at];
+    const int b = level[at + static_cast<size_t>(length - (1 << k))];
+    return largest ? std::max(a, b) : std::min(a, b);
+}
+
+bool VoxelGrid::BoxInColumns(const VoxelStamp& stamp, int oi, int ok) const
+{
+    return oi >= 0 && ok >= 0 && oi + stamp.nx <= nx && ok + stamp.nz <= nz;
 }
 
 int VoxelGrid::FirstBlockedAt(const VoxelStamp& stamp, int oi, int oj, int ok, int& skipTo) const
@@ -200,6 +252,22 @@ void VoxelGrid::InitSurface()
             columnHasInterior[static_cast<size_t>(x + nx * z)] = level < ny ? 1 : 0;
         }
     }
+    openTop_.assign(static_cast<size_t>(nx) * static_cast<size_t>(nz), -1);
+    for (int z = 0; z < nz; ++z) {
+        for (int x = 0; x < nx; ++x) {
+            const int level = surfaceTop[static_cast<size_t>(x + nx * z)];
+            int end = level;
+            while (end < ny && inside[static_cast<size_t>(Index(x, end, z))] != 0) {
+                ++end;
+            }
+            bool unbroken = level < ny;
+            for (int y = end; unbroken && y < ny; ++y) {
+                unbroken = inside[static_cast<size_t>(Index(x, y, z))] == 0;
+            }
+            openTop_[static_cast<size_t>(x + nx * z)] = unbroken ? end : -1;
+        }
+    }
+    BuildSpanTable(openTop_, openMin_, false);
     allColumnsInterior_ = std::find(columnHasInterior.begin(), columnHasInterior.end(), uint8_t { 0 })
         == columnHasInterior.end();
 }
@@ -254,16 +322,31 @@ int VoxelGrid::Drop(const VoxelStamp& stamp, int oi, int ok, int& baseJ) const
         return -1;
     }
     // Once the stamp's top would pass the ceiling the drop has failed; the
-    // level reached so far already tells the caller so.
-    const auto& bottom = stamp.BottomMap();
+    // level reached so far already tells the caller so. The check falls
+    // between footprint rows, where the caller's baseJ has always been read.
+    // The same walk finds the least room under the open tops: a stamp whose
+    // top stays below all of them fits where it meets the surface.
     const int highestBase = ny - stamp.ny;
-    for (int z = 0; z < stamp.nz && baseJ <= highestBase; ++z) {
-        for (int x = 0; x < stamp.nx; ++x) {
-            int b = bottom[static_cast<size_t>(x + stamp.nx * z)];
-            if (b >= 0) {
-                baseJ = std::max(baseJ, SurfaceTop(oi + x, ok + z) - b);
+    if (levelMaxStale_) {
+        BuildSpanTable(surfaceTop, levelMax_, true);
+        levelMaxStale_ = false;
+    }
+    const size_t column = static_cast<size_t>(oi + nx * ok);
+    int rowZ = -1;
+    int room = std::numeric_limits<int>::max();
+    for (const VoxelStamp::FootprintSpan& c : stamp.FootprintSpans()) {
+        if (c.z != rowZ) {
+            if (baseJ > highestBase) {
+                break;
             }
+            rowZ = c.z;
         }
+        const size_t at = column + static_cast<size_t>(c.x + nx * c.z);
+        baseJ = std::max(baseJ, SpanExtreme(levelMax_, at, c.length, true) - c.bottom);
+        room = std::min(room, SpanExtreme(openMin_, at, c.length, false) - c.top);
+    }
+    if (baseJ <= highestBase && baseJ < room) {
+        return baseJ;
     }
     // The first level from baseJ up where CanPlace holds, skipping the
     // levels a blocking cell already rules out.
@@ -294,10 +377,15 @@ void VoxelGrid::Commit(const VoxelStamp& stamp, int oi, int oj, int ok)
                 if (cells[static_cast<size_t>(stamp.Index(x, y, z))] != 0 && gx >= 0 && gy >= 0 && gz >= 0 && gx < nx
                     && gy < ny && gz < nz) {
                     occupied[static_cast<size_t>(Index(gx, gy, gz))] = 1;
+                    int& high = highestTaken_[static_cast<size_t>(gx + nx * gz)];
+                    high = std::max(high, gy);
+                    int& front = frontmostTaken_[static_cast<size_t>(gx + nx * gy)];
+                    front = std::max(front, gz);
                 }
             }
         }
     }
+    levelMaxStale_ = true;
     const auto& top = stamp.TopMap();
     for (int z = 0; z < stamp.nz; ++z) {
         for (int x = 0; x < stamp.nx; ++x) {
@@ -315,23 +403,46 @@ float VoxelGrid::UnsupportedFraction(const VoxelStamp& stamp, int oi, int oj, in
 {
     const int g = RoundToInt(maxGapMeters / voxelSize);
     const int depth = std::max(g, 0) + 1;
-    const auto& bottom = stamp.BottomMap();
+    // A column is held when some cell of the gap under it is blocked, below
+    // the grid or outside it; the last blocked level under the gap's top
+    // tells at once.
     int counted = 0, supported = 0;
-    for (int z = 0; z < stamp.nz; ++z) {
-        for (int x = 0; x < stamp.nx; ++x) {
-            int b = bottom[static_cast<size_t>(x + stamp.nx * z)];
-            if (b < 0) {
+    if (BoxInColumns(stamp, oi, ok)) {
+        // The usual case, span by span. The cell under a resting level is
+        // always blocked (the floor's underside or a taken cell), and in a
+        // column of one unbroken interior every cell from there up to the
+        // open top is free: a gap within that reach is read from the level.
+        const size_t column = static_cast<size_t>(oi + nx * ok);
+        for (const VoxelStamp::FootprintSpan& c : stamp.FootprintSpans()) {
+            counted += c.length;
+            const int high = oj + c.bottom - 1;
+            const int low = oj + c.bottom - depth;
+            if (low < 0 || high >= ny) {
+                supported += c.length;
                 continue;
             }
-            ++counted;
-            const int gx = oi + x, gz = ok + z;
-            for (int step = 1; step <= depth; ++step) {
-                int y = oj + b - step;
-                if (y < 0 || IsOccupied(gx, y, gz) || !IsInside(gx, y, gz)) {
-                    ++supported;
-                    break;
+            const size_t at = column + static_cast<size_t>(c.x + nx * c.z);
+            for (size_t i = at; i < at + static_cast<size_t>(c.length); ++i) {
+                const int level = surfaceTop[i];
+                const int open = openTop_[i];
+                if (open >= 0 && high >= level - 1 && high < open) {
+                    supported += level - 1 >= low ? 1 : 0;
+                } else {
+                    supported += prevBlocked_[static_cast<size_t>(ny) * i + static_cast<size_t>(high)] >= low ? 1 : 0;
                 }
             }
+        }
+        return counted == 0 ? 1.0f : 1.0f - static_cast<float>(supported) / static_cast<float>(counted);
+    }
+    for (const VoxelStamp::FootprintColumn& c : stamp.Footprint()) {
+        ++counted;
+        const int gx = oi + c.x, gz = ok + c.z;
+        const int high = oj + c.bottom - 1;
+        const int low = oj + c.bottom - depth;
+        if (low < 0 || high >= ny || !InColumns(gx, gz)
+            || prevBlocked_[static_cast<size_t>(ny) * static_cast<size_t>(gx + nx * gz) + static_cast<size_t>(high)]
+                >= low) {
+            ++supported;
         }
     }
     if (counted == 0) {
@@ -342,17 +453,10 @@ float VoxelGrid::UnsupportedFraction(const VoxelStamp& stamp, int oi, int oj, in
 
 bool VoxelGrid::RestsOnOccupied(const VoxelStamp& stamp, int oi, int oj, int ok) const
 {
-    const auto& bottom = stamp.BottomMap();
-    for (int z = 0; z < stamp.nz; ++z) {
-        for (int x = 0; x < stamp.nx; ++x) {
-            int b = bottom[static_cast<size_t>(x + stamp.nx * z)];
-            if (b < 0) {
-                continue;
-            }
-            int y = oj + b - 1;
-            if (y >= 0 && IsOccupied(oi + x, y, ok + z)) {
-                return true;
-            }
+    for (const VoxelStamp::FootprintColumn& c : stamp.Footprint()) {
+        const int y = oj + c.bottom - 1;
+        if (y >= 0 && IsOccupied(oi + c.x, y, ok + c.z)) {
+            return true;
         }
     }
     return false;
@@ -360,19 +464,13 @@ bool VoxelGrid::RestsOnOccupied(const VoxelStamp& stamp, int oi, int oj, int ok)
 
 bool VoxelGrid::FootprintOutside(const VoxelStamp& stamp, int oi, int ok) const
 {
-    if (allColumnsInterior_ && oi >= 0 && ok >= 0 && oi + stamp.nx <= nx && ok + stamp.nz <= nz) {
+    if (allColumnsInterior_ && BoxInColumns(stamp, oi, ok)) {
         return false;
     }
-    const auto& bottom = stamp.BottomMap();
-    for (int z = 0; z < stamp.nz; ++z) {
-        for (int x = 0; x < stamp.nx; ++x) {
-            if (bottom[static_cast<size_t>(x + stamp.nx * z)] < 0) {
-                continue;
-            }
-            int gx = oi + x, gz = ok + z;
-            if (!InColumns(gx, gz) || columnHasInterior[static_cast<size_t>(gx + nx * gz)] == 0) {
-                return true;
-            }
+    for (const VoxelStamp::FootprintColumn& c : stamp.Footprint()) {
+        const int gx = oi + c.x, gz = ok + c.z;
+        if (!InColumns(gx, gz) || columnHasInterior[static_cast<size_t>(gx + nx * gz)] == 0) {
+            return true;
         }
     }
     return false;
@@ -380,37 +478,44 @@ bool VoxelGrid::FootprintOutside(const VoxelStamp& stamp, int oi, int ok) const
 
 int VoxelGrid::SurfaceSpread(const VoxelStamp& stamp, int oi, int ok) const
 {
-    const auto& bottom = stamp.BottomMap();
+    const auto& footprint = stamp.Footprint();
+    if (BoxInColumns(stamp, oi, ok)) {
+        // The usual case: every column is over the grid.
+        if (footprint.empty()) {
+            return 0;
+        }
+        const int* top = surfaceTop.data() + (oi + nx * ok);
+        int lo = std::numeric_limits<int>::max(), hi = std::numeric_limits<int>::min();
+        for (const VoxelStamp::FootprintColumn& c : footprint) {
+            const int level = top[c.x + nx * c.z];
+            lo = std::min(lo, level);
+            hi = std::max(hi, level);
+        }
+        return hi - lo;
+    }
     bool any = false;
     int lo = 0, hi = 0;
-    for (int z = 0; z < stamp.nz; ++z) {
-        for (int x = 0; x < stamp.nx; ++x) {
-            if (bottom[static_cast<size_t>(x + stamp.nx * z)] < 0 || !InColumns(oi + x, ok + z)) {
-                continue;
-            }
-            int level = SurfaceTop(oi + x, ok + z);
-            lo = any ? std::min(lo, level) : level;
-            hi = any ? std::max(hi, level) : level;
-            any = true;
+    for (const VoxelStamp::FootprintColumn& c : footprint) {
+        if (!InColumns(oi + c.x, ok + c.z)) {
+            continue;
         }
+        const int level = SurfaceTop(oi + c.x, ok + c.z);
+        lo = any ? std::min(lo, level) : level;
+        hi = any ? std::max(hi, level) : level;
+        any = true;
     }
     return any ? hi - lo : 0;
 }
 
 bool VoxelGrid::NothingAbove(const VoxelStamp& stamp, int oi, int oj, int ok) const
 {
-    const auto& top = stamp.TopMap();
-    for (int z = 0; z < stamp.nz; ++z) {
-        for (int x = 0; x < stamp.nx; ++x) {
-            int t = top[static_cast<size_t>(x + stamp.nx * z)];
-            if (t < 0 || !InColumns(oi + x, ok + z)) {
-                continue;
-            }
-            for (int y = std::max(oj + t + 1, 0); y < ny; ++y) {
-                if (occupied[static_cast<size_t>(Index(oi + x, y, ok + z))] != 0) {
-                    return false;
-                }
-            }
+    for (const VoxelStamp::FootprintColumn& c : stamp.Footprint()) {
+        const int gx = oi + c.x, gz = ok + c.z;
+        if (!InColumns(gx, gz)) {
+            continue;
+        }
+        if (highestTaken_[static_cast<size_t>(gx + nx * gz)] >= std::max(oj + c.top + 1, 0)) {
+            return false;
         }
     }
     return true;
@@ -418,21 +523,14 @@ bool VoxelGrid::NothingAbove(const VoxelStamp& stamp, int oi, int oj, int ok) co
 
 bool VoxelGrid::NothingInFront(const VoxelStamp& stamp, int oi, int oj, int ok) const
 {
-    for (int y = 0; y < stamp.ny; ++y) {
-        for (int x = 0; x < stamp.nx; ++x) {
-            bool rowFilled = false;
-            for (int z = 0; z < stamp.nz && !rowFilled; ++z) {
-                rowFilled = stamp.Cells()[static_cast<size_t>(stamp.Index(x, y, z))] != 0;
-            }
-            const int gx = oi + x, gy = oj + y;
-            if (!rowFilled || gx < 0 || gy < 0 || gx >= nx || gy >= ny) {
-                continue;
-            }
-            for (int z = std::max(ok + stamp.nz, 0); z < nz; ++z) {
-                if (occupied[static_cast<size_t>(Index(gx, gy, z))] != 0) {
-                    return false;
-                }
-            }
+    const int from = std::max(ok + stamp.nz, 0);
+    for (const VoxelStamp::FilledRow& r : stamp.FilledRows()) {
+        const int gx = oi + r.x, gy = oj + r.y;
+        if (gx < 0 || gy < 0 || gx >= nx || gy >= ny) {
+            continue;
+        }
+        if (frontmostTaken_[static_cast<size_t>(gx + nx * gy)] >= from) {
+            return false;
         }
     }
     return true;

@@ -85,6 +85,32 @@ private:
     // a placement be tested per vertical run of the stamp, and lets Drop
     // skip every level that a run's first blocking cell rules out.
     std::vector<int> nextBlocked_;
+    // Last y at or below each cell whose cell is blocked the same way (-1
+    // when none), same layout: a support test reads one entry per column.
+    std::vector<int> prevBlocked_;
+    // Highest taken y of each column (x + nx * z) and frontmost taken z of
+    // each row (x + nx * y), -1 when none: the clearance tests read one
+    // entry per column or row. Cells are only ever taken, never freed.
+    std::vector<int> highestTaken_;
+    std::vector<int> frontmostTaken_;
+    // Per column (x + nx * z): the first level above the interior when the
+    // interior is one unbroken run, else a level below the grid. Taken cells
+    // all lie under the resting level, so a stamp lowered onto the resting
+    // surface of such columns fits when its top stays under this level.
+    std::vector<int> openTop_;
+    // Extremes over runs of neighbouring columns along x: table k holds, at
+    // x + nx * z, the extreme over columns x to x + 2^k - 1 of row z, so a
+    // span of any length reads two entries. The resting levels' table is
+    // rebuilt by the first drop after a commit (the grid is used by one
+    // thread); the open tops never change.
+    using SpanTable = std::vector<std::vector<int>>;
+    mutable SpanTable levelMax_;
+    mutable bool levelMaxStale_ { true };
+    SpanTable openMin_;
+    void BuildSpanTable(const std::vector<int>& source, SpanTable& table, bool largest) const;
+    static int SpanExtreme(const SpanTable& table, size_t at, int length, bool largest);
+    // The whole stamp box at (oi, ok) lies over the grid's columns.
+    bool BoxInColumns(const VoxelStamp& stamp, int oi, int ok) const;
     int FirstBlockedAt(const VoxelStamp& stamp, int oi, int oj, int ok, int& skipTo) const;
     // Every column has interior (a boot with a flat floor): a footprint
     // inside the grid is never outside the trunk.

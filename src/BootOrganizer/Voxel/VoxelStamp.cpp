@@ -259,6 +259,9 @@ void VoxelStamp::SolidifyColumns()
     bottomMap_.clear();
     topMap_.clear();
     runs_.clear();
+    footprint_.clear();
+    spans_.clear();
+    rows_.clear();
     mapsBuilt_ = false;
 }
 
@@ -324,8 +327,23 @@ void VoxelStamp::BuildMaps() const
     bottomMap_ = BottomHeightMap();
     topMap_ = TopHeightMap();
     runs_.clear();
+    footprint_.clear();
+    spans_.clear();
+    rows_.clear();
     for (int z = 0; z < nz; ++z) {
         for (int x = 0; x < nx; ++x) {
+            const int b = bottomMap_[static_cast<size_t>(x + nx * z)];
+            if (b >= 0) {
+                const int t = topMap_[static_cast<size_t>(x + nx * z)];
+                footprint_.push_back({ x, z, b, t });
+                FootprintSpan* last = spans_.empty() ? nullptr : &spans_.back();
+                if (last != nullptr && last->z == z && last->x + last->length == x && last->bottom == b
+                    && last->top == t) {
+                    ++last->length;
+                } else {
+                    spans_.push_back({ x, z, 1, b, t });
+                }
+            }
             int start = -1;
             for (int y = 0; y <= ny; ++y) {
                 bool filled = y < ny && cells_[static_cast<size_t>(Index(x, y, z))] != 0;
@@ -335,6 +353,17 @@ void VoxelStamp::BuildMaps() const
                     runs_.push_back({ x, z, start, y - 1 });
                     start = -1;
                 }
+            }
+        }
+    }
+    for (int y = 0; y < ny; ++y) {
+        for (int x = 0; x < nx; ++x) {
+            bool filled = false;
+            for (int z = 0; z < nz && !filled; ++z) {
+                filled = cells_[static_cast<size_t>(Index(x, y, z))] != 0;
+            }
+            if (filled) {
+                rows_.push_back({ x, y });
             }
         }
     }
@@ -357,6 +386,24 @@ const std::vector<VoxelStamp::ColumnRun>& VoxelStamp::FilledRuns() const
 {
     BuildMaps();
     return runs_;
+}
+
+const std::vector<VoxelStamp::FootprintColumn>& VoxelStamp::Footprint() const
+{
+    BuildMaps();
+    return footprint_;
+}
+
+const std::vector<VoxelStamp::FootprintSpan>& VoxelStamp::FootprintSpans() const
+{
+    BuildMaps();
+    return spans_;
+}
+
+const std::vector<VoxelStamp::FilledRow>& VoxelStamp::FilledRows() const
+{
+    BuildMaps();
+    return rows_;
 }
 
 }

@@ -95,6 +95,24 @@ public:
         int x, z, y0, y1;
     };
     const std::vector<ColumnRun>& FilledRuns() const;
+    // The footprint: each column that holds a filled cell, with its lowest
+    // and highest filled y, z-major like the maps. The grid's support and
+    // drop questions walk it instead of the whole map.
+    struct FootprintColumn {
+        int x, z, bottom, top;
+    };
+    const std::vector<FootprintColumn>& Footprint() const;
+    // The footprint again, neighbouring columns along x with the same lowest
+    // and highest filled y merged into one span of `length` columns from x.
+    struct FootprintSpan {
+        int x, z, length, bottom, top;
+    };
+    const std::vector<FootprintSpan>& FootprintSpans() const;
+    // The (x, y) rows that hold a filled cell at any z.
+    struct FilledRow {
+        int x, y;
+    };
+    const std::vector<FilledRow>& FilledRows() const;
 
     // Set at construction and never changed.
     const int nx;
@@ -109,6 +127,9 @@ private:
     mutable std::vector<int> bottomMap_;
     mutable std::vector<int> topMap_;
     mutable std::vector<ColumnRun> runs_;
+    mutable std::vector<FootprintColumn> footprint_;
+    mutable std::vector<FootprintSpan> spans_;
+    mutable std::vector<FilledRow> rows_;
     mutable bool mapsBuilt_ { false };
     void BuildMaps() const;
 };

@@ -15,6 +15,39 @@ namespace {
 
 std::shared_ptr<VoxelStamp> Cube(int n) { return VoxelStamp::Box(0.02f * n, 0.02f * n, 0.02f * n, 0.02f); }
 
+// Seeded numbers for the ragged fixtures.
+struct Lcg {
+    uint32_t seed;
+    uint32_t operator()()
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 16;
+    }
+};
+
+// A trunk with a shelf, `extra` faces added, and `cells` unit cells placed
+// at random (some of them outside the trunk).
+VoxelGrid ShelfGrid(Lcg& next, int cells, std::vector<Packing::Polygon> extra = {})
+{
+    std::vector<Packing::Polygon> faces { FlatFace(0, 0.10f, 0, 0.12f, 0), FlatFace(0, 0.04f, 0, 0.12f, 0.04f),
+        FlatFace(0, 0.04f, 0, 0.12f, 0.06f), FlatFace(0, 0.10f, 0, 0.12f, 0.12f) };
+    faces.insert(faces.end(), extra.begin(), extra.end());
+    VoxelGrid grid(Trunk(std::move(faces)), 0.02f);
+    auto unit = VoxelStamp::Box(0.02f, 0.02f, 0.02f, 0.02f);
+    for (int i = 0; i < cells; ++i) {
+        grid.Commit(*unit, static_cast<int>(next() % 5), static_cast<int>(next() % 6), static_cast<int>(next() % 6));
+    }
+    return grid;
+}
+
+// Up to 3 x 4 x 3 cells, about a third of them empty: columns with gaps.
+void FillRagged(VoxelStamp& s, Lcg& next)
+{
+    for (int c = 0; c < s.nx * s.ny * s.nz; ++c) {
+        s.Set(c % s.nx, (c / s.nx) % s.ny, c / (s.nx * s.ny), next() % 3 != 0);
+    }
+}
+
 }
 
 TEST(VoxelGrid, ClosedBoxIsInsideEverywhere)
@@ -208,18 +241,8 @@ TEST(VoxelGrid, CanPlaceAgreesWithACellByCellWalk)
 {
     // Ragged stamps (columns with gaps) against a grid with a shelf and
     // scattered placed cells, at every offset.
-    VoxelGrid grid(Trunk({ FlatFace(0, 0.10f, 0, 0.12f, 0), FlatFace(0, 0.04f, 0, 0.12f, 0.04f),
-                       FlatFace(0, 0.04f, 0, 0.12f, 0.06f), FlatFace(0, 0.10f, 0, 0.12f, 0.12f) }),
-        0.02f);
-    uint32_t seed = 12345;
-    auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return seed >> 16;
-    };
-    auto unit = VoxelStamp::Box(0.02f, 0.02f, 0.02f, 0.02f);
-    for (int i = 0; i < 12; ++i) {
-        grid.Commit(*unit, static_cast<int>(next() % 5), static_cast<int>(next() % 6), static_cast<int>(next() % 6));
-    }
+    Lcg next { 12345 };
+    VoxelGrid grid = ShelfGrid(next, 12);
     auto walk = [&grid](const VoxelStamp& s, int oi, int oj, int ok) {
         for (int z = 0; z < s.nz; ++z) {
             for (int y = 0; y < s.ny; ++y) {
@@ -235,9 +258,7 @@ TEST(VoxelGrid, CanPlaceAgreesWithACellByCellWalk)
     int checked = 0, mismatches = 0, placeable = 0;
     for (int n = 0; n < 20; ++n) {
         VoxelStamp s(1 + static_cast<int>(next() % 3), 1 + static_cast<int>(next() % 4), 1 + static_cast<int>(next() % 3));
-        for (int c = 0; c < s.nx * s.ny * s.nz; ++c) {
-            s.Set(c % s.nx, (c / s.nx) % s.ny, c / (s.nx * s.ny), next() % 3 != 0);
-        }
+        FillRagged(s, next);
         for (int oi = 0; oi + s.nx <= grid.nx; ++oi) {
             for (int ok = 0; ok + s.nz <= grid.nz; ++ok) {
                 for (int oj = 0; oj + s.ny <= grid.ny; ++oj) {
@@ -260,6 +281,159 @@ TEST(VoxelGrid, CanPlaceAgreesWithACellByCellWalk)
     EXPECT_EQ(mismatches, 0) << "placement and drop answers match the cell-by-cell definition";
     EXPECT_GT(placeable, 0) << "the fixture has free positions";
     EXPECT_LT(placeable, checked) << "and blocked ones";
+}
+
+TEST(VoxelGrid, SupportAndClearanceAgreeWithACellByCellWalk)
+{
+    // The answers read levels kept per column and row; here they are checked
+    // against walks over the cells themselves, for ragged stamps at every
+    // offset, partly off the grid, over a shelf, a column without interior
+    // and placed cells the walks see only through the public arrays.
+    Lcg next { 777 };
+    VoxelGrid grid
+        = ShelfGrid(next, 14, { Packing::Polygon(std::vector<Vec3> { { 0.12f, 0, 0 }, { 0.12f, 0.04f, 0.12f } }) });
+    auto taken = [&grid](int x, int y, int z) {
+        return x < 0 || y < 0 || z < 0 || x >= grid.nx || y >= grid.ny || z >= grid.nz
+            || grid.occupied[static_cast<size_t>(grid.Index(x, y, z))] != 0;
+    };
+    auto held = [&grid, &taken](int x, int y, int z) {
+        return y < 0 || taken(x, y, z) || grid.inside[static_cast<size_t>(grid.Index(x, y, z))] == 0;
+    };
+    auto onColumns = [&grid](int x, int z) { return x >= 0 && z >= 0 && x < grid.nx && z < grid.nz; };
+    auto unsupported = [&](const VoxelStamp& s, int oi, int oj, int ok, int depth) {
+        int counted = 0, supported = 0;
+        for (int z = 0; z < s.nz; ++z) {
+            for (int x = 0; x < s.nx; ++x) {
+                int b = -1;
+                for (int y = s.ny - 1; y >= 0; --y) {
+                    b = s.Get(x, y, z) ? y : b;
+                }
+                if (b < 0) {
+                    continue;
+                }
+                ++counted;
+                bool any = false;
+                for (int step = 1; step <= depth && !any; ++step) {
+                    any = held(oi + x, oj + b - step, ok + z);
+                }
+                supported += any;
+            }
+        }
+        return counted == 0 ? 1.0f : 1.0f - static_cast<float>(supported) / static_cast<float>(counted);
+    };
+    auto restsOnTaken = [&](const VoxelStamp& s, int oi, int oj, int ok) {
+        for (int z = 0; z < s.nz; ++z) {
+            for (int x = 0; x < s.nx; ++x) {
+                for (int y = 0; y < s.ny; ++y) {
+                    if (s.Get(x, y, z)) {
+                        if (oj + y - 1 >= 0 && taken(oi + x, oj + y - 1, ok + z)) {
+                            return true;
+                        }
+                        break;
+                    }
+                }
+            }
+        }
+        return false;
+    };
+    auto spread = [&](const VoxelStamp& s, int oi, int ok) {
+        int lo = 1 << 20, hi = -1;
+        for (int z = 0; z < s.nz; ++z) {
+            for (int x = 0; x < s.nx; ++x) {
+                bool filled = false;
+                for (int y = 0; y < s.ny; ++y) {
+                    filled = filled || s.Get(x, y, z);
+                }
+                if (filled && onColumns(oi + x, ok + z)) {
+                    lo = std::min(lo, grid.SurfaceTop(oi + x, ok + z));
+                    hi = std::max(hi, grid.SurfaceTop(oi + x, ok + z));
+                }
+            }
+        }
+        return hi < 0 ? 0 : hi - lo;
+    };
+    auto nothingAbove = [&](const VoxelStamp& s, int oi, int oj, int ok) {
+        for (int z = 0; z < s.nz; ++z) {
+            for (int x = 0; x < s.nx; ++x) {
+                int t = -1;
+                for (int y = 0; y < s.ny; ++y) {
+                    t = s.Get(x, y, z) ? y : t;
+                }
+                for (int y = std::max(oj + t + 1, 0); t >= 0 && onColumns(oi + x, ok + z) && y < grid.ny; ++y) {
+                    if (taken(oi + x, y, ok + z)) {
+                        return false;
+                    }
+                }
+            }
+        }
+        return true;
+    };
+    auto nothingInFront = [&](const VoxelStamp& s, int oi, int oj, int ok) {
+        for (int y = 0; y < s.ny; ++y) {
+            for (int x = 0; x < s.nx; ++x) {
+                bool filled = false;
+                for (int z = 0; z < s.nz; ++z) {
+                    filled = filled || s.Get(x, y, z);
+                }
+                const bool onGrid = oi + x >= 0 && oi + x < grid.nx && oj + y >= 0 && oj + y < grid.ny;
+                for (int z = std::max(ok + s.nz, 0); filled && onGrid && z < grid.nz; ++z) {
+                    if (taken(oi + x, oj + y, z)) {
+                        return false;
+                    }
+                }
+            }
+        }
+        return true;
+    };
+    auto outside = [&](const VoxelStamp& s, int oi, int ok) {
+        for (int z = 0; z < s.nz; ++z) {
+            for (int x = 0; x < s.nx; ++x) {
+                bool filled = false;
+                for (int y = 0; y < s.ny; ++y) {
+                    filled = filled || s.Get(x, y, z);
+                }
+                if (filled
+                    && (!onColumns(oi + x, ok + z)
+                        || grid.columnHasInterior[static_cast<size_t>(oi + x + grid.nx * (ok + z))] == 0)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    struct Gap {
+        float meters;
+        int depth;
+    };
+    const Gap gaps[] = { { 0.0f, 1 }, { 0.04f, 3 }, { 0.5f, 26 } };
+    int mismatches = 0, supportedSome = 0, blockedAbove = 0, blockedInFront = 0;
+    for (int n = 0; n < 16; ++n) {
+        VoxelStamp s(1 + static_cast<int>(next() % 3), 1 + static_cast<int>(next() % 4), 1 + static_cast<int>(next() % 3));
+        FillRagged(s, next);
+        for (int oi = -2; oi <= grid.nx; ++oi) {
+            for (int ok = -2; ok <= grid.nz; ++ok) {
+                mismatches += grid.SurfaceSpread(s, oi, ok) != spread(s, oi, ok);
+                mismatches += grid.FootprintOutside(s, oi, ok) != outside(s, oi, ok);
+                for (int oj = -2; oj <= grid.ny; ++oj) {
+                    for (const Gap& g : gaps) {
+                        const float expected = unsupported(s, oi, oj, ok, g.depth);
+                        mismatches += grid.UnsupportedFraction(s, oi, oj, ok, g.meters) != expected;
+                        supportedSome += expected < 1.0f;
+                    }
+                    mismatches += grid.RestsOnOccupied(s, oi, oj, ok) != restsOnTaken(s, oi, oj, ok);
+                    const bool above = nothingAbove(s, oi, oj, ok), front = nothingInFront(s, oi, oj, ok);
+                    mismatches += grid.NothingAbove(s, oi, oj, ok) != above;
+                    mismatches += grid.NothingInFront(s, oi, oj, ok) != front;
+                    blockedAbove += !above;
+                    blockedInFront += !front;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0) << "support, spread and clearance answers match the cell-by-cell definitions";
+    EXPECT_GT(supportedSome, 0) << "the fixture has supported positions";
+    EXPECT_GT(blockedAbove, 0) << "and positions with something above";
+    EXPECT_GT(blockedInFront, 0) << "and positions with something in front";
 }
 
 TEST(VoxelGrid, CanPlaceRefusesOutsideOccupiedAndOutOfRange)
