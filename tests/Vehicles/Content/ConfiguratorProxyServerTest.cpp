@@ -2,6 +2,9 @@
 // to the five actions, its PDFs, refusals of malformed requests and its faults.
 #include "../../engine/net/ContentServerProcess.h"
 
+#include "AppManagement/Utils/PriceFormatter.h"
+#include "Vehicles/CarConfiguratorManager.h"
+
 #include "engine/net/HttpClient.h"
 #include "engine/testing/TestDriver.h"
 
@@ -225,6 +228,55 @@ TEST_F(ConfiguratorProxyServerTest, FaultSwitchesBendTheNamedAction)
     }
     SetFaults(R"({"/quorvel_api_proxy.php":{"status":503}})");
     EXPECT_EQ(Post(Configuration().dump()).first, 503) << "a fault on the script path bends every action";
+}
+
+// For the sample cars, a configuration with a priced paint and a pack costs
+// online what the showroom states, once formatted the same way.
+TEST_F(ConfiguratorProxyServerTest, OnlinePriceOfSampleConfigurationsIsTheLocalPrice)
+{
+    const struct {
+        const char* carId;
+        const char* version;
+        const char* engine;
+        const char* pack;
+        const char* paint;
+        const char* upholstery;
+        const char* wheels;
+    } cases[] = {
+        { "Vordi_Terran_2025", "Hy-Line 145", "TER_H160", "TER_PACK_WINTER", "TERRAN_COPPER", "TER_UPH_CLOTH", "TER_WHL_17" },
+        { "Vordi_Vela_Estate_2025", "Sport-Line 130", "VEL_D130", "VEL_PACK_FAMILY", "VELA_NORDIC_BLUE", "VEL_UPH_CLOTH", "VEL_WHL_17" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.carId);
+        std::ifstream in(fs::path(VORDI_SOURCE_DIR) / "tools/contentgen/data/offers" / (std::string(c.carId) + ".json"), std::ios::binary);
+        const std::string offer((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(offer.empty()) << "the sample offer is readable";
+        const std::string file = std::string(c.carId) + "/" + c.carId + "_FR_fr.json";
+        WriteFile(base_ / "root/cars_configs" / file, offer);
+        WriteFile(d.DataFolder() / "cars_configs" / file, offer);
+
+        auto& manager = d.world.CreateObject("Configurator").AddComponent<CarConfiguratorManager>();
+        manager.Init(c.carId, "FR_fr");
+        manager.currentVersionID = CarConfiguratorManager::CleanStrToLower(c.version);
+        manager.currentEngineID = c.engine;
+        manager.currentPacksIDs = { c.pack };
+        manager.currentDicoColor = c.paint;
+        manager.currentUpholsteryID = c.upholstery;
+        manager.currentWheelsID = c.wheels;
+        const std::string local = manager.GetPrice();
+
+        Json body = Configuration();
+        body["adminCode"] = manager.importerData.adminCode;
+        body["versionID"] = manager.currentVersionID;
+        body["engineID"] = c.engine;
+        body["colorCode"] = c.paint;
+        body["upholsteryID"] = c.upholstery;
+        body["packsIDs"] = Json::array({ c.pack });
+        body["carId"] = c.carId;
+        const std::string link = PostJson(body).value("url", "");
+        const std::string online = PostJson(Follow("getPrice", link)).value("price", "");
+        EXPECT_EQ(Utils::PriceFormatter::FormatPrice(online, "fr-FR"), local) << "the online price " << online << " is the local one";
+    }
 }
 
 }
