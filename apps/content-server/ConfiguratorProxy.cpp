@@ -195,8 +195,12 @@ std::string ConfiguratorProxy::Price(const std::string& configuration) const
         countries.push_back("UK");
     }
     Json offer;
+    // The three names make a file name under the content folder: nothing that could leave it.
+    const auto plain = [](const std::string& name) {
+        return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isalnum(c) || c == '_' || c == '-'; });
+    };
     for (const auto& country : countries) {
-        if (carId.find('/') != std::string::npos || carId.find("..") != std::string::npos) {
+        if (!plain(carId) || !plain(country) || !plain(language)) {
             break;
         }
         std::ifstream in(contentFolder_ / "cars_configs" / carId / (carId + "_" + country + "_" + language + ".json"), std::ios::binary);

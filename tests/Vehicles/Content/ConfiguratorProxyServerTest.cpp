@@ -168,6 +168,15 @@ TEST_F(ConfiguratorProxyServerTest, UnknownLinksAndCodesAreProxyErrors)
         EXPECT_EQ(reply.value("success", true), false) << c.name << " is answered with success false";
         EXPECT_FALSE(reply.value("error", "").empty()) << c.name << " says why";
     }
+
+    // The offer is looked up by car, country and language: none of them may lead out of
+    // the folder. This car id would reach base/cars_configs/car01_FR_fr.json.
+    WriteFile(base_ / "cars_configs/car01_FR_fr.json", kOffer);
+    fs::create_directories(base_ / "cars_configs/car01");
+    Json outside = Configuration();
+    outside["carId"] = "../../cars_configs/car01";
+    const Json reply = PostJson(Follow("getPrice", PostJson(outside).value("url", "")));
+    EXPECT_EQ(reply.value("success", true), false) << "a car id that leaves the folder finds no offer";
 }
 
 TEST_F(ConfiguratorProxyServerTest, MalformedRequestsAre400)
