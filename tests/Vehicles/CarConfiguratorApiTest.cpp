@@ -51,6 +51,8 @@ struct ConfiguratorApiFixture : ConfiguratorFixture {
                 answer(body, response);
             }
         });
+        // The world's client keeps its connection open: a short keep-alive lets the server stop soon.
+        proxy.Routes().set_keep_alive_timeout(1);
         EXPECT_TRUE(proxy.Start()) << "the proxy in process should listen";
         auto* world = &d.world;
         d.world.SetService<engine::HttpClient>(std::make_shared<engine::HttpClient>([world](auto f) { world->Queue().Post(std::move(f)); }));
