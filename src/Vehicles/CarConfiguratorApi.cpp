@@ -203,7 +203,7 @@ engine::RoutineOf<std::optional<CarConfiguratorApi::ProxyReply>> CarConfigurator
     co_return std::nullopt;
 }
 
-void CarConfiguratorApi::Start(GenerationType type)
+void CarConfiguratorApi::StartRequest(GenerationType type)
 {
     onStatusUpdate.Invoke(0.0f, std::string {});
     StopRoutine(generateLinkRoutine);
@@ -211,10 +211,10 @@ void CarConfiguratorApi::Start(GenerationType type)
     generateLinkRoutine = StartRoutine(LinkRoutine());
 }
 
-void CarConfiguratorApi::GetConfiguratorLink() { Start(GenerationType::ConfiguratorLink); }
-void CarConfiguratorApi::GetConfigurationCode() { Start(GenerationType::ConfiguratorCode); }
-void CarConfiguratorApi::GetPDF() { Start(GenerationType::PDF); }
-void CarConfiguratorApi::GetPrice() { Start(GenerationType::Price); }
+void CarConfiguratorApi::GetConfiguratorLink() { StartRequest(GenerationType::ConfiguratorLink); }
+void CarConfiguratorApi::GetConfigurationCode() { StartRequest(GenerationType::ConfiguratorCode); }
+void CarConfiguratorApi::GetPDF() { StartRequest(GenerationType::PDF); }
+void CarConfiguratorApi::GetPrice() { StartRequest(GenerationType::Price); }
 
 void CarConfiguratorApi::Cancel()
 {

@@ -83,7 +83,7 @@ protected:
     void Awake() override;
 
 private:
-    void Start(GenerationType type);
+    void StartRequest(GenerationType type);
     void OnLinkReady(const std::string& url);
     void ReportFailure();
     std::string CarId() const;
