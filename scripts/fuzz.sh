@@ -24,7 +24,7 @@ build="$(cd "$1" && pwd)"
 sample="$2"
 seconds="${FUZZ_SECONDS:-30}"
 jobs="${FUZZ_JOBS:-$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))}"
-all_targets="translations dictionary colors catalogue offer bundle-zip bundle-scrambled gltf component-data
+all_targets="translations dictionary colors catalogue offer proxy-reply bundle-zip bundle-scrambled gltf component-data
              image prefs luggage deeplink script sync relay-frame portal app-config portal-config-zip"
 targets="${FUZZ_TARGETS:-$all_targets}"
 out="$build/fuzz-out"
@@ -63,7 +63,7 @@ seeds_of() {
 
 dict_of() {
   case "$1" in
-    translations | dictionary | colors | catalogue | offer | gltf | component-data | prefs | luggage) echo "$json_dict" ;;
+    translations | dictionary | colors | catalogue | offer | proxy-reply | gltf | component-data | prefs | luggage) echo "$json_dict" ;;
     bundle-zip | portal-config-zip) echo "$zip_dict" ;;
     *) ;;
   esac

@@ -108,6 +108,10 @@ bool ContentServer::Bind()
     server_.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
         Serve(request, response);
     });
+    proxy_ = std::make_unique<ConfiguratorProxy>(root_.GetFolder());
+    server_.Post(ConfiguratorProxy::ScriptPath, [this](const httplib::Request& request, httplib::Response& response) {
+        ServeProxy(request, response);
+    });
     // Short, so that a stop is not held up by idle kept-alive connections.
     server_.set_keep_alive_timeout(1);
     // Headers and body leave in separate writes; without this, Nagle's
@@ -147,18 +151,30 @@ bool ContentServer::Delay(int milliseconds)
     return !stopChanged_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return stopping_; });
 }
 
-void ContentServer::Serve(const httplib::Request& request, httplib::Response& response)
+bool ContentServer::AnswerTimingFaults(const Fault& fault, httplib::Response& response)
 {
-    const Fault fault = faults_.For(request.path);
     if (fault.delayMs > 0 && !Delay(fault.delayMs)) {
         AnswerText(response, 503, "stopping");
-        return;
+        return true;
     }
     if (fault.status) {
         AnswerText(response, *fault.status, "fault switch status " + std::to_string(*fault.status));
+        return true;
+    }
+    return false;
+}
+
+void ContentServer::Serve(const httplib::Request& request, httplib::Response& response)
+{
+    const Fault fault = faults_.For(request.path);
+    if (AnswerTimingFaults(fault, response)) {
         return;
     }
 
+    if (std::string pdf; proxy_->FindPdf(request.path, pdf)) {
+        response.set_content(fault.badBody ? std::string("#not-json#") : pdf, "application/pdf");
+        return;
+    }
     const auto lookup = root_.Resolve(request.path);
     if (lookup.status != 200) {
         AnswerText(response, lookup.status, lookup.status == 400 ? "bad path" : "not found");
@@ -194,6 +210,19 @@ void ContentServer::Serve(const httplib::Request& request, httplib::Response& re
             }
             return sink.write(chunk.data(), chunk.size());
         });
+}
+
+void ContentServer::ServeProxy(const httplib::Request& request, httplib::Response& response)
+{
+    const Fault fault = faults_.For(request.path, request.path + "#" + ConfiguratorProxy::ActionOf(request.body));
+    if (AnswerTimingFaults(fault, response)) {
+        return;
+    }
+    const std::string host = request.get_header_value("Host");
+    const std::string base = "http://" + (host.empty() ? config_.bindAddress + ":" + std::to_string(port_) : host);
+    auto answer = proxy_->Post(request.body, fault, base);
+    response.status = answer.status;
+    response.set_content(answer.body, answer.contentType);
 }
 
 }

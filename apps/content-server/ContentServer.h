@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConfiguratorProxy.h"
 #include "ContentRoot.h"
 #include "FaultSwitches.h"
 #include "RequestLog.h"
@@ -23,7 +24,8 @@ struct ServerConfig {
 };
 
 // The local content server: the content folder, read-only, over GET and HEAD,
-// with the test fault switches of FaultSwitches on top.
+// with the test fault switches of FaultSwitches on top. It also plays the
+// configurator proxy (ConfiguratorProxy) and serves the PDFs it makes.
 class ContentServer {
 public:
     explicit ContentServer(ServerConfig config);
@@ -38,12 +40,16 @@ public:
 
 private:
     void Serve(const httplib::Request& request, httplib::Response& response);
+    void ServeProxy(const httplib::Request& request, httplib::Response& response);
+    // The delay, then the status of `fault`; true when they answered the request.
+    bool AnswerTimingFaults(const Fault& fault, httplib::Response& response);
     // Waits for `milliseconds`; false when the server stops first.
     bool Delay(int milliseconds);
 
     ServerConfig config_;
     ContentRoot root_;
     FaultSwitches faults_;
+    std::unique_ptr<ConfiguratorProxy> proxy_;
     std::unique_ptr<RequestLog> log_;
     httplib::Server server_;
     int port_ { -1 };

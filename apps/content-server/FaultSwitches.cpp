@@ -34,7 +34,7 @@ FaultSwitches::FaultSwitches(std::filesystem::path file)
 {
 }
 
-Fault FaultSwitches::For(const std::string& path) const
+Fault FaultSwitches::For(const std::string& requestPath, const std::string& preferred) const
 {
     Fault fault;
     if (file_.empty()) {
@@ -49,10 +49,14 @@ Fault FaultSwitches::For(const std::string& path) const
         Report("faults file is not a JSON object, no faults applied: " + file_.string());
         return fault;
     }
-    const auto entry = document.find(path);
+    auto entry = preferred.empty() ? document.end() : document.find(preferred);
+    if (entry == document.end()) {
+        entry = document.find(requestPath);
+    }
     if (entry == document.end()) {
         return fault;
     }
+    const std::string& path = entry.key();
     if (!entry->is_object()) {
         Report("faults entry is not an object, ignored: " + path);
         return fault;
@@ -78,10 +82,16 @@ Fault FaultSwitches::For(const std::string& path) const
             if (valid) {
                 (key == "cutAfterBytes" ? fault.cutAfterBytes : fault.stallAfterBytes) = static_cast<std::size_t>(*n);
             }
-        } else if (key == "noLastModified" || key == "badBody") {
+        } else if (key == "noLastModified" || key == "badBody" || key == "proxyFailure") {
             valid = value.is_boolean();
             if (valid) {
-                (key == "badBody" ? fault.badBody : fault.noLastModified) = value.get<bool>();
+                (key == "badBody" ? fault.badBody : key == "proxyFailure" ? fault.proxyFailure : fault.noLastModified) = value.get<bool>();
+            }
+        } else if (key == "replyMembers") {
+            const std::string how = value.is_string() ? value.get<std::string>() : std::string {};
+            valid = how == "missing" || how == "empty" || how == "number";
+            if (valid) {
+                fault.replyMembers = how;
             }
         } else {
             Report("unknown fault \"" + key + "\" for " + path + ", ignored");
