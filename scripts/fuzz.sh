@@ -25,7 +25,7 @@ sample="$2"
 seconds="${FUZZ_SECONDS:-30}"
 jobs="${FUZZ_JOBS:-$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))}"
 all_targets="translations dictionary colors catalogue offer bundle-zip bundle-scrambled gltf component-data
-             image prefs luggage deeplink script sync relay-frame portal"
+             image prefs luggage deeplink script sync relay-frame portal headset-reply"
 targets="${FUZZ_TARGETS:-$all_targets}"
 out="$build/fuzz-out"
 fixtures="$root/tests/fixtures"
@@ -61,7 +61,7 @@ seeds_of() {
 
 dict_of() {
   case "$1" in
-    translations | dictionary | colors | catalogue | offer | gltf | component-data | prefs | luggage) echo "$json_dict" ;;
+    translations | dictionary | colors | catalogue | offer | gltf | component-data | prefs | luggage | headset-reply) echo "$json_dict" ;;
     bundle-zip) echo "$zip_dict" ;;
     *) ;;
   esac

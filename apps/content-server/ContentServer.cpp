@@ -93,16 +93,28 @@ bool ContentServer::Bind()
         std::cerr << "[ContentServer] content folder not found: " << config_.root.string() << std::endl;
         return false;
     }
+    std::string registryError;
+    if (!registry_.Open(config_.root / "registry.sqlite", registryError)) {
+        std::cerr << "[ContentServer] cannot open the headset registry: " << registryError << std::endl;
+        return false;
+    }
     log_ = std::make_unique<RequestLog>(config_.requestLog);
     if (!log_->IsOpen()) {
         std::cerr << "[ContentServer] cannot write the request log: " << config_.requestLog.string() << std::endl;
         return false;
     }
 
-    // Logged before routing, so refused and unknown requests show up too.
+    // Logged before routing, so refused and unknown requests show up too. A
+    // post's body is only read after routing, so posts are logged by their handler.
     server_.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
-        log_->Write(request.method, request.path);
+        if (request.method != "POST") {
+            log_->Write(request.method, request.path);
+        }
         return httplib::Server::HandlerResponse::Unhandled;
+    });
+    server_.Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
+        log_->Write(request.method, request.path + " " + request.body);
+        ServeRegistry(request, response);
     });
     // httplib answers HEAD through the GET handlers and leaves the body out.
     server_.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
@@ -147,15 +159,58 @@ bool ContentServer::Delay(int milliseconds)
     return !stopChanged_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return stopping_; });
 }
 
-void ContentServer::Serve(const httplib::Request& request, httplib::Response& response)
+namespace {
+
+bool EndsWith(const std::string& text, std::string_view tail)
 {
-    const Fault fault = faults_.For(request.path);
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}
+
+bool ContentServer::AnsweredByFault(const Fault& fault, httplib::Response& response)
+{
     if (fault.delayMs > 0 && !Delay(fault.delayMs)) {
         AnswerText(response, 503, "stopping");
-        return;
+        return true;
+    }
+    if (fault.body) {
+        response.status = fault.status.value_or(200);
+        response.set_content(*fault.body, "text/plain");
+        return true;
     }
     if (fault.status) {
         AnswerText(response, *fault.status, "fault switch status " + std::to_string(*fault.status));
+        return true;
+    }
+    return false;
+}
+
+void ContentServer::ServeRegistry(const httplib::Request& request, httplib::Response& response)
+{
+    if (AnsweredByFault(faults_.For(request.path), response)) {
+        return;
+    }
+    const std::string action = request.get_param_value("action");
+    std::string answer;
+    if (EndsWith(request.path, "/loadData.php")) {
+        answer = action == "headsetInfo" ? registry_.HeadsetInfo(request.get_param_value("code")) : "ERROR";
+    } else if (EndsWith(request.path, "/updateData.php")) {
+        answer = action == "updateHeadsetMR"
+            ? registry_.UpdateHeadset(request.get_param_value("relayCode"), request.get_param_value("unityID"))
+            : "ERROR";
+    } else {
+        AnswerText(response, 404, "not found");
+        return;
+    }
+    response.status = 200;
+    response.set_content(answer, answer == "ERROR" ? "text/plain" : "application/json");
+}
+
+void ContentServer::Serve(const httplib::Request& request, httplib::Response& response)
+{
+    const Fault fault = faults_.For(request.path);
+    if (AnsweredByFault(fault, response)) {
         return;
     }
 

@@ -2,6 +2,7 @@
 
 #include "ContentRoot.h"
 #include "FaultSwitches.h"
+#include "RegistryStore.h"
 #include "RequestLog.h"
 
 #include <httplib.h> // HTTP server
@@ -23,7 +24,9 @@ struct ServerConfig {
 };
 
 // The local content server: the content folder, read-only, over GET and HEAD,
-// with the test fault switches of FaultSwitches on top.
+// with the test fault switches of FaultSwitches on top; and the headset
+// registry's two form posts ("…/loadData.php", "…/updateData.php"), kept in
+// "registry.sqlite" under the content folder.
 class ContentServer {
 public:
     explicit ContentServer(ServerConfig config);
@@ -38,12 +41,16 @@ public:
 
 private:
     void Serve(const httplib::Request& request, httplib::Response& response);
+    void ServeRegistry(const httplib::Request& request, httplib::Response& response);
+    // Applies the delay, then answers with the switched body or status; true when answered.
+    bool AnsweredByFault(const Fault& fault, httplib::Response& response);
     // Waits for `milliseconds`; false when the server stops first.
     bool Delay(int milliseconds);
 
     ServerConfig config_;
     ContentRoot root_;
     FaultSwitches faults_;
+    RegistryStore registry_;
     std::unique_ptr<RequestLog> log_;
     httplib::Server server_;
     int port_ { -1 };

@@ -83,6 +83,11 @@ Fault FaultSwitches::For(const std::string& path) const
             if (valid) {
                 (key == "badBody" ? fault.badBody : fault.noLastModified) = value.get<bool>();
             }
+        } else if (key == "body") {
+            valid = value.is_string();
+            if (valid) {
+                fault.body = value.get<std::string>();
+            }
         } else {
             Report("unknown fault \"" + key + "\" for " + path + ", ignored");
             continue;

@@ -22,12 +22,15 @@ struct Fault {
     // The body is replaced by as many bytes of "#not-json#" repeated, so the length stays
     // the file's and the bytes are never valid JSON (nor a valid image or bundle).
     bool badBody { false };
+    // The answer's text in place of the file or the registry's, under `status` or 200.
+    std::optional<std::string> body;
 };
 
 // Test switches, read again from their JSON file on every request so that a
 // test can change them while the server runs:
 //   {"/colors.json": {"status": 500, "delayMs": 3500, "cutAfterBytes": 100,
-//                     "stallAfterBytes": 100, "noLastModified": true, "badBody": true}}
+//                     "stallAfterBytes": 100, "noLastModified": true, "badBody": true},
+//    "/bo//loadData.php": {"body": "ERROR"}}
 // Keys are request paths as logged. A missing file means no faults; a file that
 // is not valid JSON, or an entry of the wrong shape, is reported on stderr and ignored.
 class FaultSwitches {
