@@ -73,6 +73,13 @@ private:
     bool bad_;
 };
 
+bool EndsWith(const std::string& text, std::string_view tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool IsRegistryScript(const std::string& path) { return EndsWith(path, "/loadData.php") || EndsWith(path, "/updateData.php"); }
+
 void AnswerText(httplib::Response& response, int status, const std::string& text)
 {
     response.status = status;
@@ -93,11 +100,7 @@ bool ContentServer::Bind()
         std::cerr << "[ContentServer] content folder not found: " << config_.root.string() << std::endl;
         return false;
     }
-    std::string registryError;
-    if (!registry_.Open(config_.root / "registry.sqlite", registryError)) {
-        std::cerr << "[ContentServer] cannot open the headset registry: " << registryError << std::endl;
-        return false;
-    }
+    registry_.SetFile(config_.root / "registry.sqlite");
     log_ = std::make_unique<RequestLog>(config_.requestLog);
     if (!log_->IsOpen()) {
         std::cerr << "[ContentServer] cannot write the request log: " << config_.requestLog.string() << std::endl;
@@ -105,14 +108,15 @@ bool ContentServer::Bind()
     }
 
     // Logged before routing, so refused and unknown requests show up too. A
-    // post's body is only read after routing, so posts are logged by their handler.
+    // registry post's body is only read after routing, so its handler logs it,
+    // with the body after the path.
     server_.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
-        if (request.method != "POST") {
+        if (request.method != "POST" || !IsRegistryScript(request.path)) {
             log_->Write(request.method, request.path);
         }
         return httplib::Server::HandlerResponse::Unhandled;
     });
-    server_.Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
+    server_.Post(R"(.*/(loadData|updateData)\.php)", [this](const httplib::Request& request, httplib::Response& response) {
         log_->Write(request.method, request.path + " " + request.body);
         ServeRegistry(request, response);
     });
@@ -159,15 +163,6 @@ bool ContentServer::Delay(int milliseconds)
     return !stopChanged_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return stopping_; });
 }
 
-namespace {
-
-bool EndsWith(const std::string& text, std::string_view tail)
-{
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-}
-
 bool ContentServer::AnsweredByFault(const Fault& fault, httplib::Response& response)
 {
     if (fault.delayMs > 0 && !Delay(fault.delayMs)) {
@@ -195,13 +190,10 @@ void ContentServer::ServeRegistry(const httplib::Request& request, httplib::Resp
     std::string answer;
     if (EndsWith(request.path, "/loadData.php")) {
         answer = action == "headsetInfo" ? registry_.HeadsetInfo(request.get_param_value("code")) : "ERROR";
-    } else if (EndsWith(request.path, "/updateData.php")) {
+    } else {
         answer = action == "updateHeadsetMR"
             ? registry_.UpdateHeadset(request.get_param_value("relayCode"), request.get_param_value("unityID"))
             : "ERROR";
-    } else {
-        AnswerText(response, 404, "not found");
-        return;
     }
     response.status = 200;
     response.set_content(answer, answer == "ERROR" ? "text/plain" : "application/json");

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <ctime>
+#include <iostream>
 
 namespace contentserver {
 
@@ -51,21 +52,23 @@ std::string NowUtc()
 
 RegistryStore::~RegistryStore() { sqlite3_close(db_); }
 
-bool RegistryStore::Open(const std::filesystem::path& file, std::string& error)
+bool RegistryStore::Ready()
 {
-    if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK) {
-        error = db_ ? sqlite3_errmsg(db_) : "out of memory";
-        return false;
+    if (db_) {
+        return true;
     }
+    sqlite3* db = nullptr;
     const char* schema = "CREATE TABLE IF NOT EXISTS headsets ("
                          "id INTEGER PRIMARY KEY, unityId TEXT UNIQUE NOT NULL, linkCode TEXT UNIQUE,"
                          "name TEXT NOT NULL DEFAULT '', relayCode TEXT NOT NULL DEFAULT '', lastseen TEXT NOT NULL DEFAULT '')";
     char* message = nullptr;
-    if (sqlite3_exec(db_, schema, nullptr, nullptr, &message) != SQLITE_OK) {
-        error = message ? message : "cannot create the table";
+    if (sqlite3_open(file_.c_str(), &db) != SQLITE_OK || sqlite3_exec(db, schema, nullptr, nullptr, &message) != SQLITE_OK) {
+        std::cerr << "[RegistryStore] cannot open " << file_.string() << ": " << (message ? message : db ? sqlite3_errmsg(db) : "out of memory") << std::endl;
         sqlite3_free(message);
+        sqlite3_close(db);
         return false;
     }
+    db_ = db;
     return true;
 }
 
@@ -97,7 +100,7 @@ std::string RegistryStore::HeadsetInfo(const std::string& code)
 {
     std::lock_guard lock(mutex_);
     Row row;
-    if (code.empty() || !db_) {
+    if (code.empty() || !Ready()) {
         return "ERROR";
     }
     if (!Find("linkCode", code, row)) {
@@ -109,7 +112,7 @@ std::string RegistryStore::HeadsetInfo(const std::string& code)
 std::string RegistryStore::UpdateHeadset(const std::string& relayCode, const std::string& unityId)
 {
     std::lock_guard lock(mutex_);
-    if (unityId.empty() || !db_) {
+    if (unityId.empty() || !Ready()) {
         return "ERROR";
     }
     Row row;

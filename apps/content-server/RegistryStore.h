@@ -19,8 +19,9 @@ public:
     RegistryStore(const RegistryStore&) = delete;
     RegistryStore& operator=(const RegistryStore&) = delete;
 
-    // Opens or creates the file; false with `error` set.
-    bool Open(const std::filesystem::path& file, std::string& error);
+    // Where the registry lives; the file is made at the first request that
+    // needs it, so a content folder nobody registers in stays as it was.
+    void SetFile(std::filesystem::path file) { file_ = std::move(file); }
 
     // The record of the headset with link code `code`; a record with empty
     // fields when no headset has it.
@@ -33,11 +34,14 @@ private:
     struct Row {
         std::string name, relayCode, linkCode, lastseen, unityId;
     };
+    // Opens or creates the file once; false (reported on stderr) when it cannot.
+    bool Ready();
     bool Find(const char* column, const std::string& value, Row& row);
     bool Execute(const char* sql, std::initializer_list<std::string> values);
     static std::string Record(const Row& row);
 
     std::mutex mutex_;
+    std::filesystem::path file_;
     sqlite3* db_ { nullptr };
 };
 

@@ -328,3 +328,19 @@ TEST_F(HeadsetRegistryServer, TheIdCheckForgetsAnIdOnlyWhenTheRegistryNoLongerKn
         EXPECT_EQ(world.registry->IndexOfHeadset(Backoffice(id, "", "")) >= 0, row.listed) << "whether the headset is listed";
     }
 }
+
+TEST_F(HeadsetRegistryServer, FormValuesNeverReachTheRegistrysSqlText)
+{
+    const std::string hostile = "D1'); DROP TABLE headsets; --";
+    HeadsetLinkInfo first = Register("R' OR '1'='1", hostile);
+    EXPECT_EQ(first.deviceId, hostile) << "the hostile device id is stored as a plain value";
+    HeadsetLinkInfo second = Register("R2", "D2");
+    EXPECT_FALSE(second.linkCode.empty()) << "the table is still there for the next device";
+
+    world.registry->RequestJoinCode("x' OR '1'='1");
+    ASSERT_TRUE(world.RunUntil([&] { return !world.joinCodes.empty(); })) << "a hostile code is answered";
+    EXPECT_TRUE(world.joinCodes[0].linkCode.empty()) << "it matches no headset";
+    world.registry->RequestJoinCode(first.linkCode);
+    ASSERT_TRUE(world.RunUntil([&] { return world.joinCodes.size() == 2; })) << "the first device is still registered";
+    EXPECT_EQ(world.joinCodes[1].relayCode, "R' OR '1'='1") << "with its join code intact";
+}
