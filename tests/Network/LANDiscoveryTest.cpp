@@ -307,18 +307,27 @@ TEST_F(LANDiscoveryLoopback, RequestsGoAtOnceThenEachInterval)
     Node client(port);
     client.discovery->fixedTargets = { "127.0.0.1" };
     client.discovery->StartBrowsing("");
-    auto answers = [&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        auto lines = server.driver.world.GetLog().CapturedLines();
-        return std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("[LANDiscovery] Reponse a ") != std::string::npos; });
+    // The answers the server has logged, once `expected` are in or a bound has passed.
+    auto answers = [&](long expected) {
+        long count = 0;
+        for (int i = 0; i < 200; ++i) {
+            auto lines = server.driver.world.GetLog().CapturedLines();
+            count = std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("[LANDiscovery] Reponse a ") != std::string::npos; });
+            if (count >= expected) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return count;
     };
-    EXPECT_EQ(answers(), 1) << "StartBrowsing sends a first request at once";
+    EXPECT_EQ(answers(1), 1) << "StartBrowsing sends a first request at once";
     client.driver.Step();
-    EXPECT_EQ(answers(), 2) << "the first frame sends the second";
+    EXPECT_EQ(answers(2), 2) << "the first frame sends the second";
     client.driver.StepSeconds(0.9f);
-    EXPECT_EQ(answers(), 2) << "nothing more within the interval";
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(answers(2), 2) << "nothing more within the interval";
     client.driver.StepSeconds(0.2f);
-    EXPECT_EQ(answers(), 3) << "one more once the interval has passed";
+    EXPECT_EQ(answers(3), 3) << "one more once the interval has passed";
 }
 
 TEST_F(LANDiscoveryLoopback, FailuresAreLoggedAndStopTheComponent)
