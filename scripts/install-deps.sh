@@ -13,6 +13,8 @@ packages=(
   libstb-dev libicu-dev libtinygltf-dev
   # network
   libcurl4-openssl-dev ca-certificates libcpp-httplib-dev libenet-dev
+  # the content server's headset registry
+  libsqlite3-dev
   # window, input, audio, rendering (headless through EGL and llvmpipe)
   libsdl2-dev libegl-dev libgl-dev libgles-dev libegl1-mesa-dev libgl1-mesa-dri
   # text

@@ -14,6 +14,8 @@ namespace {
 
 // How long a stalled body stays silent: longer than any client should wait.
 constexpr int StallMs = 600000;
+// The headset registry's file, under the content folder.
+constexpr const char* RegistryFileName = "registry.sqlite";
 
 // The date form HTTP wants, in GMT. strftime's names are those of the C locale,
 // which this program never leaves.
@@ -73,6 +75,13 @@ private:
     bool bad_;
 };
 
+bool EndsWith(const std::string& text, std::string_view tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool IsRegistryScript(const std::string& path) { return EndsWith(path, "/loadData.php") || EndsWith(path, "/updateData.php"); }
+
 void AnswerText(httplib::Response& response, int status, const std::string& text)
 {
     response.status = status;
@@ -93,16 +102,25 @@ bool ContentServer::Bind()
         std::cerr << "[ContentServer] content folder not found: " << config_.root.string() << std::endl;
         return false;
     }
+    registry_.SetFile(config_.root / RegistryFileName);
     log_ = std::make_unique<RequestLog>(config_.requestLog);
     if (!log_->IsOpen()) {
         std::cerr << "[ContentServer] cannot write the request log: " << config_.requestLog.string() << std::endl;
         return false;
     }
 
-    // Logged before routing, so refused and unknown requests show up too.
+    // Logged before routing, so refused and unknown requests show up too. A
+    // registry post's body is only read after routing, so its handler logs it,
+    // with the body after the path.
     server_.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
-        log_->Write(request.method, request.path);
+        if (request.method != "POST" || !IsRegistryScript(request.path)) {
+            log_->Write(request.method, request.path);
+        }
         return httplib::Server::HandlerResponse::Unhandled;
+    });
+    server_.Post(R"(.*/(loadData|updateData)\.php)", [this](const httplib::Request& request, httplib::Response& response) {
+        log_->Write(request.method, request.path + " " + request.body);
+        ServeRegistry(request, response);
     });
     // httplib answers HEAD through the GET handlers and leaves the body out.
     server_.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
@@ -151,10 +169,15 @@ bool ContentServer::Delay(int milliseconds)
     return !stopChanged_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return stopping_; });
 }
 
-bool ContentServer::AnswerTimingFaults(const Fault& fault, httplib::Response& response)
+bool ContentServer::AnsweredByFault(const Fault& fault, httplib::Response& response)
 {
     if (fault.delayMs > 0 && !Delay(fault.delayMs)) {
         AnswerText(response, 503, "stopping");
+        return true;
+    }
+    if (fault.body) {
+        response.status = fault.status.value_or(200);
+        response.set_content(*fault.body, "text/plain");
         return true;
     }
     if (fault.status) {
@@ -164,10 +187,28 @@ bool ContentServer::AnswerTimingFaults(const Fault& fault, httplib::Response& re
     return false;
 }
 
+void ContentServer::ServeRegistry(const httplib::Request& request, httplib::Response& response)
+{
+    if (AnsweredByFault(faults_.For(request.path), response)) {
+        return;
+    }
+    const std::string action = request.get_param_value("action");
+    std::string answer;
+    if (EndsWith(request.path, "/loadData.php")) {
+        answer = action == "headsetInfo" ? registry_.HeadsetInfo(request.get_param_value("code")) : "ERROR";
+    } else {
+        answer = action == "updateHeadsetMR"
+            ? registry_.UpdateHeadset(request.get_param_value("relayCode"), request.get_param_value("unityID"))
+            : "ERROR";
+    }
+    response.status = 200;
+    response.set_content(answer, answer == "ERROR" ? "text/plain" : "application/json");
+}
+
 void ContentServer::Serve(const httplib::Request& request, httplib::Response& response)
 {
     const Fault fault = faults_.For(request.path);
-    if (AnswerTimingFaults(fault, response)) {
+    if (AnsweredByFault(fault, response)) {
         return;
     }
 
@@ -178,6 +219,13 @@ void ContentServer::Serve(const httplib::Request& request, httplib::Response& re
     const auto lookup = root_.Resolve(request.path);
     if (lookup.status != 200) {
         AnswerText(response, lookup.status, lookup.status == 400 ? "bad path" : "not found");
+        return;
+    }
+    // The registry holds every headset's join code: it is answered only
+    // through its two scripts, never as a file (nor its journal).
+    if (lookup.file.parent_path() == root_.GetFolder()
+        && lookup.file.filename().string().rfind(RegistryFileName, 0) == 0) {
+        AnswerText(response, 404, "not found");
         return;
     }
     struct stat info {};
@@ -215,7 +263,7 @@ void ContentServer::Serve(const httplib::Request& request, httplib::Response& re
 void ContentServer::ServeProxy(const httplib::Request& request, httplib::Response& response)
 {
     const Fault fault = faults_.For(request.path, request.path + "#" + ConfiguratorProxy::ActionOf(request.body));
-    if (AnswerTimingFaults(fault, response)) {
+    if (AnsweredByFault(fault, response)) {
         return;
     }
     const std::string host = request.get_header_value("Host");

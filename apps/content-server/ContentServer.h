@@ -3,6 +3,7 @@
 #include "ConfiguratorProxy.h"
 #include "ContentRoot.h"
 #include "FaultSwitches.h"
+#include "RegistryStore.h"
 #include "RequestLog.h"
 
 #include <httplib.h> // HTTP server
@@ -25,7 +26,9 @@ struct ServerConfig {
 
 // The local content server: the content folder, read-only, over GET and HEAD,
 // with the test fault switches of FaultSwitches on top. It also plays the
-// configurator proxy (ConfiguratorProxy) and serves the PDFs it makes.
+// configurator proxy (ConfiguratorProxy) and serves the PDFs it makes, and
+// answers the headset registry's two form posts ("…/loadData.php",
+// "…/updateData.php"), kept in "registry.sqlite" under the content folder.
 class ContentServer {
 public:
     explicit ContentServer(ServerConfig config);
@@ -41,8 +44,9 @@ public:
 private:
     void Serve(const httplib::Request& request, httplib::Response& response);
     void ServeProxy(const httplib::Request& request, httplib::Response& response);
-    // The delay, then the status of `fault`; true when they answered the request.
-    bool AnswerTimingFaults(const Fault& fault, httplib::Response& response);
+    void ServeRegistry(const httplib::Request& request, httplib::Response& response);
+    // Applies the delay, then answers with the switched body or status; true when answered.
+    bool AnsweredByFault(const Fault& fault, httplib::Response& response);
     // Waits for `milliseconds`; false when the server stops first.
     bool Delay(int milliseconds);
 
@@ -50,6 +54,7 @@ private:
     ContentRoot root_;
     FaultSwitches faults_;
     std::unique_ptr<ConfiguratorProxy> proxy_;
+    RegistryStore registry_;
     std::unique_ptr<RequestLog> log_;
     httplib::Server server_;
     int port_ { -1 };

@@ -93,6 +93,11 @@ Fault FaultSwitches::For(const std::string& requestPath, const std::string& pref
             if (valid) {
                 fault.replyMembers = how;
             }
+        } else if (key == "body") {
+            valid = value.is_string();
+            if (valid) {
+                fault.body = value.get<std::string>();
+            }
         } else {
             Report("unknown fault \"" + key + "\" for " + path + ", ignored");
             continue;

@@ -26,13 +26,16 @@ struct Fault {
     // reply members left out ("missing"), empty ("empty") or numbers ("number").
     bool proxyFailure { false };
     std::string replyMembers;
+    // The answer's text in place of the file or the registry's, under `status` or 200.
+    std::optional<std::string> body;
 };
 
 // Test switches, read again from their JSON file on every request so that a
 // test can change them while the server runs:
 //   {"/colors.json": {"status": 500, "delayMs": 3500, "cutAfterBytes": 100,
 //                     "stallAfterBytes": 100, "noLastModified": true, "badBody": true},
-//    "/quorvel_api_proxy.php#getPDF": {"proxyFailure": true, "replyMembers": "number"}}
+//    "/quorvel_api_proxy.php#getPDF": {"proxyFailure": true, "replyMembers": "number"},
+//    "/bo//loadData.php": {"body": "ERROR"}}
 // Keys are request paths as logged; a proxy action's own key ("path#action") is
 // used in place of the path's when it is there. A missing file means no faults; a file that
 // is not valid JSON, or an entry of the wrong shape, is reported on stderr and ignored.

@@ -143,7 +143,7 @@ void NetworkRelay::InitLanDiscovery()
     if (!discovery) {
         return;
     }
-    discovery->discoveryPort = 47777;
+    discovery->discoveryPort = lanDiscoveryPort;
     if (isHost) {
         discovery->isServer = true;
         discovery->serverPort = lanPort;

@@ -109,6 +109,8 @@ public:
     std::string lanBindAddress { "0.0.0.0" };
     engine::Ref<LANDiscovery> lanDiscovery;
     float lanDiscoveryTimeout { 8.0f };
+    // The UDP port discovery uses; tests move it off the shared one.
+    int lanDiscoveryPort { 47777 };
     std::string codeToJoin;
     std::string joinCode { "n/a" };
     std::string productName;

@@ -4,10 +4,14 @@
 // (R key, background, transport failure), all on the stepped clock.
 
 #include "RelayWorlds.h"
+#include "UdpPort.h"
 
 #include "AppManagement/AppManager.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 using namespace relaytest;
 using Mode = NetworkRelay::NetworkMode;
@@ -42,6 +46,21 @@ protected:
         return host;
     }
 
+    // A LAN-mode device whose discovery stays on loopback at `discoveryPort`.
+    std::unique_ptr<Device> MakeLan(const std::string& productName)
+    {
+        auto d = Make(productName);
+        d->relay->networkMode = Mode::LAN;
+        d->relay->clientAutoTransport = false;
+        d->relay->lanDiscoveryPort = discoveryPort;
+        auto& discovery = d->driver.world.CreateObject("LANDiscovery").AddComponent<LANDiscovery>();
+        discovery.bindAddress = "127.0.0.1";
+        discovery.fixedTargets = { "127.0.0.1" };
+        d->relay->lanDiscovery = &discovery;
+        return d;
+    }
+
+    int discoveryPort = FreeUdpPort();
     std::shared_ptr<engine::NetHub> hub = engine::NetHub::Create();
     std::shared_ptr<InProcessRelayService> service = std::make_shared<InProcessRelayService>();
 };
@@ -242,4 +261,45 @@ TEST_F(RelayConnection, AClientsTransportFailureIsALostConnectionNeverAHost)
     EXPECT_EQ(lost, 1) << "the failure reaches the client as a lost connection";
     EXPECT_FALSE(client->manager->IsServer()) << "the client never starts hosting";
     EXPECT_EQ(codes, 0) << "the client never asks for an allocation";
+}
+
+TEST_F(RelayConnection, AnAutomaticLanBrowseThatNobodyAnswersFailsAfterEightSeconds)
+{
+    auto client = MakeLan("Vordi");
+    client->driver.Step();
+    client->relay->LaunchClientConnection();
+    ASSERT_TRUE(client->relay->lanDiscovery->IsBrowsing()) << "a LAN client without target browses first";
+    client->driver.StepSeconds(7.9f);
+    EXPECT_TRUE(client->errors.empty()) << "no error within the 8 seconds";
+    client->driver.StepSeconds(0.2f);
+    EXPECT_EQ(client->errors, std::vector<std::string> { "Aucun casque trouve sur le reseau local." }) << "the error once they are past";
+    EXPECT_FALSE(client->relay->lanDiscovery->IsBrowsing()) << "the browse is stopped";
+    EXPECT_FALSE(client->manager->IsClient()) << "no connection is tried";
+}
+
+TEST_F(RelayConnection, AFoundHeadsetIsJoinedOnTheNextFrameAtItsAnnouncedAddress)
+{
+    auto host = MakeLan("VordiMR");
+    host->driver.StepSeconds(2.1f);
+    ASSERT_TRUE(host->relay->lanDiscovery->IsListening()) << "the host answers discovery once it has started";
+    auto client = MakeLan("Vordi");
+    int found = 0;
+    client->relay->receiveLanServer.Add([&](LANDiscovery::DiscoveredServer) { ++found; });
+    client->driver.Step();
+    client->relay->LaunchClientConnection();
+
+    const char* connecting = "[NetworkRelay] Connexion LAN directe vers 127.0.0.1:7777";
+    bool answered = false;
+    for (int i = 0; i < 300 && !answered; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        StepAll({ host.get(), client.get() }, 1);
+        answered = found > 0;
+    }
+    ASSERT_TRUE(answered) << "the host's reply reaches the browsing client";
+    EXPECT_FALSE(client->Logged(connecting)) << "the frame of the find does not connect yet";
+    EXPECT_FALSE(client->relay->lanDiscovery->IsBrowsing()) << "the find ends the browse";
+    StepAll({ host.get(), client.get() }, 1);
+    EXPECT_TRUE(client->Logged(connecting)) << "the next frame connects to the reply's address and port";
+    EXPECT_TRUE(StepUntil({ host.get(), client.get() }, [&] { return client->manager->IsConnectedClient(); })) << "and the client joins";
+    EXPECT_TRUE(client->errors.empty()) << "no error is raised";
 }
