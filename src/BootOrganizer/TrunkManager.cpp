@@ -1,9 +1,14 @@
 #include "BootOrganizer/TrunkManager.h"
 
 #include "AppManagement/Analytics.h"
+#include "AppManagement/Utils/SceneObjects.h"
+#include "BootOrganizer/Packing.h"
 #include "BootOrganizer/TrunkData.h"
+#include "BootOrganizer/TrunkLayout.h"
+#include "BootOrganizer/Voxel/VoxelStamp.h"
 #include "BootOrganizer/TrunkVolume.h"
 #include "Interaction/ClickableAction.h"
+#include "UI/TrunkObjectUI.h"
 #include "Vehicles/CarAnimated.h"
 #include "engine/anim/Animator.h"
 #include "engine/assets/ComponentData.h"
@@ -242,6 +247,11 @@ void TrunkManager::ResetAnimations()
             SetAll(demo.objsToActivate, false);
         }
     }
+    ClearLuggages();
+}
+
+void TrunkManager::ClearLuggages()
+{
     luggages.clear();
     trunkUserObjs.clear();
     for (auto* list : { &luggagesObj, &luggagesDebugObj }) {
@@ -386,15 +396,234 @@ void TrunkManager::StopDisplayRoutine()
     RestoreVolumePose();
 }
 
-void TrunkManager::RestoreVolumePose()
+// Packing.
+
+void TrunkManager::FindPacking()
 {
-    if (!volumeDetached) {
+    if (packing) {
         return;
     }
-    volumeDetached = false;
-    if (volume) {
-        auto& t = volume->GetTransform();
-        t.SetPosition(trunkLayoutPos);
-        t.SetRotation(trunkLayoutRotation);
+    if (auto* facade = GetWorld().FindObjectOfType<Packing::Packing>()) {
+        packing = facade;
+        packedDoneConnection_ = facade->packedDone.Set([this] { PackedDone(); });
+        objectPackedConnection_ = facade->objectPacked.Set([this](int packed, int total) { ObjectPacked(packed, total); });
     }
+}
+
+void TrunkManager::PackLuggages(const std::vector<TrunkObjectUI*>& rows)
+{
+    FindPacking();
+    if (fillTrunkRoutine) {
+        StopRoutine(fillTrunkRoutine);
+    }
+    fillTrunkRoutine = {};
+    RestoreVolumePose();
+    if (packing) {
+        packing->Cancel();
+    }
+    isDemo = false;
+    packingCanceled = false;
+    ClearLuggages();
+
+    int units = 0;
+    for (const TrunkObjectUI* row : rows) {
+        units += row ? std::max(0, row->GetQty()) : 0;
+    }
+    TrunkData* data = TrunkData::instance();
+    if (!car || !volume || !packing || !data) {
+        EndWithoutDisplay(units);
+        return;
+    }
+    InitTrunkDisplay();
+
+    // The volume sits at the world origin while packing, so the trunk grid,
+    // the units and the placed boxes share one frame.
+    auto& vt = volume->GetTransform();
+    trunkLayoutPos = vt.Position();
+    trunkLayoutRotation = vt.Rotation();
+    volume->Owner().SetParent(nullptr);
+    volumeDetached = true;
+    vt.SetLocalScale(engine::Vec3(1.0f));
+    vt.SetPosition(engine::Vec3(0.0f));
+    vt.SetRotation(engine::Quat(1.0f, 0.0f, 0.0f, 0.0f));
+    auto layout = std::make_shared<Packing::TrunkLayout>();
+    layout->polygons = std::make_shared<Packing::PolygonList>(volume->BuildPolygons());
+    if (layout->polygons->empty()) {
+        EndWithoutDisplay(units);
+        return;
+    }
+    const auto [lo, hi] = layout->GetGeometry().PointBounds();
+    gridCells_ = { static_cast<float>(Packing::Voxel::VoxelStamp::CellCount(hi.x - lo.x, packing->voxelSize)),
+        static_cast<float>(Packing::Voxel::VoxelStamp::CellCount(hi.y - lo.y, packing->voxelSize)),
+        static_cast<float>(Packing::Voxel::VoxelStamp::CellCount(hi.z - lo.z, packing->voxelSize)) };
+
+    // Units refused before packing stay in the lists, hidden, and are
+    // destroyed with the other misfits when the result is shown.
+    Packing::LuggageList toPack;
+    for (TrunkObjectUI* row : rows) {
+        if (!row) {
+            continue;
+        }
+        const TrunkUserObject& u = row->GetUserObject();
+        const TemplateObject* model = data->GetTemplateFromType(u.typeID);
+        for (int q = 0; q < row->GetQty(); ++q) {
+            const int k = static_cast<int>(luggages.size());
+            engine::SceneObject* object = nullptr;
+            if (model && *model) {
+                object = &model->instantiate(volume->Owner());
+                object->SetActive(false);
+                object->SetName(u.name);
+                auto& t = object->GetTransform();
+                Utils::WorldBox b = Utils::SceneObjects::GetBoundsFromMesh(*object);
+                engine::Vec3 scale = t.LocalScale();
+                for (int a = 0; a < 3; ++a) {
+                    if (b.extents[a] > 0.0f) {
+                        scale[a] = u.dimensions[a] / (2.0f * b.extents[a]) * scale[a];
+                    }
+                }
+                t.SetLocalScale(scale);
+                b = Utils::SceneObjects::GetBoundsFromMesh(*object);
+                t.SetPosition(t.Position() + u.dimensions * 0.5f - b.center);
+            }
+            auto luggage = std::make_shared<Packing::Luggage>(Packing::BoundingBox(u.dimensions.x, u.dimensions.y, u.dimensions.z), k,
+                u.name, Packing::Luggage::HARD, false, false, "", u.typeID, std::nullopt);
+            const TrunkAccessoryType& type = data->GetType(u.typeID);
+            luggage->CanRotate = type.canRotate;
+            luggage->Rigide = type.rigide;
+            bool oversize = false;
+            if (!packing->forceBoxStamps) {
+                luggage->Stamp = BuildResampledStamp(u, &oversize);
+            }
+            if (!oversize) {
+                toPack.push_back(luggage);
+            }
+            luggages.push_back(std::move(luggage));
+            luggagesObj.emplace_back(object);
+            trunkUserObjs.push_back(u);
+            trunkObjectUIs.emplace_back(row);
+        }
+    }
+
+    if (auto* analytics = Analytics::instance()) {
+        analytics->AddBootOrganizerEvent(car->carId, static_cast<int>(luggages.size()));
+    }
+    // Taken before the call: the facade may report inside it.
+    packingGeneration = packing->Generation + 1;
+    packing->PackLuggage(std::move(toPack), layout);
+}
+
+std::shared_ptr<Packing::Voxel::VoxelStamp> TrunkManager::BuildResampledStamp(const TrunkUserObject& u, bool* oversize) const
+{
+    if (oversize) {
+        *oversize = false;
+    }
+    const TrunkData* data = TrunkData::instance();
+    if (!data || !packing) {
+        return nullptr;
+    }
+    const std::string& name = data->GetType(u.typeID).trunkAccessoryName;
+    const TrunkAccesory* accessory = name.empty() ? nullptr : data->GetTrunkAccessory(name);
+    if (!accessory || !accessory->HasStamp()) {
+        return nullptr;
+    }
+    int n[3];
+    for (int a = 0; a < 3; ++a) {
+        n[a] = Packing::Voxel::VoxelStamp::CellCount(u.dimensions[a], packing->voxelSize);
+        // A side longer than the whole grid can never fit; refusing it here
+        // also keeps a typed-in size from asking for a huge allocation.
+        if (gridCells_[a] > 0.0f && static_cast<float>(n[a]) > gridCells_[a]) {
+            if (oversize) {
+                *oversize = true;
+            }
+            return nullptr;
+        }
+    }
+    auto stamp = Packing::Voxel::VoxelStamp::FromBits(accessory->stampNx, accessory->stampNy, accessory->stampNz, accessory->stampBits);
+    return stamp ? stamp->Resampled(n[0], n[1], n[2]) : nullptr;
+}
+
+void TrunkManager::ObjectPacked(int packed, int total)
+{
+    trunkObjectPacked(packed, total);
+}
+
+void TrunkManager::EndWithoutDisplay(int units)
+{
+    trunkObjectPacked(0, units);
+    trunkPackingIsReadyToDisplay(false);
+    RestoreVolumePose();
+}
+
+void TrunkManager::PackedDone()
+{
+    if (packing && packing->Generation != packingGeneration) {
+        engine::Log::Error("[TrunkManager] Résultat de packing périmé (génération " + std::to_string(packing->Generation) + ", attendue "
+            + std::to_string(packingGeneration) + ") : ignoré. Un packing concurrent a été lancé.");
+        return;
+    }
+    if (!car || !volume || packingCanceled) {
+        return;
+    }
+    trunkPackingIsDone();
+    fillTrunkRoutine = StartRoutine(DisplayLuggageRoutine());
+}
+
+engine::Routine TrunkManager::DisplayLuggageRoutine()
+{
+    const int units = static_cast<int>(luggages.size());
+    if (!packing || !packing->BestPacking || !packing->BestPacking->PackedLuggage) {
+        engine::Log::Error("[TrunkManager] Packing or BestPacking is null");
+        EndWithoutDisplay(units);
+        co_return;
+    }
+    std::vector<engine::Ref<engine::SceneObject>> placed;
+    const auto result = packing->BestPacking->PackedLuggage;
+    for (const auto& p : *result) {
+        const int k = p && p->Luggage ? p->Luggage->Id.value_or(-1) : -1;
+        if (k < 0 || k >= units || !luggagesObj[static_cast<size_t>(k)] || !volume) {
+            continue;
+        }
+        engine::SceneObject& object = *luggagesObj[static_cast<size_t>(k)];
+        object.SetParent(&volume->Owner(), true);
+        auto& t = object.GetTransform();
+        t.SetRotation(p->PlacedBox.Rotation);
+        const Utils::WorldBox b = Utils::SceneObjects::GetBoundsFromMesh(object);
+        const Packing::Cuboid& box = p->PlacedBox;
+        t.SetPosition(t.Position() + box.Origin + engine::Vec3(box.Width, box.Height, box.Depth) * 0.5f - b.center);
+        placed.emplace_back(&object);
+        co_await engine::EndOfFrame {};
+        trunkObjectPacked(static_cast<int>(placed.size()), units);
+    }
+    trunkObjectPacked(static_cast<int>(placed.size()), units);
+    // The placed objects follow the volume back onto the car.
+    RestoreVolumePose();
+    trunkPackingIsReadyToDisplay(static_cast<int>(luggagesObj.size()) == static_cast<int>(placed.size()));
+    for (const auto& o : luggagesObj) {
+        const bool wasPlaced = std::any_of(placed.begin(), placed.end(), [&](const auto& p) { return p == o; });
+        if (!wasPlaced && o) {
+            GetWorld().Destroy(*o);
+        }
+    }
+    for (const auto& o : placed) {
+        if (o) {
+            o->SetActive(true);
+        }
+        co_await engine::Seconds { 1.0f };
+    }
+    engine::Log::Warning("[TrunkManager] No TrunkObjectsDisplayMenu found in scene");
+}
+
+void TrunkManager::RestoreVolumePose()
+{
+    if (!volumeDetached || !volume) {
+        return;
+    }
+    if (car) {
+        volume->Owner().SetParent(&car->Owner(), false);
+    }
+    auto& t = volume->GetTransform();
+    t.SetPosition(trunkLayoutPos);
+    t.SetRotation(trunkLayoutRotation);
+    t.SetLocalScale(engine::Vec3(1.0f));
+    volumeDetached = false;
 }

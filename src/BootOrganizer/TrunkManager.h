@@ -19,7 +19,11 @@ class World;
 namespace Packing {
 class Packing;
 }
+namespace Packing::Voxel {
+class VoxelStamp;
+}
 class CarAnimated;
+class TrunkObjectUI;
 class TrunkVolume;
 
 // The trunk organiser on a car model: it picks the trunk set-up of the car's
@@ -55,6 +59,7 @@ public:
     std::vector<engine::Ref<engine::SceneObject>> luggagesObj;
     std::vector<engine::Ref<engine::SceneObject>> luggagesDebugObj;
     std::vector<TrunkUserObject> trunkUserObjs;
+    std::vector<engine::Ref<TrunkObjectUI>> trunkObjectUIs;
     engine::Vec3 trunkLayoutPos { 0.0f };
     engine::Quat trunkLayoutRotation { 1.0f, 0.0f, 0.0f, 0.0f };
     bool volumeDetached { false };
@@ -92,6 +97,21 @@ public:
     void DeleteAccessories();
     void StopDisplayRoutine();
 
+    // Packing.
+    // One item and one hidden object per unit of the rows, packed into the
+    // current volume moved to the world origin. Every way out that leaves
+    // nothing to display still ends the screen's wait: progress (0, units),
+    // not all added, and the volume back on the car.
+    void PackLuggages(const std::vector<TrunkObjectUI*>& rows);
+    // The object's baked shape at the facade's cell size; none without a
+    // catalogue, a facade or a stamp, and none, with `oversize` set, when a
+    // side would take more cells than the trunk grid has (checked before
+    // anything is allocated).
+    std::shared_ptr<Packing::Voxel::VoxelStamp> BuildResampledStamp(const TrunkUserObject& u, bool* oversize = nullptr) const;
+    // Binds the scene's facade once.
+    void FindPacking();
+    void ObjectPacked(int packed, int total);
+    void PackedDone();
     // Puts the volume back where it was before packing moved it.
     void RestoreVolumePose();
 
@@ -104,8 +124,16 @@ protected:
 
 private:
     engine::Routine DemoRoutine(int id);
+    engine::Routine DisplayLuggageRoutine();
+    // Progress (0, units), not all added, and the volume back.
+    void EndWithoutDisplay(int units);
+    void ClearLuggages();
     // Each started demo holds one blocker on its hotspot until it is undone.
     void ReleaseBlocker();
 
     engine::Ref<ClickableAction> heldBlocker_;
+    // Cells of the trunk grid of the packing being prepared, per axis.
+    engine::Vec3 gridCells_ { 0.0f };
+    engine::ScopedConnection packedDoneConnection_;
+    engine::ScopedConnection objectPackedConnection_;
 };
