@@ -20,6 +20,8 @@
 #include "Interaction/ARViewPositionningManager.h"
 #include "Interaction/CameraCollider.h"
 #include "Interaction/InteractionController.h"
+#include "UI/InfoTrunkAccessoryUI.h"
+#include "BootOrganizer/TrunkManager.h"
 #include "Interaction/ViewPositionningManager.h"
 #include "UI/ARDisplayWindow.h"
 #include "UI/ChooseCarUI.h"
@@ -1241,9 +1243,15 @@ void AppUIManager::InitTrunkOrganizer()
         return;
     }
     SetObjectActive(headsetIcon, false);
+    if (auto* manager = car->trunkManager.Get()) {
+        manager->InitTrunkDisplay();
+    }
     ShowLateralButtons(false);
     if (auto* views = ViewPositionningManager::instance()) {
         views->SetCameraPosition(trunk->GetTransform(), true, engine::Vec3 { 0.0f }, false, nullptr);
+    }
+    if (auto* gestures = interactionController.Get()) {
+        gestures->SetTrunkOrbit(true);
     }
 }
 
@@ -1253,8 +1261,34 @@ void AppUIManager::CloseOrganizer()
     if (!car || !car->trunkView.Get()) {
         return;
     }
+    if (auto* manager = car->trunkManager.Get()) {
+        for (const auto& hidden : manager->GetObjectsToHide()) {
+            if (hidden) {
+                hidden->SetActive(true);
+            }
+        }
+    }
     UpdateHeadsetIcon();
+    if (auto* gestures = interactionController.Get()) {
+        gestures->SetTrunkOrbit(false);
+    }
     ShowLateralButtons(true);
+}
+
+void AppUIManager::DisplayTrunkAccessoryInfo(engine::SceneObject& obj)
+{
+    auto* app = AppManager::instance();
+    auto* panel = trunkAccInfoUI.Get();
+    if (!app || !panel) {
+        return;
+    }
+    const std::string tapped = engine::StringUtil::ToLowerAscii(obj.Name());
+    for (const TrunkUserObject& record : app->GetTrunkUserObjects()) {
+        if (engine::StringUtil::ToLowerAscii(record.name) == tapped) {
+            panel->Show();
+            panel->UpdateInfo(obj, record);
+        }
+    }
 }
 
 // Relay with a headset.

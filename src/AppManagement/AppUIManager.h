@@ -37,6 +37,7 @@ class ChooseCarUI;
 class ChooseVersionUI;
 class CarAnimated;
 class DisplayScale;
+class InfoTrunkAccessoryUI;
 class InteractionController;
 class LanguageUI;
 class LegalsUI;
@@ -153,6 +154,8 @@ public:
     // Trunk organiser.
     void InitTrunkOrganizer();
     void CloseOrganizer();
+    // Names and sizes the luggage object tapped in the boot.
+    void DisplayTrunkAccessoryInfo(engine::SceneObject& obj);
 
     // Relay with a headset.
     void QuitRelayMode();
@@ -174,6 +177,8 @@ public:
     engine::Ref<CameraCollider> cameraCollider;
     // The gestures: the studio orbit and the cockpit look.
     engine::Ref<InteractionController> interactionController;
+    // The info panel of a luggage object tapped in the boot.
+    engine::Ref<InfoTrunkAccessoryUI> trunkAccInfoUI;
     engine::Ref<engine::Camera> drivingCamera;
     engine::Ref<engine::Camera> arCamera;
     engine::Ref<engine::AROcclusionManager> occlusionManager;

@@ -174,10 +174,9 @@ void PackingTester::BuildLuggages()
         auto luggage = std::make_shared<Luggage>(Packing::BoundingBox(size.x, size.y, size.z),
             static_cast<int>(luggages.size()), instance.Name(), Luggage::HARD, false, false, "", std::nullopt,
             std::nullopt);
-        const auto& types = catalogue->trunkAccessoryTypes;
-        const bool typed = userObject->typeID >= 0 && userObject->typeID < static_cast<int>(types.size());
-        luggage->CanRotate = typed && types[static_cast<size_t>(userObject->typeID)].canRotate;
-        luggage->Rigide = typed && types[static_cast<size_t>(userObject->typeID)].rigide;
+        const TrunkAccessoryType& type = catalogue->GetType(userObject->typeID);
+        luggage->CanRotate = type.canRotate;
+        luggage->Rigide = type.rigide;
         luggage->Stamp = Packing::Voxel::MeshVoxelizer::Voxelize(instance, VoxelSize());
         luggages.push_back(std::move(luggage));
         luggagesObj.emplace_back(&instance);

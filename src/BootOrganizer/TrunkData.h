@@ -3,6 +3,9 @@
 #include "AppManagement/Singleton.h"
 #include "BootOrganizer/TrunkUserObject.h"
 #include "engine/core/Math.h"
+#include "engine/ui/UiTypes.h"
+
+#include <optional>
 
 #include <cstdint>
 #include <functional>
@@ -31,6 +34,9 @@ struct TrunkAccessoryType {
     std::string trunkAccessoryName;
     bool canRotate { false };
     bool rigide { false };
+    // Shown for the type in every luggage list and picker. Last, so that a
+    // type can be written as a brace list of its names and flags.
+    std::optional<engine::ui::Sprite> icon {};
 };
 
 // One accessory model placed in the boot, with its baked voxel shape.
@@ -45,6 +51,10 @@ struct TrunkAccesory {
     int stampNy { 0 };
     int stampNz { 0 };
     std::vector<uint8_t> stampBits;
+
+    // A baked shape the packer can use: bits present and every cell count
+    // above zero.
+    bool HasStamp() const { return !stampBits.empty() && stampNx > 0 && stampNy > 0 && stampNz > 0; }
 };
 
 struct TrunkAccessoriesStorage {
@@ -68,4 +78,16 @@ public:
     const TrunkAccesory* GetTrunkAccessory(std::string_view name) const;
     // The first built-in object named `name`, ignoring case; null when none.
     const TrunkUserObject* GetTrunkUserObjectFromDemo(std::string_view name) const;
+
+    // The type at `id`. A stored object may carry an id from an older table,
+    // so an id outside it reads as the empty type (no icon, no accessory,
+    // no packing flags) rather than indexing past the end.
+    const TrunkAccessoryType& GetType(int id) const;
+    // Index of the first type whose accessory name equals `name` exactly;
+    // the number of types when none does.
+    int GetType(std::string_view name) const;
+    const std::vector<TrunkAccessoryType>& GetAllTypes() const { return trunkAccessoryTypes; }
+    // The model of the type's accessory; null when the id is outside the
+    // table or no accessory matches.
+    const TemplateObject* GetTemplateFromType(int typeID) const;
 };

@@ -10,6 +10,7 @@
 #include "AppManagement/SplashManager.h"
 #include "AppManagement/TranslationManager.h"
 #include "BootOrganizer/TrunkData.h"
+#include "BootOrganizer/TrunkManager.h"
 #include "BootOrganizer/TrunkVolume.h"
 #include "Vehicles/CarAnimated.h"
 #include "Vehicles/SetCarColor.h"
@@ -151,6 +152,7 @@ void RegisterAll(engine::World& world)
     CarAnimated::Register(world);
     SetCarColor::Register(world);
     TrunkVolume::Register(world);
+    TrunkManager::Register(world);
     world.Scenes().Register(0, "Splash", BuildSplash);
     world.Scenes().Register(1, SplashManager::MainScene, BuildShowroom);
 }

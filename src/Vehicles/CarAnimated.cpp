@@ -1,6 +1,7 @@
 #include "Vehicles/CarAnimated.h"
 
 #include "AppManagement/AppManager.h"
+#include "BootOrganizer/TrunkManager.h"
 #include "Vehicles/CarConfigurator.h"
 
 #include "engine/core/StringUtil.h"
@@ -129,6 +130,9 @@ void CarAnimated::Link(engine::Component& component, const engine::ComponentData
         if (!car.bodyAnimator) {
             engine::Log::Warning("[CarAnimated] " + car.carId + ": bodyAnimator " + node->Path() + " has no animator");
         }
+    }
+    if (auto* node = fields.HasRef("trunkManager") ? fields.ResolveRef("trunkManager") : nullptr) {
+        car.trunkManager = node->GetComponent<TrunkManager>();
     }
 }
 

@@ -21,6 +21,7 @@ class ComponentData;
 class Material;
 class World;
 }
+class TrunkManager;
 
 // The component at the root of every car model: the car's identity
 // (`carId`) and the hub through which the showroom reaches the car's parts
@@ -86,6 +87,8 @@ public:
     std::vector<SeatPose> seatPoses;
     engine::Ref<engine::Animator> bodyAnimator;
     SeatAnimators seatAnimators;
+    // The boot organiser of this car.
+    engine::Ref<TrunkManager> trunkManager;
 
     // Driving.
     std::vector<engine::Ref<engine::SceneObject>> stopLights;
