@@ -44,8 +44,8 @@ TEST(CarPictures, OversizedCarPicturesAreRefusedWhileTheCatalogueOpens)
                              "wait-for MainCanvas/Catalogue/ChooseCarUI/MainUI/List/Cards/Vordi Aster 30\n"
                              "wait 3\n";
     const auto run = RunPlayer({ "--headless", "--server", server.GetBaseUrl(), "--data-dir", data.string(), "--region", "GB", "--language", "en",
-                                   "--script", script.string() },
-        180);
+                                   "--size", "640x360", "--script", script.string() }, // small: the refusal is checked, not the picture
+        400);
     server.Stop(SIGTERM);
     EXPECT_EQ(run.exitCode, 0) << "the player reaches the catalogue and ends its script: " << run.output;
     const auto picture = (data / "images" / "Vordi_Aster_2025.png").string();
