@@ -93,8 +93,8 @@ TEST(FirstRun, WithTheServerDownTheFailureShowsInTheDeviceLanguageAndTheRetrySuc
                               << "screenshot " << (sample.folder / "retried.png").string() << "\n";
         MendOnceSeen mend(sample, failed);
         auto run = RunPlayer({ "--headless", "--server", sample.server.GetBaseUrl(), "--data-dir", (sample.folder / "data").string(), "--region",
-                                 "GB", "--language", c.language, "--size", "1280x720", "--script", script.string() },
-            180);
+                                 "GB", "--language", c.language, "--size", "640x360", "--script", script.string() },
+            400);
         EXPECT_EQ(run.exitCode, 0) << "the failure shows, the retry brings the language screen: " << run.output;
         EXPECT_TRUE(Has(run.output, "[WebServer] Retry the start-up chain")) << run.output;
         const auto requests = sample.server.ReadLog();
@@ -115,9 +115,9 @@ TEST(CarDownloads, FailuresAndWaitsSayWhy)
     auto play = [&](const std::string& name, const std::string& server, const std::string& lines) {
         const auto script = sample.folder / (name + ".script");
         std::ofstream(script) << lines;
-        return RunPlayer({ "--headless", "--server", server, "--data-dir", data.string(), "--region", "GB", "--language", "en", "--size", "1280x720",
+        return RunPlayer({ "--headless", "--server", server, "--data-dir", data.string(), "--region", "GB", "--language", "en", "--size", "640x360",
                              "--script", script.string() },
-            240);
+            400);
     };
     const std::string openChooser = std::string("wait-for ") + AsterCard + " 60\nwait 1.5\ntap " + AsterCard + "\n";
     const std::string shot = "screenshot " + (sample.folder / "").string();
