@@ -1,29 +1,14 @@
 #include "AppManagement/AttachToQRCode.h"
 
 #include "AppManagement/QRCodeIdentifier.h"
+#include "AppManagement/Utils/StringHelper.h"
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 
-#include <unicode/locid.h> // locale-independent upper-casing
-#include <unicode/unistr.h>
-
-namespace {
-
-std::string Upper(const std::string& text)
-{
-    auto s = icu::UnicodeString::fromUTF8(text);
-    s.toUpper(icu::Locale::getRoot());
-    std::string out;
-    s.toUTF8String(out);
-    return out;
-}
-
-}
-
 void AttachToQRCode::Start()
 {
-    targetSceneObjectName = Upper(targetSceneObjectName);
+    targetSceneObjectName = Utils::StringHelper::ToUpper(targetSceneObjectName);
 }
 
 void AttachToQRCode::Update()
@@ -33,7 +18,7 @@ void AttachToQRCode::Update()
         for (auto* scene : GetWorld().Scenes().LoadedScenes()) {
             for (auto* root : scene->RootsSnapshot()) {
                 for (auto* code : root->GetComponentsInChildren<QRCodeIdentifier>()) {
-                    if (Upper(code->identifier).find(targetSceneObjectName) != std::string::npos) {
+                    if (Utils::StringHelper::ToUpper(code->identifier).find(targetSceneObjectName) != std::string::npos) {
                         target = engine::Ref<engine::SceneObject>(code->Owner());
                     }
                 }

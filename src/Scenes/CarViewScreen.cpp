@@ -1,8 +1,10 @@
 #include "Scenes/CarViewScreen.h"
 
 #include "AppManagement/AppUIManager.h"
+#include "Scenes/ConfiguratorPanel.h"
 #include "Scenes/UiKit.h"
 #include "UI/ARDisplayWindow.h"
+#include "UI/CarConfiguratorMenuUI.h"
 #include "UI/ChooseCarUI.h"
 #include "UI/DiscoverMorePopup.h"
 #include "UI/MainMenu.h"
@@ -59,6 +61,27 @@ std::function<void()> OnController(AppUIManager& ui, void (*action)(AppUIManager
 std::function<void()> NotBuilt(std::string what)
 {
     return [what] { engine::Log::Warning("[CarView] " + what + " is not available in this build"); };
+}
+
+// Opens the configurator panel, or closes it when it is open; `colors`
+// opens it on the paints whatever it listed last.
+std::function<void()> OnPanel(CarConfiguratorMenuUI& panel, bool colors)
+{
+    return [self = engine::Ref<CarConfiguratorMenuUI>(&panel), colors] {
+        auto* p = self.Get();
+        auto* content = p ? p->mainUI.Get() : nullptr;
+        if (!content) {
+            return;
+        }
+        if (content->ActiveSelf() && !colors) {
+            p->Hide();
+            return;
+        }
+        p->Show();
+        if (colors) {
+            p->DisplayColors();
+        }
+    };
 }
 
 // Leaving the car view for the catalogue, from the bar and from the top menu.
@@ -247,7 +270,7 @@ Menu& Drawer(engine::SceneObject& parent, std::string name, bool toggleOutside)
 // while it is shut; each of its five buttons slides it away and opens a
 // sub-drawer, whose back button brings the bar back. The sub-drawers' own
 // content belongs to screens this build does not have yet.
-MainMenu& BuildButtonBar(engine::SceneObject& view)
+MainMenu& BuildButtonBar(engine::SceneObject& view, CarConfiguratorMenuUI& panel)
 {
     auto& bar = Drawer<MainMenu>(view, "ButtonBar", true);
     auto& toggle = Placed(bar.Owner(), "Toggle", { 0.0f, 0.5f }, { 1.0f, 0.5f }, { -80.0f, 0.0f }, { 140.0f, 112.0f });
@@ -295,6 +318,11 @@ MainMenu& BuildButtonBar(engine::SceneObject& view)
                 }
             });
         bar.*sub.slot = &drawer;
+        // The paints drawer works through the configurator panel's paint list.
+        if (sub.slot == &MainMenu::colorsMenu) {
+            button.GetComponent<engine::ui::Button>()->onClick.Add(&button, OnPanel(panel, true));
+            Bind(*back.GetComponent<engine::ui::Button>(), panel, &CarConfiguratorMenuUI::Hide);
+        }
     }
     return bar;
 }
@@ -485,10 +513,13 @@ ARDisplayWindow& BuildCarView(engine::SceneObject& canvas, AppUIManager& ui, Cho
     auto& view = Stretched(canvas, "CarDisplay", { 0.0f, 0.0f }, { 1.0f, 1.0f });
     view.Owner().AddComponent<engine::ui::CanvasGroup>();
 
-    // Drawn bottom up: the wheel, the drawers, the corner buttons, then the
-    // bars at the top, whose drop-downs open over everything else.
+    // Drawn bottom up: the wheel, the drawers, the configurator panel, the
+    // corner buttons, then the bars at the top, whose drop-downs open over
+    // everything else. The panel is made first for the entries that open
+    // it, then moved up to its place.
+    auto& panel = BuildConfiguratorPanel(view.Owner());
     const std::vector<WheelEntry> entries {
-        { "Configurator", "[RADIAL_CONFIGURATOR]", NotBuilt("The configurator panel") },
+        { "Configurator", "[RADIAL_CONFIGURATOR]", OnPanel(panel, false) },
         { "Accessories", "[RADIAL_ACCESSORIES]", NotBuilt("The accessories panel") },
         { "SellingPoints", "[RADIAL_USP]", NotBuilt("The selling points") },
         { "DriverView", "[RADIAL_DRIVERVIEW]", OnController(ui, [](AppUIManager& c) {
@@ -502,7 +533,8 @@ ARDisplayWindow& BuildCarView(engine::SceneObject& canvas, AppUIManager& ui, Cho
         { "Share", "[RADIAL_SHARE]", NotBuilt("The share panel") },
     };
     ui.mainMenu = &BuildWheel(view.Owner(), entries);
-    BuildButtonBar(view.Owner());
+    BuildButtonBar(view.Owner(), panel);
+    panel.Owner().SetSiblingIndex(static_cast<int>(view.Owner().ChildCount()) - 1);
     BuildBar(view.Owner(), ui, catalogue);
     ui.versionMenu = &BuildVersionBar(view.Owner());
     auto& topMenu = BuildTopMenu(view.Owner(), ui, catalogue);

@@ -10,6 +10,7 @@
 #include "Vehicles/CarAnimated.h"
 #include "Vehicles/CarConfigurator.h"
 #include "Vehicles/ColorsDictionnary.h"
+#include "UI/CarConfiguratorMenuUI.h"
 #include "UI/CarOptimizationUI.h"
 
 #include "engine/assets/AssetBundle.h"
@@ -79,6 +80,14 @@ void CarConfiguratorManager::Awake()
     if (auto* overlay = carOptimizationUI.Get()) {
         overlay->Hide();
     }
+}
+
+CarConfiguratorMenuUI* CarConfiguratorManager::Menu()
+{
+    if (!carConfiguratorMenuUI) {
+        carConfiguratorMenuUI = GetWorld().FindObjectOfType<CarConfiguratorMenuUI>(true);
+    }
+    return carConfiguratorMenuUI.Get();
 }
 
 void CarConfiguratorManager::OnLowMemory()
@@ -270,8 +279,12 @@ void CarConfiguratorManager::UpdatePack(const std::string& id)
         currentPacksIDs.push_back(id);
     }
     if (const auto* pack = dynamic_cast<const CarPack*>(GetCarElementById(id))) {
+        size_t removed = 0;
         for (const auto& other : pack->incompatiblePacks) {
-            std::erase(currentPacksIDs, other);
+            removed += std::erase(currentPacksIDs, other);
+        }
+        if (auto* menu = removed > 0 ? Menu() : nullptr) {
+            menu->UpdatePacksButtons();
         }
     }
     UpdateElements();

@@ -13,6 +13,7 @@
 #include <vector>
 
 class CarAnimated;
+class CarConfiguratorMenuUI;
 class CarOptimizationUI;
 struct CarElementDefinition;
 
@@ -103,6 +104,8 @@ public:
     engine::Ref<engine::ui::Button> activateUSPsButton;
     engine::Ref<engine::ui::Button> trunkButton;
     engine::Ref<CarOptimizationUI> carOptimizationUI;
+    // The scene's configurator panel, looked up when first needed.
+    engine::Ref<CarConfiguratorMenuUI> carConfiguratorMenuUI;
 
     // The configured car; none until SetCar.
     engine::Ref<CarAnimated> car;
@@ -122,6 +125,8 @@ public:
     std::vector<std::string> currentPacksIDs;
     std::string currentDicoColor;
     std::string currentSecondaryDicoColor;
+    // Lists the packs by the model's conditions instead of the offer; an authoring switch.
+    bool dontCheckPackInAOC { false };
 
     engine::RoutineHandle updateVersionRoutine;
     // The country of the availability rule when no application state exists.
@@ -141,6 +146,7 @@ private:
     void AssignFirstCompatibleElementsUnguarded();
     void UpdateVersionInternal(const std::string& versionID);
     void UpdateButtons();
+    CarConfiguratorMenuUI* Menu();
     void OnLowMemory();
 
     engine::Routine UpdateVersionRoutine(std::string versionID);

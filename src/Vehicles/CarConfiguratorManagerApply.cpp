@@ -15,6 +15,7 @@
 #include "AppManagement/AppManager.h"
 #include "Vehicles/CarAnimated.h"
 #include "Vehicles/CarConfigurator.h"
+#include "UI/CarConfiguratorMenuUI.h"
 #include "UI/CarOptimizationUI.h"
 
 #include "engine/assets/AssetBundle.h"
@@ -82,6 +83,10 @@ void CarConfiguratorManager::UpdateVersionInternal(const std::string& versionID)
 {
     currentVersionID = CleanStrToLower(versionID);
     UpdateButtons();
+    auto* menu = Menu();
+    if (menu && car && menu->car.Get() != car.Get()) {
+        menu->SetCar(car.Get());
+    }
     if (car && car->configurator) {
         if (const auto* version = GetCurrentVersion()) {
             car->carDefinition = version->label;
@@ -90,6 +95,9 @@ void CarConfiguratorManager::UpdateVersionInternal(const std::string& versionID)
         }
     }
     UpdateElements();
+    if (menu) {
+        menu->SetVersionFromExt(currentVersionID);
+    }
     updateVersionRoutine.Reset();
 }
 

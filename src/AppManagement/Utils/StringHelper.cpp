@@ -2,6 +2,7 @@
 
 #include "AppManagement/Utils/UnicodeText.h"
 
+#include <unicode/locid.h> // locale-independent upper-casing
 #include <unicode/normalizer2.h> // NFD and NFC
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -53,6 +54,15 @@ std::string StringHelper::CleanString(const std::string& input)
         }
         out += static_cast<char>(c);
     }
+    return out;
+}
+
+std::string StringHelper::ToUpper(const std::string& input)
+{
+    auto s = icu::UnicodeString::fromUTF8(input);
+    s.toUpper(icu::Locale::getRoot());
+    std::string out;
+    s.toUTF8String(out);
     return out;
 }
 
