@@ -1,7 +1,10 @@
 #include "Scenes/CarViewScreen.h"
 
 #include "AppManagement/AppUIManager.h"
+#include "AppManagement/NightDayManager.h"
+#include "Scenes/AccessoriesPanel.h"
 #include "Scenes/UiKit.h"
+#include "UI/AxsUI.h"
 #include "UI/ARDisplayWindow.h"
 #include "UI/ChooseCarUI.h"
 #include "UI/DiscoverMorePopup.h"
@@ -29,6 +32,7 @@
 #include "engine/ui/VerticalLayoutGroup.h"
 
 #include <functional>
+#include <memory>
 
 namespace Scenes {
 
@@ -59,6 +63,40 @@ std::function<void()> OnController(AppUIManager& ui, void (*action)(AppUIManager
 std::function<void()> NotBuilt(std::string what)
 {
     return [what] { engine::Log::Warning("[CarView] " + what + " is not available in this build"); };
+}
+
+// Opens a side panel, or closes it when open. The panel is set once built.
+std::function<void()> TogglePanel(std::shared_ptr<engine::Ref<FrameUI>> panel)
+{
+    return [panel] {
+        if (auto* p = panel->Get()) {
+            if (p->mainUI && p->mainUI->ActiveSelf()) {
+                p->Hide();
+            } else {
+                p->Show();
+            }
+        }
+    };
+}
+
+// The night and day buttons at the left edge: by day the night one shows,
+// by night the day one. The scene's lighting manager switches them.
+void BuildNightDayButtons(engine::SceneObject& view)
+{
+    auto* lighting = NightDayManager::instance();
+    for (const bool night : { true, false }) {
+        auto& rect = Placed(view, night ? "NightButton" : "DayButton", { 0.0f, 0.5f }, { 0.0f, 0.5f }, { 24.0f, 0.0f }, { 170.0f, 80.0f });
+        auto& button = LabelledButton(rect.Owner(), "Button", night ? "[BUTTON_NIGHT]" : "[BUTTON_DAY]", { 0.0f, 0.0f }, { 1.0f, 1.0f }, Row, Paper);
+        button.onClick.Add(&button, [night] {
+            if (auto* manager = NightDayManager::instance()) {
+                manager->SetNight(night);
+            }
+        });
+        rect.Owner().SetActive(night);
+        if (lighting) {
+            (night ? lighting->nightButton : lighting->dayButton) = &rect.Owner();
+        }
+    }
 }
 
 // Leaving the car view for the catalogue, from the bar and from the top menu.
@@ -485,11 +523,14 @@ ARDisplayWindow& BuildCarView(engine::SceneObject& canvas, AppUIManager& ui, Cho
     auto& view = Stretched(canvas, "CarDisplay", { 0.0f, 0.0f }, { 1.0f, 1.0f });
     view.Owner().AddComponent<engine::ui::CanvasGroup>();
 
+    // The wheel opens the panels, which are built after it to draw above it.
+    auto accessories = std::make_shared<engine::Ref<FrameUI>>();
+
     // Drawn bottom up: the wheel, the drawers, the corner buttons, then the
     // bars at the top, whose drop-downs open over everything else.
     const std::vector<WheelEntry> entries {
         { "Configurator", "[RADIAL_CONFIGURATOR]", NotBuilt("The configurator panel") },
-        { "Accessories", "[RADIAL_ACCESSORIES]", NotBuilt("The accessories panel") },
+        { "Accessories", "[RADIAL_ACCESSORIES]", TogglePanel(accessories) },
         { "SellingPoints", "[RADIAL_USP]", NotBuilt("The selling points") },
         { "DriverView", "[RADIAL_DRIVERVIEW]", OnController(ui, [](AppUIManager& c) {
               if (c.IsDriverView()) {
@@ -505,6 +546,8 @@ ARDisplayWindow& BuildCarView(engine::SceneObject& canvas, AppUIManager& ui, Cho
     BuildButtonBar(view.Owner());
     BuildBar(view.Owner(), ui, catalogue);
     ui.versionMenu = &BuildVersionBar(view.Owner());
+    *accessories = &BuildAccessoriesPanel(view.Owner());
+    BuildNightDayButtons(view.Owner());
     auto& topMenu = BuildTopMenu(view.Owner(), ui, catalogue);
 
     // The window last: its creation step hides the view, and the parts of
