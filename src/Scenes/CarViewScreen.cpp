@@ -83,7 +83,6 @@ std::function<void()> TogglePanel(std::shared_ptr<engine::Ref<FrameUI>> panel)
 // by night the day one. The scene's lighting manager switches them.
 void BuildNightDayButtons(engine::SceneObject& view)
 {
-    auto* lighting = NightDayManager::instance();
     for (const bool night : { true, false }) {
         auto& rect = Placed(view, night ? "NightButton" : "DayButton", { 0.0f, 0.5f }, { 0.0f, 0.5f }, { 24.0f, 0.0f }, { 170.0f, 80.0f });
         auto& button = LabelledButton(rect.Owner(), "Button", night ? "[BUTTON_NIGHT]" : "[BUTTON_DAY]", { 0.0f, 0.0f }, { 1.0f, 1.0f }, Row, Paper);
@@ -93,9 +92,6 @@ void BuildNightDayButtons(engine::SceneObject& view)
             }
         });
         rect.Owner().SetActive(night);
-        if (lighting) {
-            (night ? lighting->nightButton : lighting->dayButton) = &rect.Owner();
-        }
     }
 }
 

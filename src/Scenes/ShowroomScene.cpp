@@ -414,6 +414,8 @@ void BuildShowroom(engine::Scene& scene)
     catalogue.chooseVersionUI = ui.chooseVersionUI;
     catalogue.carConfiguratorMgr = &configurator;
     ui.carDisplay = &BuildCarView(canvasObject, ui, catalogue);
+    nightDay.nightButton = world.FindObject("NightButton", true);
+    nightDay.dayButton = world.FindObject("DayButton", true);
 
     auto& language = BuildLanguage(canvasObject);
     // The legal notice opens over the language screen.
