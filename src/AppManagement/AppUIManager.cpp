@@ -14,6 +14,7 @@
 #include "AppManagement/Analytics.h"
 #include "AppManagement/AppManager.h"
 #include "AppManagement/CarId.h"
+#include "AppManagement/NightDayManager.h"
 #include "AppManagement/TranslationManager.h"
 #include "AppManagement/Utils/Application.h"
 #include "AppManagement/Utils/LayersUtils.h"
@@ -383,6 +384,10 @@ void AppUIManager::ChangeMode(AppARMode newMode, bool force)
         if (car) {
             car->ActivateDriving(false);
             car->SetNight(false);
+        }
+        // Every return to the studio or AR comes back by day.
+        if (auto* lighting = NightDayManager::instance()) {
+            lighting->SetNight(false);
         }
         // The car view's buttons act on a car: before there is one (the first-run
         // screens, a start without a catalogue) they would lead nowhere.

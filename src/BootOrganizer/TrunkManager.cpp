@@ -9,6 +9,7 @@
 #include "BootOrganizer/TrunkVolume.h"
 #include "Interaction/ClickableAction.h"
 #include "UI/TrunkObjectUI.h"
+#include "Vehicles/AnimationStep.h"
 #include "Vehicles/CarAnimated.h"
 #include "engine/anim/Animator.h"
 #include "engine/assets/ComponentData.h"
@@ -145,20 +146,7 @@ const SeatsDescription* TrunkManager::GetSeatsDescription() const
 
 bool TrunkManager::FireStep(engine::Animator* animator, const CarTrunkDemoAnimation& step, bool log)
 {
-    if (!animator || step.animationToLaunch.empty()) {
-        return false;
-    }
-    auto state = animator->GetCurrentAnimatorStateInfo(step.animationLayerToCheck);
-    for (const std::string& name : step.animationStatesToCheck) {
-        if (state.IsName(name)) {
-            animator->SetTrigger(step.animationToLaunch);
-            if (log) {
-                engine::Log::Info("Launch Animation : " + step.animationToLaunch);
-            }
-            return true;
-        }
-    }
-    return false;
+    return FireAnimationStep(animator, step.animationToLaunch, step.animationStatesToCheck, step.animationLayerToCheck, log);
 }
 
 void TrunkManager::InitTrunkDisplay()

@@ -2,7 +2,10 @@
 
 #include "AppManagement/AppUIManager.h"
 #include "Scenes/ConfiguratorPanel.h"
+#include "AppManagement/NightDayManager.h"
+#include "Scenes/AccessoriesPanel.h"
 #include "Scenes/UiKit.h"
+#include "UI/AxsUI.h"
 #include "UI/ARDisplayWindow.h"
 #include "UI/CarConfiguratorMenuUI.h"
 #include "UI/ChooseCarUI.h"
@@ -31,6 +34,7 @@
 #include "engine/ui/VerticalLayoutGroup.h"
 
 #include <functional>
+#include <memory>
 
 namespace Scenes {
 
@@ -82,6 +86,36 @@ std::function<void()> OnPanel(CarConfiguratorMenuUI& panel, bool colors)
             p->DisplayColors();
         }
     };
+}
+
+// Opens a side panel, or closes it when open. The panel is set once built.
+std::function<void()> TogglePanel(std::shared_ptr<engine::Ref<FrameUI>> panel)
+{
+    return [panel] {
+        if (auto* p = panel->Get()) {
+            if (p->mainUI && p->mainUI->ActiveSelf()) {
+                p->Hide();
+            } else {
+                p->Show();
+            }
+        }
+    };
+}
+
+// The night and day buttons at the left edge: by day the night one shows,
+// by night the day one. The scene's lighting manager switches them.
+void BuildNightDayButtons(engine::SceneObject& view)
+{
+    for (const bool night : { true, false }) {
+        auto& rect = Placed(view, night ? "NightButton" : "DayButton", { 0.0f, 0.5f }, { 0.0f, 0.5f }, { 24.0f, 0.0f }, { 170.0f, 80.0f });
+        auto& button = LabelledButton(rect.Owner(), "Button", night ? "[BUTTON_NIGHT]" : "[BUTTON_DAY]", { 0.0f, 0.0f }, { 1.0f, 1.0f }, Row, Paper);
+        button.onClick.Add(&button, [night] {
+            if (auto* manager = NightDayManager::instance()) {
+                manager->SetNight(night);
+            }
+        });
+        rect.Owner().SetActive(night);
+    }
 }
 
 // Leaving the car view for the catalogue, from the bar and from the top menu.
@@ -513,6 +547,9 @@ ARDisplayWindow& BuildCarView(engine::SceneObject& canvas, AppUIManager& ui, Cho
     auto& view = Stretched(canvas, "CarDisplay", { 0.0f, 0.0f }, { 1.0f, 1.0f });
     view.Owner().AddComponent<engine::ui::CanvasGroup>();
 
+    // The wheel opens the panels, which are built after it to draw above it.
+    auto accessories = std::make_shared<engine::Ref<FrameUI>>();
+
     // Drawn bottom up: the wheel, the drawers, the configurator panel, the
     // corner buttons, then the bars at the top, whose drop-downs open over
     // everything else. The panel is made first for the entries that open
@@ -520,7 +557,7 @@ ARDisplayWindow& BuildCarView(engine::SceneObject& canvas, AppUIManager& ui, Cho
     auto& panel = BuildConfiguratorPanel(view.Owner());
     const std::vector<WheelEntry> entries {
         { "Configurator", "[RADIAL_CONFIGURATOR]", OnPanel(panel, false) },
-        { "Accessories", "[RADIAL_ACCESSORIES]", NotBuilt("The accessories panel") },
+        { "Accessories", "[RADIAL_ACCESSORIES]", TogglePanel(accessories) },
         { "SellingPoints", "[RADIAL_USP]", NotBuilt("The selling points") },
         { "DriverView", "[RADIAL_DRIVERVIEW]", OnController(ui, [](AppUIManager& c) {
               if (c.IsDriverView()) {
@@ -537,6 +574,8 @@ ARDisplayWindow& BuildCarView(engine::SceneObject& canvas, AppUIManager& ui, Cho
     panel.Owner().SetSiblingIndex(static_cast<int>(view.Owner().ChildCount()) - 1);
     BuildBar(view.Owner(), ui, catalogue);
     ui.versionMenu = &BuildVersionBar(view.Owner());
+    *accessories = &BuildAccessoriesPanel(view.Owner());
+    BuildNightDayButtons(view.Owner());
     auto& topMenu = BuildTopMenu(view.Owner(), ui, catalogue);
 
     // The window last: its creation step hides the view, and the parts of

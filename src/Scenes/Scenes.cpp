@@ -6,6 +6,7 @@
 
 #include "AppManagement/Analytics.h"
 #include "AppManagement/AppManager.h"
+#include "AppManagement/Outliner.h"
 #include "AppManagement/ProcessDeepLink.h"
 #include "AppManagement/SplashManager.h"
 #include "AppManagement/TranslationManager.h"
@@ -100,6 +101,7 @@ void BuildSplash(engine::Scene& scene)
     scene.Create("AppManager").AddComponent<AppManager>().isDevBuild = false;
     scene.Create("Analytics").AddComponent<Analytics>();
     scene.Create("TrunkData").AddComponent<TrunkData>().defaultTrunkUserObjects = BuiltInLuggage();
+    scene.Create("Outliner").AddComponent<Outliner>();
     scene.Create("DeepLink").AddComponent<ProcessDeepLink>();
     Scenes::UiKit::PointerInput(scene);
 

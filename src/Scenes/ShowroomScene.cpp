@@ -1,6 +1,7 @@
 #include "Scenes/ShowroomScene.h"
 
 #include "AppManagement/AppUIManager.h"
+#include "AppManagement/NightDayManager.h"
 #include "AppManagement/TranslationManager.h"
 #include "Interaction/ARViewPositionningManager.h"
 #include "Interaction/BGStudio.h"
@@ -38,6 +39,7 @@
 #include "engine/physics/PrimitiveColliders.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
 #include "engine/render/StudioStage.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -332,6 +334,14 @@ void BuildShowroom(engine::Scene& scene)
     // The orbit comes close and the seats are inside the car: 1 cm is 4 cm of a real car at this scale.
     studio.nearClipPlane = 0.01f;
     auto& camera = engine::StudioStage::Build(world, car, studio);
+    // Night dims the studio's lights; the day state is what the studio starts with.
+    auto& nightDay = scene.Create("NightDayManager").AddComponent<NightDayManager>();
+    for (const char* name : { "Key Light", "Fill Light", "Rim Light" }) {
+        if (auto* o = world.FindObject(name, true); o && o->GetComponent<engine::Light>()) {
+            nightDay.lights.push_back({ o->GetComponent<engine::Light>() });
+        }
+    }
+    nightDay.Init();
 
     // The view moves: the studio camera in the 3D studio, the content root otherwise.
     auto& views = scene.Create("ViewPositionning");
@@ -404,6 +414,8 @@ void BuildShowroom(engine::Scene& scene)
     catalogue.chooseVersionUI = ui.chooseVersionUI;
     catalogue.carConfiguratorMgr = &configurator;
     ui.carDisplay = &BuildCarView(canvasObject, ui, catalogue);
+    nightDay.nightButton = world.FindObject("NightButton", true);
+    nightDay.dayButton = world.FindObject("DayButton", true);
 
     auto& language = BuildLanguage(canvasObject);
     // The legal notice opens over the language screen.

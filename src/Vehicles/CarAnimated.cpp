@@ -2,7 +2,9 @@
 
 #include "AppManagement/AppManager.h"
 #include "BootOrganizer/TrunkManager.h"
+#include "Vehicles/CarAXSManager.h"
 #include "Vehicles/CarConfigurator.h"
+#include "Vehicles/ComponentRefs.h"
 
 #include "engine/core/StringUtil.h"
 #include "engine/anim/Animator.h"
@@ -22,20 +24,6 @@
 
 namespace {
 
-engine::Ref<engine::SceneObject> RefTo(const engine::ComponentData& fields, std::string_view field)
-{
-    return fields.HasRef(field) ? engine::Ref<engine::SceneObject>(fields.ResolveRef(field)) : engine::Ref<engine::SceneObject>();
-}
-
-std::vector<engine::Ref<engine::SceneObject>> RefsTo(const engine::ComponentData& fields, std::string_view field)
-{
-    std::vector<engine::Ref<engine::SceneObject>> out;
-    for (auto* object : fields.ResolveRefs(field)) {
-        out.emplace_back(object);
-    }
-    return out;
-}
-
 void SetActive(const engine::Ref<engine::SceneObject>& object, bool active)
 {
     if (auto* o = object.Get()) {
@@ -51,6 +39,8 @@ void CarAnimated::Register(engine::World& world)
     engine::Animator::Register(world);
     // A configurable car's model carries its configurator record too.
     CarConfigurator::Register(world);
+    // And its accessories.
+    CarAXSManager::Register(world);
     engine::ComponentRegistry::Of(world).Add("CarAnimated", &CarAnimated::FromData, &CarAnimated::Link);
 }
 
@@ -133,6 +123,9 @@ void CarAnimated::Link(engine::Component& component, const engine::ComponentData
     }
     if (auto* node = fields.HasRef("trunkManager") ? fields.ResolveRef("trunkManager") : nullptr) {
         car.trunkManager = node->GetComponent<TrunkManager>();
+    }
+    if (auto* node = fields.HasRef("carAXSManager") ? fields.ResolveRef("carAXSManager") : nullptr) {
+        car.carAXSManager = node->GetComponent<CarAXSManager>();
     }
 }
 
@@ -279,6 +272,21 @@ void CarAnimated::ActivateDriving(bool activate)
 void CarAnimated::SetNight(bool night)
 {
     nightMode = night;
+}
+
+void CarAnimated::ActivateAxs(int id, bool activate)
+{
+    auto* manager = carAXSManager.Get();
+    if (!manager) {
+        engine::Log::Warning("[CarAnimated] " + carId + ": no accessories to switch");
+        return;
+    }
+    if (!manager->IsValidId(id)) {
+        engine::Log::Warning("[CarAnimated] " + carId + ": accessory " + std::to_string(id) + " is outside the list of " +
+                             std::to_string(manager->axsList.size()) + "; ignored");
+        return;
+    }
+    manager->ActivateAxs(id, activate);
 }
 
 void CarAnimated::LaunchAnimation(const std::string& trigger)

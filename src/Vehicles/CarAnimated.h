@@ -22,6 +22,7 @@ class Material;
 class World;
 }
 class TrunkManager;
+class CarAXSManager;
 
 // The component at the root of every car model: the car's identity
 // (`carId`) and the hub through which the showroom reaches the car's parts
@@ -73,6 +74,10 @@ public:
     void SetNight(bool night);
     // Fires a trigger on the body animator.
     void LaunchAnimation(const std::string& trigger);
+    // Switches accessory `id` of the car's accessory manager on or off. The
+    // id may come from a paired device, so one outside the list is logged
+    // and ignored.
+    void ActivateAxs(int id, bool activate);
 
     // Identity and paint keys.
     std::string defaultColor;
@@ -89,6 +94,8 @@ public:
     SeatAnimators seatAnimators;
     // The boot organiser of this car.
     engine::Ref<TrunkManager> trunkManager;
+    // The accessories of this car.
+    engine::Ref<CarAXSManager> carAXSManager;
 
     // Driving.
     std::vector<engine::Ref<engine::SceneObject>> stopLights;

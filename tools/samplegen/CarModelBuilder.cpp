@@ -702,11 +702,19 @@ void CarModelBuilder::AddAccessories(int root)
     MeshBuilder::AddRoundedBox(rack.Part("Accessory_Black"), { 0.0f, 0.16f, 0.02f }, { 0.025f, 0.18f, 0.025f }, 0.01f, glm::quat(1, 0, 0, 0), 3);
     MeshBuilder::AddRoundedBox(rack.Part("Accessory_Black"), { 0.0f, -0.18f, 0.2f }, { 0.03f, 0.03f, 0.16f }, 0.01f, glm::quat(1, 0, 0, 0), 3);
     MeshBuilder::AddRoundedBox(rack.Part("Lamp_Rear"), { 0.0f, 0.04f, -0.21f }, { 0.5f, 0.02f, 0.015f }, 0.008f, glm::quat(1, 0, 0, 0), 2);
+    // Interior: rubber mats in the four footwells, just above the cabin floor.
+    MeshData mats;
+    mats.name = "AXS_FloorMats";
+    const float driverX = -d.width * 0.21f;
+    for (const float x : { driverX, -driverX })
+        for (const float z : { hipFrontZ + 0.42f, hipRearZ + 0.40f })
+            MeshBuilder::AddRoundedBox(mats.Part("Accessory_Black"), { x, cabinFloor + 0.012f, z }, { 0.2f, 0.008f, 0.17f }, 0.006f, glm::quat(1, 0, 0, 0), 2);
 
     struct Axs {
         std::string node;
         std::string key;
         std::string reference;
+        bool interior;
         MeshData* mesh;
         glm::vec3 pos;
         glm::vec3 viewOffset;
@@ -717,24 +725,29 @@ void CarModelBuilder::AddAccessories(int root)
     const std::string boxPath = "Accessories/AXS_RoofBox";
     const std::string rackPath = "Accessories/AXS_BikeRack";
     std::vector<Axs> list = {
-        { "AXS_RoofBars", "roofbars", "AXS-ROOFBARS", &bars, { 0.0f, 0.0f, roofMidZ }, { -2.6f, top + 1.4f, 2.2f }, nlohmann::json::object(),
+        { "AXS_RoofBars", "roofbars", "AXS-ROOFBARS", false, &bars, { 0.0f, 0.0f, roofMidZ }, { -2.6f, top + 1.4f, 2.2f }, nlohmann::json::object(),
           { { "axsToDesactivateAtEnd", { boxPath } } } },
         // The box sits on the bars: they come with it, and go off with it.
-        { "AXS_RoofBox", "roofbox", "AXS-ROOFBOX", &box, { 0.0f, 0.0f, roofMidZ - 0.05f }, { -2.8f, top + 1.5f, 2.4f }, nlohmann::json::object(),
-          { { "objsToActivate", { barsPath } } } },
+        // Box and rack together pass the car's load limit, so each one
+        // switches the other off.
+        { "AXS_RoofBox", "roofbox", "AXS-ROOFBOX", false, &box, { 0.0f, 0.0f, roofMidZ - 0.05f }, { -2.8f, top + 1.5f, 2.4f }, nlohmann::json::object(),
+          { { "objsToActivate", { barsPath } }, { "axsToDesactivateAtStart", { rackPath } } } },
         // The rack blocks the tailgate: close the boot before showing it.
-        { "AXS_BikeRack", "bikerack", "AXS-BIKERACK", &rack, { 0.0f, 0.62f, shape.Tail() - 0.34f }, { -1.9f, 0.7f, -2.8f },
-          { { "animations", nlohmann::json::array({ AnimationStep("CloseTrunk", { "Open" }, 5) }) } }, nlohmann::json::object() },
+        { "AXS_BikeRack", "bikerack", "AXS-BIKERACK", false, &rack, { 0.0f, 0.62f, shape.Tail() - 0.34f }, { -1.9f, 0.7f, -2.8f },
+          { { "animations", nlohmann::json::array({ AnimationStep("CloseTrunk", { "Open" }, 5) }) } }, { { "axsToDesactivateAtStart", { boxPath } } } },
+        { "AXS_FloorMats", "floormats", "AXS-FLOORMATS", true, &mats, glm::vec3(0.0f), { 0.25f, hipY + 0.75f, hipRearZ - 0.2f },
+          nlohmann::json::object(), nlohmann::json::object() },
     };
     accessoryPaths.clear();
     nlohmann::ordered_json axsSummary = nlohmann::ordered_json::array();
     for (auto& a : list) {
         const int node = gltf.AddNode(a.node, group, a.pos, glm::quat(1, 0, 0, 0), gltf.AddMesh(*a.mesh));
-        AddLookNode("View", node, a.viewOffset, glm::vec3(0.0f));
+        // Interior views look at the cabin floor between the seats.
+        AddLookNode("View", node, a.viewOffset, a.interior ? glm::vec3(0.0f, cabinFloor, 0.5f * (hipFrontZ + hipRearZ)) : glm::vec3(0.0f));
         const std::string path = "Accessories/" + a.node;
         accessoryPaths.push_back(path);
         nlohmann::json fields = { { "name", "axs_" + a.key + "_name" }, { "description", "axs_" + a.key + "_text" }, { "url", "" },
-                                  { "videoUrl", "" }, { "reference", a.reference }, { "isInterior", false }, { "activated", true },
+                                  { "videoUrl", "" }, { "reference", a.reference }, { "isInterior", a.interior }, { "activated", true },
                                   { "versionFilter", nlohmann::json::array() }, { "animations", nlohmann::json::array() },
                                   { "animationsAtEnd", nlohmann::json::array() } };
         fields.update(a.fields);

@@ -6,6 +6,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -389,13 +390,21 @@ TEST_F(SampleCars, SellingPointsAccessoriesAndTrunkVolume)
                 EXPECT_TRUE(usp["fields"].contains(f)) << path << " sets " << f;
         }
         const auto axs = Component(car.model, "", "CarAXSManager")["refs"]["axsList"];
-        EXPECT_GE(axs.size(), 2u) << "two or more accessories";
+        EXPECT_GE(axs.size(), 4u) << "four or more accessories";
+        bool interior = false, exterior = false, conflict = false, animated = false;
         for (const auto& path : axs) {
             const auto a = Component(car.model, path, "CarAXS");
             ASSERT_TRUE(a.is_object()) << path << " carries CarAXS";
             EXPECT_EQ(a["refs"]["obj"], path) << "the accessory node is the object switched";
             EXPECT_FALSE(a["fields"]["reference"].get<std::string>().empty()) << "offer code of the accessory";
+            (a["fields"]["isInterior"].get<bool>() ? interior : exterior) = true;
+            animated |= !a["fields"]["animations"].empty();
+            for (const auto& other : a["refs"].value("axsToDesactivateAtStart", nlohmann::json::array()))
+                conflict |= other != path && std::find(axs.begin(), axs.end(), other) != axs.end();
         }
+        EXPECT_TRUE(interior && exterior) << "accessories inside and outside the car";
+        EXPECT_TRUE(conflict) << "one accessory switches another listed one off";
+        EXPECT_TRUE(animated) << "one accessory fires an animation step";
 
         const auto volume = Component(car.model, "TrunkVolume", "TrunkVolume")["fields"];
         ASSERT_EQ(volume["vertices"].size(), 8u) << "eight corner points";

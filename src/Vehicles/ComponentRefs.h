@@ -1,0 +1,26 @@
+#pragma once
+
+#include "engine/assets/ComponentData.h"
+#include "engine/core/Ref.h"
+#include "engine/core/SceneObject.h"
+
+#include <string_view>
+#include <vector>
+
+// Handles to the nodes a model's component record names; an absent field
+// gives an empty handle or list.
+inline engine::Ref<engine::SceneObject> RefTo(const engine::ComponentData& fields, std::string_view field)
+{
+    return fields.HasRef(field) ? engine::Ref<engine::SceneObject>(fields.ResolveRef(field)) : engine::Ref<engine::SceneObject>();
+}
+
+inline std::vector<engine::Ref<engine::SceneObject>> RefsTo(const engine::ComponentData& fields, std::string_view field)
+{
+    std::vector<engine::Ref<engine::SceneObject>> out;
+    if (fields.HasRef(field)) {
+        for (auto* object : fields.ResolveRefs(field)) {
+            out.emplace_back(object);
+        }
+    }
+    return out;
+}
