@@ -3,6 +3,7 @@
 #include "AppManagement/AppManager.h"
 #include "BootOrganizer/TrunkManager.h"
 #include "Vehicles/CarConfigurator.h"
+#include "Vehicles/CarUSPManager.h"
 
 #include "engine/core/StringUtil.h"
 #include "engine/anim/Animator.h"
@@ -51,6 +52,8 @@ void CarAnimated::Register(engine::World& world)
     engine::Animator::Register(world);
     // A configurable car's model carries its configurator record too.
     CarConfigurator::Register(world);
+    // And its selling points.
+    CarUSPManager::Register(world);
     engine::ComponentRegistry::Of(world).Add("CarAnimated", &CarAnimated::FromData, &CarAnimated::Link);
 }
 
@@ -279,6 +282,13 @@ void CarAnimated::ActivateDriving(bool activate)
 void CarAnimated::SetNight(bool night)
 {
     nightMode = night;
+}
+
+void CarAnimated::ActivateUSP(int id, bool activate)
+{
+    if (auto* manager = carUSPManager.Get()) {
+        manager->ActivateUSP(id, activate);
+    }
 }
 
 void CarAnimated::LaunchAnimation(const std::string& trigger)

@@ -22,6 +22,7 @@ class Material;
 class World;
 }
 class TrunkManager;
+class CarUSPManager;
 
 // The component at the root of every car model: the car's identity
 // (`carId`) and the hub through which the showroom reaches the car's parts
@@ -73,6 +74,8 @@ public:
     void SetNight(bool night);
     // Fires a trigger on the body animator.
     void LaunchAnimation(const std::string& trigger);
+    // Opens one of the car's selling points (the paired device asks).
+    void ActivateUSP(int id, bool activate);
 
     // Identity and paint keys.
     std::string defaultColor;
@@ -89,6 +92,8 @@ public:
     SeatAnimators seatAnimators;
     // The boot organiser of this car.
     engine::Ref<TrunkManager> trunkManager;
+    // The car's selling points; set by the component itself.
+    engine::Ref<CarUSPManager> carUSPManager;
 
     // Driving.
     std::vector<engine::Ref<engine::SceneObject>> stopLights;
