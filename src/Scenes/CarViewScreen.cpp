@@ -523,7 +523,7 @@ InfoPopupManager& BuildSellingPointPopup(engine::SceneObject& view)
         return copy.Owner();
     };
 
-    auto& close = LabelledButton(object, "Close", "[BUTTON_CLOSE]", { 0.8f, 0.0f }, { 0.97f, 0.14f }, Paper, Ink);
+    auto& close = LabelledButton(object, "Close", "[BUTTON_CLOSE]", { 0.78f, 0.03f }, { 0.97f, 0.25f }, Paper, Ink);
     Bind(close, popup, &InfoPopupManager::AskClosePopup);
     return popup;
 }
@@ -533,10 +533,10 @@ InfoPopupManager& BuildSellingPointPopup(engine::SceneObject& view)
 // open or close their selling point.
 UspUI& BuildSellingPoints(engine::SceneObject& view, InfoPopupManager& popup)
 {
-    auto& strip = Panel(view, "SellingPoints", { 0.0f, 0.88f }, { 1.0f, 0.94f }, Shade);
+    auto& strip = Panel(view, "SellingPoints", { 0.0f, 0.86f }, { 1.0f, 0.95f }, Shade);
     auto& object = strip.Owner();
     auto& group = object.AddComponent<engine::ui::CanvasGroup>();
-    Caption(object, "Heading", 34.0f, Paper, TextAnchor::MiddleLeft, { 0.04f, 0.0f }, { 0.7f, 1.0f }).SetText("[RADIAL_USP]");
+    Label(object, "Heading", "[RADIAL_USP]", { 0.04f, 0.0f }, { 0.7f, 1.0f }).alignment = TextAnchor::MiddleLeft;
     auto& screen = object.AddComponent<UspUI>();
     screen.mainUI = &object;
     screen.mainCanvasGroup = &group;

@@ -67,6 +67,7 @@ void InfoPopupDrag::OnBeginDrag(engine::ui::PointerEventData& data)
         if (child && popup) {
             if (child->thumbnail && popup->descriptionImg) {
                 child->thumbnail->sprite = popup->descriptionImg->sprite;
+                child->thumbnail->Owner().SetActive(popup->descriptionImg->sprite.has_value());
             }
             if (child->title && popup->title) {
                 child->title->SetText(popup->title->text);

@@ -121,6 +121,8 @@ void InfoPopupManager::SetDescription(const std::string& value)
 void InfoPopupManager::SetPicture(std::optional<engine::ui::Sprite> picture)
 {
     if (descriptionImg) {
+        // A selling point without a picture leaves no empty frame.
+        descriptionImg->Owner().SetActive(picture.has_value());
         descriptionImg->sprite = std::move(picture);
     }
 }
