@@ -1,23 +1,68 @@
 #pragma once
 
-#include "engine/core/Component.h"
+#include "UI/ClickableItem.h"
 
-// A car hotspot the user taps. Other features may block it for a while:
-// each blocker adds one override and gives it back; the hotspot answers
-// taps only while none is held.
-class ClickableAction : public engine::Component {
+#include "engine/core/Event.h"
+#include "engine/core/Ref.h"
+
+#include <string>
+#include <vector>
+
+namespace engine {
+class SceneObject;
+}
+class CarAnimated;
+
+// A car hotspot that plays one of the car's animations when tapped: a door,
+// the boot. Which trigger fires depends on the body animator's current state
+// (a closed door opens, an open one closes); a tap in neither listed state
+// does nothing.
+//
+// The hotspot is inert for a second after creation and then accepts at most
+// one tap a second. Other features may block it for a while: each blocker
+// adds one override and gives it back; the hotspot answers taps only while
+// none is held.
+class ClickableAction : public ClickableItem {
 public:
-    void AddOverride() { ++overrides; }
+    void OnClick() override;
+
+    // Blockers.
+    void AddOverride() { ++overriders; }
     // Never below zero, so a stray give-back cannot unblock another's hold.
     void RemoveOverride()
     {
-        if (overrides > 0) {
-            --overrides;
+        if (overriders > 0) {
+            --overriders;
         }
     }
-    bool IsOverridden() const { return overrides > 0; }
-    int OverrideCount() const { return overrides; }
+    bool IsOverridden() const { return overriders > 0; }
+    int OverrideCount() const { return overriders; }
+    void Desactivate();
+
+    // The ring that pulses while it is shown.
+    engine::Ref<engine::SceneObject> circleOutline;
+    engine::Ref<CarAnimated> car;
+
+    // Triggers and the body animator states each is allowed in.
+    std::string firstClickTrigger;
+    std::vector<std::string> firstClickStatesToCheck;
+    std::string secondClickTrigger;
+    std::vector<std::string> secondClickStatesToCheck;
+    int animationLayerToCheck { 0 };
+
+    // Raised by every accepted tap, before the trigger is chosen.
+    engine::Event<> onClickEvent;
+
+    static constexpr float StartupDelay = 1.0f;
+    static constexpr float ClickDebounce = 1.0f;
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDisable() override { isContentsVisible = false; }
 
 private:
-    int overrides { 0 };
+    int overriders { 0 };
+    float startTime { 0.0f };
 };

@@ -9,6 +9,8 @@
 #include "UI/ARDisplayWindow.h"
 #include "UI/CarConfiguratorMenuUI.h"
 #include "UI/ChooseCarUI.h"
+#include "UI/InfoPopupDrag.h"
+#include "UI/InfoPopupManager.h"
 #include "UI/DiscoverMorePopup.h"
 #include "UI/MainMenu.h"
 #include "UI/MenuButton.h"
@@ -17,6 +19,8 @@
 #include "UI/SlidingMenu.h"
 #include "UI/TopMenu.h"
 #include "UI/TopMenuElement.h"
+#include "UI/USPMarker.h"
+#include "UI/UspUI.h"
 #include "UI/VersionIconUI.h"
 #include "UI/VersionMenu.h"
 
@@ -540,12 +544,84 @@ TopMenu& BuildTopMenu(engine::SceneObject& view, AppUIManager& ui, ChooseCarUI& 
     return menu;
 }
 
+
+// The selling-point popup: a sheet over the lower half with the title, the
+// text and the picture, paged by a horizontal swipe on its content, and a
+// tap on its close button. It starts hidden; the car's selling points fill it.
+InfoPopupManager& BuildSellingPointPopup(engine::SceneObject& view)
+{
+    auto& sheet = Panel(view, "SellingPointPopup", { 0.05f, 0.18f }, { 0.95f, 0.52f }, Sheet);
+    auto& object = sheet.Owner();
+    auto& group = object.AddComponent<engine::ui::CanvasGroup>();
+    group.alpha = 0.0f;
+    group.blocksRaycasts = false;
+    auto& popup = object.AddComponent<InfoPopupManager>();
+    popup.canvasGroup = &group;
+
+    auto& content = Stretched(object, "Content", { 0.0f, 0.0f }, { 1.0f, 1.0f }).Owner();
+    auto& contentGroup = content.AddComponent<engine::ui::CanvasGroup>();
+    // The swipe lands on a clear image that covers the sheet.
+    auto& area = content.AddComponent<engine::ui::Image>();
+    area.color = Color { 0.0f, 0.0f, 0.0f, 0.0f };
+    popup.title = &Caption(content, "Title", 40.0f, Accent, TextAnchor::MiddleLeft, { 0.05f, 0.78f }, { 0.95f, 0.95f });
+    popup.description = &Caption(content, "Description", 28.0f, Paper, TextAnchor::UpperLeft, { 0.05f, 0.08f }, { 0.6f, 0.74f });
+    auto& picture = Stretched(content, "Picture", { 0.64f, 0.1f }, { 0.95f, 0.74f }).Owner().AddComponent<engine::ui::Image>();
+    picture.raycastTarget = false;
+    popup.descriptionImg = &picture;
+
+    auto& drag = content.AddComponent<InfoPopupDrag>();
+    drag.infoPopupManager = &popup;
+    drag.mainContentCanvasGroup = &contentGroup;
+    drag.dragPercentToChangePage = 0.2f;
+    drag.popupTemplate = [](engine::SceneObject& parent) -> engine::SceneObject& {
+        auto& copy = Panel(parent, "PageCopy", { 0.05f, 0.18f }, { 0.95f, 0.52f }, Row);
+        copy.raycastTarget = false;
+        auto& parts = copy.Owner().AddComponent<InfoPopupDraggableChild>();
+        parts.title = &Caption(copy.Owner(), "Title", 40.0f, Accent, TextAnchor::MiddleLeft, { 0.05f, 0.78f }, { 0.95f, 0.95f });
+        parts.content = &Caption(copy.Owner(), "Description", 28.0f, Paper, TextAnchor::UpperLeft, { 0.05f, 0.08f }, { 0.6f, 0.74f });
+        auto& thumbnail = Stretched(copy.Owner(), "Picture", { 0.64f, 0.1f }, { 0.95f, 0.74f }).Owner().AddComponent<engine::ui::Image>();
+        thumbnail.raycastTarget = false;
+        parts.thumbnail = &thumbnail;
+        return copy.Owner();
+    };
+
+    auto& close = LabelledButton(object, "Close", "[BUTTON_CLOSE]", { 0.78f, 0.03f }, { 0.97f, 0.25f }, Paper, Ink);
+    Bind(close, popup, &InfoPopupManager::AskClosePopup);
+    return popup;
+}
+
+// The selling-point screen: a strip at the top with its close button; it
+// opens the popup and shows the car's markers, small labelled discs that
+// open or close their selling point.
+UspUI& BuildSellingPoints(engine::SceneObject& view, InfoPopupManager& popup)
+{
+    auto& strip = Panel(view, "SellingPoints", { 0.0f, 0.86f }, { 1.0f, 0.95f }, Shade);
+    auto& object = strip.Owner();
+    auto& group = object.AddComponent<engine::ui::CanvasGroup>();
+    Label(object, "Heading", "[RADIAL_USP]", { 0.04f, 0.0f }, { 0.7f, 1.0f }).alignment = TextAnchor::MiddleLeft;
+    auto& screen = object.AddComponent<UspUI>();
+    screen.mainUI = &object;
+    screen.mainCanvasGroup = &group;
+    screen.popup = &popup;
+    screen.infoPopupManager = &popup;
+    auto& close = LabelledButton(object, "Close", "[BUTTON_CLOSE]", { 0.78f, 0.1f }, { 0.97f, 0.9f }, Paper, Ink);
+    Bind(close, screen, &UspUI::Hide);
+    screen.uspMarkerTemplate = [](engine::SceneObject& car) -> engine::SceneObject& {
+        auto& marker = car.CreateChild("USPMarker");
+        marker.AddComponent<USPMarker>();
+        return marker;
+    };
+    return screen;
+}
+
 }
 
 ARDisplayWindow& BuildCarView(engine::SceneObject& canvas, AppUIManager& ui, ChooseCarUI& catalogue)
 {
     auto& view = Stretched(canvas, "CarDisplay", { 0.0f, 0.0f }, { 1.0f, 1.0f });
     view.Owner().AddComponent<engine::ui::CanvasGroup>();
+
+    auto& sellingPoints = BuildSellingPoints(view.Owner(), BuildSellingPointPopup(view.Owner()));
 
     // The wheel opens the panels, which are built after it to draw above it.
     auto accessories = std::make_shared<engine::Ref<FrameUI>>();
@@ -558,7 +634,11 @@ ARDisplayWindow& BuildCarView(engine::SceneObject& canvas, AppUIManager& ui, Cho
     const std::vector<WheelEntry> entries {
         { "Configurator", "[RADIAL_CONFIGURATOR]", OnPanel(panel, false) },
         { "Accessories", "[RADIAL_ACCESSORIES]", TogglePanel(accessories) },
-        { "SellingPoints", "[RADIAL_USP]", NotBuilt("The selling points") },
+        { "SellingPoints", "[RADIAL_USP]", [screen = engine::Ref<UspUI>(&sellingPoints)] {
+              if (auto* s = screen.Get()) {
+                  s->Show();
+              }
+          } },
         { "DriverView", "[RADIAL_DRIVERVIEW]", OnController(ui, [](AppUIManager& c) {
               if (c.IsDriverView()) {
                   c.NormalView();
@@ -577,6 +657,10 @@ ARDisplayWindow& BuildCarView(engine::SceneObject& canvas, AppUIManager& ui, Cho
     *accessories = &BuildAccessoriesPanel(view.Owner());
     BuildNightDayButtons(view.Owner());
     auto& topMenu = BuildTopMenu(view.Owner(), ui, catalogue);
+    // The popup and its screen over everything else.
+    for (auto* layer : { &sellingPoints.popup->Owner(), &sellingPoints.Owner() }) {
+        layer->SetSiblingIndex(static_cast<int>(view.Owner().ChildCount()) - 1);
+    }
 
     // The window last: its creation step hides the view, and the parts of
     // the view must take their own creation steps while it is still shown

@@ -5,6 +5,7 @@
 #include "Vehicles/CarAXSManager.h"
 #include "Vehicles/CarConfigurator.h"
 #include "Vehicles/ComponentRefs.h"
+#include "Vehicles/CarUSPManager.h"
 
 #include "engine/core/StringUtil.h"
 #include "engine/anim/Animator.h"
@@ -41,6 +42,8 @@ void CarAnimated::Register(engine::World& world)
     CarConfigurator::Register(world);
     // And its accessories.
     CarAXSManager::Register(world);
+    // And its selling points.
+    CarUSPManager::Register(world);
     engine::ComponentRegistry::Of(world).Add("CarAnimated", &CarAnimated::FromData, &CarAnimated::Link);
 }
 
@@ -287,6 +290,13 @@ void CarAnimated::ActivateAxs(int id, bool activate)
         return;
     }
     manager->ActivateAxs(id, activate);
+}
+
+void CarAnimated::ActivateUSP(int id, bool activate)
+{
+    if (auto* manager = carUSPManager.Get()) {
+        manager->ActivateUSP(id, activate);
+    }
 }
 
 void CarAnimated::LaunchAnimation(const std::string& trigger)

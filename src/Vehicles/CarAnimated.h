@@ -23,6 +23,7 @@ class World;
 }
 class TrunkManager;
 class CarAXSManager;
+class CarUSPManager;
 
 // The component at the root of every car model: the car's identity
 // (`carId`) and the hub through which the showroom reaches the car's parts
@@ -78,6 +79,8 @@ public:
     // id may come from a paired device, so one outside the list is logged
     // and ignored.
     void ActivateAxs(int id, bool activate);
+    // Opens one of the car's selling points (the paired device asks).
+    void ActivateUSP(int id, bool activate);
 
     // Identity and paint keys.
     std::string defaultColor;
@@ -96,6 +99,8 @@ public:
     engine::Ref<TrunkManager> trunkManager;
     // The accessories of this car.
     engine::Ref<CarAXSManager> carAXSManager;
+    // The car's selling points; set by the component itself.
+    engine::Ref<CarUSPManager> carUSPManager;
 
     // Driving.
     std::vector<engine::Ref<engine::SceneObject>> stopLights;

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/UiTypes.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+class ComponentData;
+class SceneObject;
+class World;
+}
+class CarAnimated;
+class InfoPopupManager;
+
+// One selling point of a car: what the popup shows, where on the car it is
+// and the car animations it plays when shown.
+struct CarUSP {
+    // A car trigger fired when the selling point is shown, only while the
+    // body animator's current state on `layer` is one of `statesToCheck`.
+    struct AnimationStep {
+        std::string trigger;
+        std::vector<std::string> statesToCheck;
+        int layer { 0 };
+    };
+
+    // Translation keys of the popup's title and text.
+    std::string name;
+    std::string description;
+    std::string videoURL;
+    std::optional<engine::ui::Sprite> img;
+    // The point on the car; its first child is the camera viewpoint.
+    engine::Ref<engine::SceneObject> target;
+    bool isInterior { false };
+    // Offered by the current version: takes part in paging and counting.
+    bool activated { true };
+    std::vector<AnimationStep> animations;
+    engine::Ref<engine::SceneObject> markerParent;
+};
+
+// The "CarUSP" record of a model node: one selling point, gathered by the
+// car's CarUSPManager from the nodes its record names.
+class CarUSPPoint : public engine::Component {
+public:
+    CarUSP usp;
+};
+
+// The car's selling points for its current version, and the owner of the
+// showroom's popup while one of them is shown: it moves the view to the
+// selling point, fills the popup and serves the popup's page requests.
+//
+// Pages wrap: SetPopup takes an index modulo the list's length, next and
+// previous skip selling points the version does not offer.
+class CarUSPManager : public engine::Component {
+public:
+    using USPChangeDelegate = engine::Event<int>;
+    // Per canonical version id (the cleaned, lower-cased label).
+    using UspByVersion = std::map<std::string, std::vector<CarUSP>>;
+
+    // Registers the model records "CarUSP" (fields `name`, `description`,
+    // `videoURL`, `isInterior`, `activated`, `animations` as records
+    // {animationToLaunch, animationStatesToCheck, animationLayerToCheck};
+    // reference `target`, the node itself when absent) and "CarUSPManager"
+    // (field `isDisabled`; references `usps`, the nodes holding the car's
+    // selling points in display order).
+    static void Register(engine::World& world);
+
+    // Versions.
+    // A version the map does not hold keeps the list there is.
+    void SetVersion(const std::string& versionId);
+    bool IsActivatedUSP() const;
+
+    // Opening.
+    // From a marker or the popup: tells the paired device, then opens.
+    void ActivateUSPFromExterior(int id, bool activate);
+    // From the paired device: an id outside the list is ignored (logged).
+    void ActivateUSP(int id, bool activate);
+
+    // Popup requests.
+    void NextPopup();
+    void PreviousPopup();
+    void ConfirmPopup();
+    int GetCurrentPopupId() const { return currentUSP; }
+    int GetPopupQuantity() const;
+    void SetPopupId(int id, bool setPosition);
+    void SetPopup(int id, bool setPosition);
+    void PopupClosed();
+
+    void Init(InfoPopupManager* newPopup);
+    InfoPopupManager* GetPopupManager() const;
+
+    USPChangeDelegate uspChangeDelegate;
+    std::vector<CarUSP> usps;
+    UspByVersion uspByVersions;
+    engine::Ref<InfoPopupManager> popup;
+    engine::Ref<CarAnimated> car;
+    int currentUSP { 0 };
+    int tempUSPId { 0 };
+    bool isDisabled { false };
+
+    // How long the camera flies before the popup is filled.
+    static constexpr float CameraMoveWait = 1.5f;
+    // In the 3D studio the camera stops this far under the viewpoint.
+    static constexpr float StudioDrop = 0.2f;
+
+protected:
+    void OnEnable() override;
+
+private:
+    static engine::Component* FromData(engine::SceneObject& object, const engine::ComponentData& fields);
+    static void Link(engine::Component& component, const engine::ComponentData& fields);
+    engine::Routine Opening(int id, bool activate);
+    void MoveCamera(int id);
+    void FillPopup(int id);
+    void LaunchAnimations(const CarUSP& usp);
+    // The first activated index after (step +1) or before (-1) the current one.
+    int NeighbourActivated(int step) const;
+
+    engine::ScopedConnection closeConnection_;
+};

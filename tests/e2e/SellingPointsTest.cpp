@@ -1,0 +1,68 @@
+#include "CatalogueScripts.h"
+#include "ContentServerProcess.h"
+#include "PlayerProcess.h"
+
+#include "engine/image/ImageCodec.h"
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* View = "MainCanvas/CarDisplay";
+
+// A car opened in the studio, its selling points opened from the wheel, a
+// swipe across the popup to the next one, then the popup closed; a
+// screenshot after each step.
+std::string Script(const fs::path& shots)
+{
+    auto shot = [&](const char* name) { return "screenshot " + (shots / (std::string(name) + ".png")).string() + "\n"; };
+    const std::string view = View;
+    const std::string entry = view + "/RadialMenu/Wheel/Items/SellingPoints/Visual";
+    return std::string(AcceptFirstRunScreens) + DownloadAndShowAster + shot("1-car")
+        + "wait-for " + view + "/RadialMenu/Open 10\ntap " + view + "/RadialMenu/Open\nwait 1\n"
+        + "expect-hit " + entry + "\ntap " + entry + "\nwait 3\n" + shot("2-selling-point")
+        // A swipe of 0.4 of the screen's width to the right, across the popup.
+        + "drag 190 126 450 126 0.6\nwait 3\n" + shot("3-next-selling-point")
+        + "expect-hit " + view + "/SellingPointPopup/Close\ntap " + view + "/SellingPointPopup/Close\nwait 1\n" + shot("4-closed");
+}
+
+}
+
+TEST(SellingPoints, TheWheelOpensThePopupAndASwipeShowsTheNextSellingPoint)
+{
+    const fs::path folder = fs::temp_directory_path() / ("vordi-e2e-usp-" + std::to_string(getpid()));
+    const fs::path shots = fs::path(VORDI_BINARY_DIR) / "e2e-screenshots" / "selling-points";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::remove_all(shots);
+    fs::create_directories(shots);
+
+    engine::testing::ContentServerProcess server;
+    const auto started = server.Start(fs::path(VORDI_BINARY_DIR) / "content/sample", folder / "requests.log", {});
+    ASSERT_TRUE(started.empty()) << started;
+    std::ofstream(folder / "usp.script") << Script(shots);
+    const auto run = RunPlayer({ "--headless", "--server", server.GetBaseUrl(), "--data-dir", (folder / "data").string(), "--region", "FR",
+                                   "--language", "en", "--size", "640x360", "--script", (folder / "usp.script").string() },
+        900);
+    server.Stop(SIGTERM);
+    fs::remove_all(folder);
+    ASSERT_EQ(run.exitCode, 0) << "the script runs to its end; otherwise it names the step and the widget that failed: " << run.output;
+    EXPECT_NE(run.output.find("[InfoPopupManager] Open popup"), std::string::npos) << "the wheel's entry opened the popup: " << run.output;
+    EXPECT_NE(run.output.find("[InfoPopupManager] Close popup"), std::string::npos) << "its close button closed it: " << run.output;
+
+    const char* names[] = { "1-car", "2-selling-point", "3-next-selling-point", "4-closed" };
+    for (const char* name : names) {
+        const auto image = engine::ImageCodec::Load(shots / (std::string(name) + ".png"));
+        ASSERT_TRUE(image) << name << " was written";
+    }
+    const auto first = engine::ImageCodec::Load(shots / "2-selling-point.png");
+    const auto next = engine::ImageCodec::Load(shots / "3-next-selling-point.png");
+    EXPECT_NE(first->pixels, next->pixels) << "the swipe shows another selling point";
+}
