@@ -513,7 +513,13 @@ TopMenu& BuildTopMenu(engine::SceneObject& view, AppUIManager& ui, ChooseCarUI& 
     entry("Config", "[TOPMENU_CONFIG]", &TopMenu::configElt, onMenu(&TopMenu::OpenConfiguratorUri));
     entry("Export", "[TOPMENU_EXPORT]", &TopMenu::exportElt, onMenu(&TopMenu::ExportPDF));
     entry("Share", "[TOPMENU_SHARE]", &TopMenu::shareElt, NotBuilt("The share panel"));
-    entry("Parameters", "[TOPMENU_PARAMETERS]", &TopMenu::parametersElt, NotBuilt("The settings screen"));
+    // Leaves the car view for the settings, which close onto the catalogue.
+    entry("Parameters", "[TOPMENU_PARAMETERS]", &TopMenu::parametersElt, OnController(ui, [](AppUIManager& c) {
+        c.CloseVisualization();
+        if (auto* settings = c.settingsUI.Get()) {
+            settings->SetActive(true);
+        }
+    }));
     entry("Trackers", "[TOPMENU_TRACKERS]", &TopMenu::trackersElt, NotBuilt("The tracker settings"));
 
     // The menu button opens the menu, and closes it when it is open.

@@ -5,6 +5,7 @@
 #include "UI/ChooseCarUI.h"
 #include "UI/ChooseVersionUI.h"
 #include "UI/DownloaderInfo.h"
+#include "UI/UpdateUI.h"
 
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
@@ -178,9 +179,15 @@ ChooseCarUI& BuildCatalogue(engine::SceneObject& canvas, engine::SceneObject* wa
 
     auto& update = Panel(content.Owner(), "UpdateApp", { 0.3f, 0.93f }, { 0.7f, 0.99f }, Accent);
     Label(update.Owner(), "Text", "[UPDATE_APP_AVAILABLE]", { 0.0f, 0.0f }, { 1.0f, 1.0f }).color = Ink;
+    // A tap sends the user to the store for the newer version.
+    Bind(update.Owner().AddComponent<engine::ui::Button>(), update.Owner().AddComponent<UpdateUI>(), &UpdateUI::UpdateLink);
     catalogue.updateAppUI = &update.Owner();
     update.Owner().SetActive(false);
     catalogue.waitingCatalogUI = waitingCatalog;
+
+    // The settings, at the top beside the headset icon; the showroom binds it.
+    auto& settings = LabelledButton(content.Owner(), "Settings", "[TOPMENU_PARAMETERS]", { 0.75f, 0.915f }, { 0.92f, 0.99f }, Ink, Card);
+    catalogue.settingsButton = &settings;
 
     // The progress of a download whose version chooser was closed under it.
     auto& strip = ProgressBar(content.Owner(), "Download", { 0.3f, 0.02f }, { 0.7f, 0.045f }, 28.0f);

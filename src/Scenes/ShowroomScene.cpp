@@ -22,6 +22,7 @@
 #include "UI/NotificationPopup.h"
 #include "UI/Selector.h"
 #include "UI/SelectorLine.h"
+#include "UI/SettingsUI.h"
 #include "Vehicles/CarConfiguratorManager.h"
 #include "Vehicles/CarsSpawner.h"
 #include "Vehicles/ColorsDictionnary.h"
@@ -50,6 +51,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/Switch.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 
@@ -180,6 +182,72 @@ LanguageUI& BuildLanguage(engine::SceneObject& canvas)
     for (int i = 0; i < TranslationManager::NbLanguage; ++i) {
         screen.languages.push_back(static_cast<TranslationManager::Language>(i));
     }
+    return screen;
+}
+
+// A caption and, at its end, a switch whose changes go to `handler` of the settings screen.
+engine::ui::Switch& SwitchRow(engine::SceneObject& parent, std::string name, std::string captionKey, float bottom, SettingsUI& screen,
+    void (SettingsUI::*handler)(bool))
+{
+    auto& row = Stretched(parent, std::move(name), { 0.2f, bottom }, { 0.8f, bottom + 0.09f });
+    auto& caption = Label(row.Owner(), "Caption", std::move(captionKey), { 0.0f, 0.0f }, { 0.78f, 1.0f });
+    caption.color = Paper;
+    caption.alignment = engine::ui::TextAnchor::MiddleLeft;
+    ShrinkToFit(caption, caption.fontSize, 22.0f);
+    auto& rect = Placed(row.Owner(), "Switch", { 1.0f, 0.5f }, { 1.0f, 0.5f }, { 0.0f, 0.0f }, { 168.0f, 84.0f });
+    rect.Owner().AddComponent<engine::ui::Image>();
+    auto& knobRect = Placed(rect.Owner(), "Knob", { 0.5f, 0.5f }, { 0.5f, 0.5f }, { 0.0f, 0.0f }, { 68.0f, 68.0f });
+    auto& knob = knobRect.Owner().AddComponent<engine::ui::Image>();
+    knob.sprite = Disc();
+    knob.color = Paper;
+    knob.raycastTarget = false;
+    auto& control = rect.Owner().AddComponent<engine::ui::Switch>();
+    control.knob = &knobRect;
+    control.knobOffX = -42.0f;
+    control.knobOnX = 42.0f;
+    control.offColor = Row;
+    control.onColor = Accent;
+    engine::Ref<SettingsUI> target(&screen);
+    control.onValueChanged.Add(&control, [target, handler](bool on) {
+        if (auto* s = target.Get()) {
+            (s->*handler)(on);
+        }
+    });
+    return control;
+}
+
+// The settings screen over the catalogue: the depth, music and (in development
+// builds) staging switches, the way to the language and legal screens, and the
+// download of every car with its counter. Hidden until opened.
+SettingsUI& BuildSettings(engine::SceneObject& canvas)
+{
+    auto& sheet = Panel(canvas, "SettingsUI", { 0.0f, 0.0f }, { 1.0f, 1.0f }, Sheet);
+    // Hidden before the screen is added: showing it is what counts as opening the settings.
+    sheet.Owner().SetActive(false);
+    auto& screen = sheet.Owner().AddComponent<SettingsUI>();
+    Label(sheet.Owner(), "Title", "[TOPMENU_PARAMETERS]", { 0.1f, 0.86f }, { 0.9f, 0.96f }).color = Paper;
+    screen.depthValueUI = &SwitchRow(sheet.Owner(), "DepthRow", "[SETTINGS_DEPTH]", 0.74f, screen, &SettingsUI::DepthChanged);
+    screen.musicValueUI = &SwitchRow(sheet.Owner(), "MusicRow", "[SETTINGS_MUSIC]", 0.63f, screen, &SettingsUI::MusicChanged);
+    auto& staging = SwitchRow(sheet.Owner(), "StagingRow", "[SETTINGS_STAGING]", 0.52f, screen, &SettingsUI::UseStagingChanged);
+    screen.stagingConfigsToggleSwitch = &staging;
+    screen.stagingConfigsToggleObject = staging.Owner().Parent();
+
+    auto& languages = LabelledButton(sheet.Owner(), "Languages", "[LANGUAGE_TITLE]", { 0.2f, 0.38f }, { 0.49f, 0.47f }, Row, Paper);
+    auto& legals = LabelledButton(sheet.Owner(), "Legals", "[LEGALS_TITLE]", { 0.51f, 0.38f }, { 0.8f, 0.47f }, Row, Paper);
+    Bind(languages, screen, &SettingsUI::OpenLanguages);
+    Bind(legals, screen, &SettingsUI::OpenLegals);
+
+    auto& download = LabelledButton(sheet.Owner(), "DownloadAll", "[SETTINGS_DOWNLOAD_ALL]", { 0.3f, 0.25f }, { 0.7f, 0.34f }, Accent, Ink);
+    Bind(download, screen, &SettingsUI::DownloadAllCars);
+    screen.downloadInfoUI = &Caption(sheet.Owner(), "Counter", 30.0f, Paper, engine::ui::TextAnchor::MiddleCenter, { 0.2f, 0.19f }, { 0.8f, 0.24f });
+    auto& track = Panel(sheet.Owner(), "Progress", { 0.3f, 0.165f }, { 0.7f, 0.18f }, Row);
+    track.raycastTarget = false;
+    auto& info = track.Owner().AddComponent<DownloaderInfo>();
+    info.slider = &FillBar(track.Owner(), Accent);
+    screen.downloaderInfo = &info;
+
+    auto& close = LabelledButton(sheet.Owner(), "Close", "[BUTTON_CLOSE]", { 0.38f, 0.04f }, { 0.62f, 0.13f }, Paper, Ink);
+    Bind(close, screen, &SettingsUI::Close);
     return screen;
 }
 
@@ -423,6 +491,24 @@ void BuildShowroom(engine::Scene& scene)
     language.legalsUI = &legals;
     ui.languagesUI = &language;
     ui.legalsUI = &legals;
+    // It gives way to the language and legal screens it opens, which close back to it.
+    auto& settings = BuildSettings(canvasObject);
+    settings.chooseCarUI = &catalogue;
+    settings.legalNoticies = &legals;
+    settings.languagesUI = &language;
+    language.settingsUI = &settings;
+    legals.settingsUI = &settings.Owner();
+    ui.settingsUI = &settings.Owner();
+    if (auto* button = catalogue.settingsButton.Get()) {
+        button->onClick.Add(button, [list = engine::Ref<ChooseCarUI>(&catalogue), screen = engine::Ref<SettingsUI>(&settings)] {
+            if (auto* l = list.Get()) {
+                l->Hide();
+            }
+            if (auto* s = screen.Get()) {
+                s->Owner().SetActive(true);
+            }
+        });
+    }
     // Made last, so it shows over every screen.
     ui.notificationPopup = &Notification(canvasObject);
 
