@@ -34,11 +34,6 @@ auto Each(const engine::ComponentData& data, std::string_view key, F read)
     return out;
 }
 
-std::vector<std::string> Strings(const engine::ComponentData& data, std::string_view key)
-{
-    return Each(data, key, [](const engine::ComponentData& e) { return e.AsString(); });
-}
-
 std::vector<int> Ints(const engine::ComponentData& data, std::string_view key)
 {
     return Each(data, key, [](const engine::ComponentData& e) { return e.AsInt(); });
@@ -120,7 +115,7 @@ TrunkDemo ReadDemo(const engine::ComponentData& data)
 
 CarTrunkDemoAnimation ReadAnimation(const engine::ComponentData& data)
 {
-    return { data.GetString("animationToLaunch"), Strings(data, "animationStatesToCheck"), data.GetInt("animationLayerToCheck") };
+    return ReadAnimationStep(data);
 }
 
 TrunkConfiguration ReadConfiguration(const engine::ComponentData& data)

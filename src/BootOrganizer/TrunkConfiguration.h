@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppManagement/SerializableDictionary.h"
+#include "Vehicles/AnimationStep.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/UiTypes.h"
@@ -64,13 +65,8 @@ struct SeatsDescription {
     const std::vector<SeatDescription>* Row(int row) const;
 };
 
-// One trigger, set on an animator only while that animator's layer is in
-// one of the listed states. An empty trigger does nothing.
-struct CarTrunkDemoAnimation {
-    std::string animationToLaunch;
-    std::vector<std::string> animationStatesToCheck;
-    int animationLayerToCheck { 0 };
-};
+// A demo's animation step: a trigger fired only from the listed states.
+using CarTrunkDemoAnimation = AnimationStep;
 
 // One accessory of a preset demo, posed in the demo parent's frame.
 struct TrunkDemoElt {

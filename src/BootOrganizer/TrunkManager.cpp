@@ -146,7 +146,7 @@ const SeatsDescription* TrunkManager::GetSeatsDescription() const
 
 bool TrunkManager::FireStep(engine::Animator* animator, const CarTrunkDemoAnimation& step, bool log)
 {
-    return FireAnimationStep(animator, step.animationToLaunch, step.animationStatesToCheck, step.animationLayerToCheck, log);
+    return FireAnimationStep(animator, step, log);
 }
 
 void TrunkManager::InitTrunkDisplay()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Vehicles/AnimationStep.h"
+
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
@@ -13,13 +15,8 @@ class Texture;
 }
 class ClickableAction;
 
-// One animation step of an accessory: the trigger fires only while the
-// animator's current state on the layer has one of the names.
-struct CarAXSAnimation {
-    std::string animationToLaunch;
-    std::vector<std::string> animationStatesToCheck;
-    int animationLayerToCheck { 0 };
-};
+// An accessory's animation step: a trigger fired only from the listed states.
+using CarAXSAnimation = AnimationStep;
 
 // One accessory of a car model: its object, what it shows and hides, the
 // accessories it switches off, its animation steps and the hotspot it

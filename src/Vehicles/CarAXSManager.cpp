@@ -39,15 +39,6 @@ std::vector<std::string> Strings(const engine::ComponentData& fields, std::strin
     return out;
 }
 
-std::vector<CarAXSAnimation> Steps(const engine::ComponentData& fields, std::string_view key)
-{
-    std::vector<CarAXSAnimation> out;
-    for (const auto& step : fields.GetArray(key)) {
-        out.push_back({ step.GetString("animationToLaunch"), Strings(step, "animationStatesToCheck"), step.GetInt("animationLayerToCheck") });
-    }
-    return out;
-}
-
 engine::Component* MakeRecord(engine::SceneObject& object, const engine::ComponentData& fields)
 {
     auto& record = object.AddComponent<CarAXSRecord>();
@@ -62,8 +53,8 @@ engine::Component* MakeRecord(engine::SceneObject& object, const engine::Compone
     a.activated = fields.GetBool("activated");
     a.unavailableCountries = Strings(fields, "unavailableCountries");
     a.versionFilter = Strings(fields, "versionFilter");
-    a.animations = Steps(fields, "animations");
-    a.animationsAtEnd = Steps(fields, "animationsAtEnd");
+    a.animations = ReadAnimationSteps(fields, "animations");
+    a.animationsAtEnd = ReadAnimationSteps(fields, "animationsAtEnd");
     a.obj = RefTo(fields, "obj");
     a.popupLinkTarget = RefTo(fields, "popupLinkTarget");
     a.cameraPosition = RefTo(fields, "cameraPosition");
@@ -196,18 +187,15 @@ bool CarAXSManager::FireSteps(const std::vector<CarAXSAnimation>& steps, bool lo
         if (!car) {
             break;
         }
-        if (auto* body = car->bodyAnimator.Get(); body && !step.animationToLaunch.empty()) {
-            auto state = body->GetCurrentAnimatorStateInfo(step.animationLayerToCheck);
-            if (std::any_of(step.animationStatesToCheck.begin(), step.animationStatesToCheck.end(), [&](const auto& n) { return state.IsName(n); })) {
-                // Through the car, which mirrors the trigger to a paired device.
-                car->LaunchAnimation(step.animationToLaunch);
-                engine::Log::Info("Launch Animation : " + step.animationToLaunch);
-                launched = true;
-            }
+        if (AnimationStepApplies(car->bodyAnimator.Get(), step)) {
+            // Through the car, which mirrors the trigger to a paired device.
+            car->LaunchAnimation(step.animationToLaunch);
+            engine::Log::Info("Launch Animation : " + step.animationToLaunch);
+            launched = true;
         }
         for (const auto& [seat, list] : car->seatAnimators) {
             for (const auto& animator : list.animators) {
-                launched |= FireAnimationStep(animator.Get(), step.animationToLaunch, step.animationStatesToCheck, step.animationLayerToCheck, logSeats);
+                launched |= FireAnimationStep(animator.Get(), step, logSeats);
             }
         }
     }

@@ -5,7 +5,7 @@
 #include "AppManagement/TranslationManager.h"
 #include "Interaction/ViewPositionningManager.h"
 #include "UI/InfoPopupManager.h"
-#include "Vehicles/AnimatorStates.h"
+#include "Vehicles/AnimationStep.h"
 #include "Vehicles/CarAnimated.h"
 #include "Vehicles/CarConfiguratorManager.h"
 
@@ -28,15 +28,7 @@ engine::Component* PointFromData(engine::SceneObject& object, const engine::Comp
     u.videoURL = fields.GetString("videoURL");
     u.isInterior = fields.GetBool("isInterior");
     u.activated = fields.GetBool("activated", true);
-    for (const auto& step : fields.GetArray("animations")) {
-        CarUSP::AnimationStep s;
-        s.trigger = step.GetString("animationToLaunch");
-        for (const auto& state : step.GetArray("animationStatesToCheck")) {
-            s.statesToCheck.push_back(state.AsString());
-        }
-        s.layer = step.GetInt("animationLayerToCheck");
-        u.animations.push_back(std::move(s));
-    }
+    u.animations = ReadAnimationSteps(fields, "animations");
     auto* target = fields.HasRef("target") ? fields.ResolveRef("target") : nullptr;
     u.target = target ? target : &object;
     return &point;
@@ -198,11 +190,11 @@ void CarUSPManager::LaunchAnimations(const CarUSP& usp)
         return;
     }
     for (const auto& step : usp.animations) {
-        if (step.trigger.empty() || !InOneOfStates(c->bodyAnimator.Get(), step.layer, step.statesToCheck)) {
+        if (!AnimationStepApplies(c->bodyAnimator.Get(), step)) {
             continue;
         }
-        c->LaunchAnimation(step.trigger);
-        engine::Log::Info("Launch Animation : " + step.trigger);
+        c->LaunchAnimation(step.animationToLaunch);
+        engine::Log::Info("Launch Animation : " + step.animationToLaunch);
     }
 }
 

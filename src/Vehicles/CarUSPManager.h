@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Vehicles/AnimationStep.h"
+
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
@@ -21,14 +23,6 @@ class InfoPopupManager;
 // One selling point of a car: what the popup shows, where on the car it is
 // and the car animations it plays when shown.
 struct CarUSP {
-    // A car trigger fired when the selling point is shown, only while the
-    // body animator's current state on `layer` is one of `statesToCheck`.
-    struct AnimationStep {
-        std::string trigger;
-        std::vector<std::string> statesToCheck;
-        int layer { 0 };
-    };
-
     // Translation keys of the popup's title and text.
     std::string name;
     std::string description;
@@ -39,6 +33,7 @@ struct CarUSP {
     bool isInterior { false };
     // Offered by the current version: takes part in paging and counting.
     bool activated { true };
+    // Car triggers fired when the point is shown, each from its states.
     std::vector<AnimationStep> animations;
     engine::Ref<engine::SceneObject> markerParent;
 };
