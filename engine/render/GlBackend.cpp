@@ -4,6 +4,7 @@
 // GL names, uploads and targets live in GlResources.
 
 #include "engine/render/GlResources.h"
+#include "engine/render/GlBloom.h"
 #include "engine/render/GlEnvironment.h"
 
 #include "engine/core/Log.h"
@@ -18,6 +19,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Outline.h"
+#include "engine/render/PostProcess.h"
 #include "engine/render/RenderRegistry.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RendererBackend.h"
@@ -65,6 +67,7 @@ public:
         screen_.reset();
         warmTarget_.reset();
         environment_.reset();
+        bloom_.reset();
         if (!res_) {
             return;
         }
@@ -110,6 +113,10 @@ public:
         }
         environment_ = std::make_unique<GlEnvironment>();
         if (!environment_->Init()) {
+            return false;
+        }
+        bloom_ = std::make_unique<GlBloom>();
+        if (!bloom_->Init()) {
             return false;
         }
         glGenVertexArrays(1, &emptyVao_);
@@ -472,6 +479,9 @@ private:
         Mat4 proj = cam.ProjectionMatrix();
         Mat4 viewProj = proj * view;
         Vec3 camPos = Vec3(glm::inverse(view)[3]);
+        // The camera's profile sets the exposure and curve of every lit draw
+        // below, and its bloom runs once the picture is resolved.
+        profile_ = PostProcessVolume::Of(cam);
 
         glBindFramebuffer(GL_FRAMEBUFFER, target->drawFbo);
         bool clearsColour = cam.clearFlags == CameraClearFlags::SolidColor || cam.clearFlags == CameraClearFlags::Skybox;
@@ -557,6 +567,12 @@ private:
             glBlitFramebuffer(x, y, x + w, y + h, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         }
         glDisable(GL_SCISSOR_TEST);
+        if (profile_) {
+            drawCalls_ += bloom_->Apply(*target, x, y, w, h, *profile_, emptyVao_);
+            glEnable(GL_DEPTH_TEST);
+            glEnable(GL_CULL_FACE);
+        }
+        profile_ = nullptr;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 
@@ -567,7 +583,8 @@ private:
         p.Set("uEnvGround", LinearRgb(s.environment.groundColor));
         p.Set("uEnvPanels", s.environment.studioPanels);
         p.Set("uEnvExposure", s.environment.exposure);
-        p.Set("uExposure", s.exposure);
+        p.Set("uExposure", s.exposure * (profile_ ? profile_->exposure : 1.0f));
+        p.Set("uToneMapper", profile_ && profile_->toneMapper == ToneMapper::Filmic ? 1 : 0);
     }
 
     void DrawSky(const Mat4& viewProj, Vec3 camPos, RenderSettings& settings)
@@ -959,6 +976,9 @@ private:
     std::unique_ptr<GlEnvironment> environment_;
     std::string version_;
     Program lit_, unlit_, ui_, sky_, depth_, outline_;
+    std::unique_ptr<GlBloom> bloom_;
+    // The post-processing profile of the camera being drawn, or null.
+    const PostProcessProfile* profile_ { nullptr };
     GLuint emptyVao_ { 0 }, streamVao_ { 0 }, streamVbo_ { 0 }, streamIbo_ { 0 };
     GLuint shadowTex_ { 0 }, shadowFbo_ { 0 };
     int shadowSize_ { 0 };

@@ -123,6 +123,9 @@ struct Program {
 // A fragment body without its own #version compiles after the shared
 // header and `fsPrelude`.
 bool LinkProgram(Program& p, const char* vs, const char* fs, const char* name, const char* fsPrelude = "");
+// An RGBA8 texture of the size, filtered linearly and clamped at its edges,
+// and a framebuffer drawing into it, left bound.
+void MakeColorFramebuffer(int width, int height, GLuint& texture, GLuint& fbo);
 Vec3 LinearRgb(Color c);
 Vec4 LinearRgba(Color c);
 

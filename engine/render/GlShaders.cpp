@@ -13,6 +13,8 @@ uniform vec3 uEnvGround;
 uniform float uEnvPanels;
 uniform float uEnvExposure;
 uniform float uExposure;
+// 0 the neutral curve, 1 the filmic one (a camera's post-processing profile).
+uniform int uToneMapper;
 
 const float PI = 3.14159265;
 
@@ -26,9 +28,17 @@ vec3 SafeNormalize(vec3 v, vec3 fallback) { float d = dot(v, v); return d > 1e-1
 // A neutral tone curve: linear up to a shoulder, so mid-tones keep their hue
 // and saturation; above it the peak is compressed with the hue kept, and only
 // the brightest colours drift toward white.
+vec3 FilmicCurve(vec3 x)
+{
+    // A fitted film response: a toe in the shadows and a long shoulder.
+    return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
+}
 vec3 ToneMap(vec3 color)
 {
     color = max(color * uExposure, vec3(0.0));
+    if (uToneMapper == 1) {
+        return FilmicCurve(color);
+    }
     const float startCompression = 0.8 - 0.04;
     const float desaturation = 0.15;
     float x = min(color.r, min(color.g, color.b));
@@ -727,6 +737,67 @@ void main()
         }
     }
     fragColor = vec4(sum / float(Count), 0.0, 1.0);
+}
+)";
+
+
+// Post-processing: a full-screen triangle, then the bloom's bright pass,
+// its separable blur and its additive composite. They work on displayed
+// (gamma) colours, which is what the camera's target holds.
+const char* const PostVertex = R"(#version 330 core
+out vec2 vUv;
+void main()
+{
+    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
+    vUv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const BloomBrightFragment = R"(#version 330 core
+in vec2 vUv;
+out vec4 fragColor;
+uniform sampler2D uSource;
+// The camera's rectangle in the source texture, as offset and size in UV.
+uniform vec4 uRect;
+uniform float uThreshold;
+void main()
+{
+    vec2 uv = uRect.xy + vUv * uRect.zw;
+    vec3 c = texture(uSource, uv).rgb;
+    float b = max(c.r, max(c.g, c.b));
+    // A soft knee, so that the glow grows in rather than switching on.
+    float knee = 0.1;
+    float w = clamp((b - uThreshold + knee) / (2.0 * knee), 0.0, 1.0);
+    float above = max(b - uThreshold, 0.0) + w * w * knee * 0.5;
+    fragColor = vec4(c * (above / max(b, 1e-4)), 1.0);
+}
+)";
+
+const char* const BloomBlurFragment = R"(#version 330 core
+in vec2 vUv;
+out vec4 fragColor;
+uniform sampler2D uSource;
+// One texel of the source along the blur's direction, times the radius.
+uniform vec2 uStep;
+void main()
+{
+    // Nine taps of a Gaussian through five bilinear fetches.
+    vec3 c = texture(uSource, vUv).rgb * 0.2270270;
+    c += (texture(uSource, vUv + uStep * 1.3846154).rgb + texture(uSource, vUv - uStep * 1.3846154).rgb) * 0.3162162;
+    c += (texture(uSource, vUv + uStep * 3.2307692).rgb + texture(uSource, vUv - uStep * 3.2307692).rgb) * 0.0702703;
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+const char* const BloomCompositeFragment = R"(#version 330 core
+in vec2 vUv;
+out vec4 fragColor;
+uniform sampler2D uSource;
+uniform float uIntensity;
+void main()
+{
+    fragColor = vec4(texture(uSource, vUv).rgb * uIntensity, 0.0);
 }
 )";
 

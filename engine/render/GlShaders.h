@@ -27,5 +27,9 @@ extern const char* const StudioRoomFragment;
 extern const char* const PrefilterFragment;
 extern const char* const IrradianceFragment;
 extern const char* const BrdfLutFragment;
+extern const char* const PostVertex;
+extern const char* const BloomBrightFragment;
+extern const char* const BloomBlurFragment;
+extern const char* const BloomCompositeFragment;
 
 }

@@ -56,5 +56,10 @@ void NightDayManager::SetNight(bool night)
     if (auto* car = app->currentCar.Get()) {
         car->SetNight(night);
     }
+    if (auto* camera = drivingCamera.Get()) {
+        if (auto* volume = camera->GetComponent<engine::PostProcessVolume>()) {
+            volume->profile = night ? drivingNightCameraProfile : drivingDayCameraProfile;
+        }
+    }
     settings.DynamicGIUpdateEnvironment();
 }

@@ -3,7 +3,9 @@
 #include "AppManagement/AppManager.h"
 #include "Vehicles/CarAnimated.h"
 
+#include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/PostProcess.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/testing/TestDriver.h"
 
@@ -68,6 +70,28 @@ TEST(NightDayManager, NightDimsEveryLightToATenthOfTheReflectionAndDayGivesThemB
     EXPECT_TRUE(Same(l.settings.ambientSkyColor, l.manager.ambiantColorDaySky)) << "the sky colour of the day";
     EXPECT_FALSE(l.car.nightMode) << "the car's night lamps go off";
     EXPECT_TRUE(!l.dayButton.ActiveSelf() && l.nightButton.ActiveSelf()) << "by day the night button shows";
+}
+
+// The driving camera's volume takes the night profile at night and the day
+// one by day; a driving camera without a volume is passed over.
+TEST(NightDayManager, TheDrivingCamerasVolumeTakesTheProfileOfTheTime)
+{
+    Lighting l;
+    auto night = std::make_shared<engine::PostProcessProfile>(engine::PostProcessProfile { .exposure = 0.4f, .bloomIntensity = 0.8f });
+    auto day = std::make_shared<engine::PostProcessProfile>(engine::PostProcessProfile { .exposure = 1.1f });
+    l.manager.drivingNightCameraProfile = night;
+    l.manager.drivingDayCameraProfile = day;
+    auto& camera = l.d.world.CreateObject("DrivingCamera").AddComponent<engine::Camera>();
+    l.manager.drivingCamera = &camera;
+
+    l.manager.SetNight(true);
+    EXPECT_TRUE(l.car.nightMode) << "a driving camera without a volume stops nothing";
+
+    auto& volume = camera.Owner().AddComponent<engine::PostProcessVolume>();
+    for (bool atNight : { true, false, true }) {
+        l.manager.SetNight(atNight);
+        EXPECT_EQ(volume.profile.get(), atNight ? night.get() : day.get()) << (atNight ? "the night profile at night" : "the day profile by day");
+    }
 }
 
 TEST(NightDayManager, WithoutTheApplicationStateNothingChanges)

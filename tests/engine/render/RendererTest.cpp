@@ -3,6 +3,7 @@
 #include "engine/image/ImageCodec.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Outline.h"
+#include "engine/render/PostProcess.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Texture2D.h"
@@ -436,6 +437,80 @@ TEST_F(RenderFixture, StudioPreviewIsWritten)
     EXPECT_TRUE(ImageCodec::WritePng(img, path)) << "the preview is written to " << path;
     if (const char* out = std::getenv("VORDI_RENDER_PREVIEW")) {
         EXPECT_TRUE(ImageCodec::WritePng(img, out)) << "the preview is written to " << out;
+    }
+}
+
+}
+
+namespace engine::testing {
+
+// A camera's post-processing profile: bloom spreads a bright patch's light
+// onto the dark around it, exposure and the tone curve change lit colours,
+// and a disabled volume or one with no profile changes nothing.
+TEST_F(RenderFixture, APostProcessingProfileShapesItsCamerasPicture)
+{
+    auto& cam = AddCamera({ 0, 0, -4 }, { 0, 0, 0 }, { 0, 0, 0, 1 });
+    AddSun({ 0.0f, 0.0f, 0.0f });
+    AddMesh("Patch", Mesh::Quad(1.0f), Solid("Unlit", { 1, 1, 1, 1 }));
+    AddMesh("Grey", Mesh::Cube(0.6f), Solid("Standard", { 0.5f, 0.5f, 0.5f, 1 }), { -2.3f, 0, 0 });
+    auto& volume = cam.Owner().AddComponent<PostProcessVolume>();
+
+    struct Look {
+        float halo; // just beside the patch
+        float far;  // a corner of the screen
+        float patch;
+        float grey;
+    };
+    auto look = [&] {
+        driver.Step();
+        Image img = Frame();
+        Vec3 edge = cam.WorldToScreenPoint({ 0.5f, 0, 0 });
+        Vec3 grey = cam.WorldToScreenPoint({ -2.3f, 0, -0.3f });
+        return Look { PixelAt(img, int(edge.x) + 3, H / 2).r, PixelAt(img, 0, H - 1).r, PixelAt(img, W / 2, H / 2).r, PixelAt(img, int(grey.x), int(grey.y)).g };
+    };
+    const Look plain = look();
+    EXPECT_LT(plain.halo, 0.02f) << "with no profile the dark beside the patch stays dark";
+
+    struct Case {
+        const char* name;
+        PostProcessProfile profile;
+        bool glows;
+        int greyOrder; // -1 darker than plain, 0 the same, 1 brighter
+    };
+    const Case cases[] {
+        { "bloom", { .bloomIntensity = 1.0f, .bloomThreshold = 0.5f }, true, 0 },
+        { "bloom over a threshold nothing reaches", { .bloomIntensity = 1.0f, .bloomThreshold = 1.0f }, false, 0 },
+        { "exposure doubled", { .exposure = 2.0f }, false, 1 },
+        { "exposure halved", { .exposure = 0.5f }, false, -1 },
+        { "filmic curve", { .toneMapper = ToneMapper::Filmic }, false, 1 },
+    };
+    for (const Case& c : cases) {
+        volume.profile = std::make_shared<PostProcessProfile>(c.profile);
+        const Look l = look();
+        if (c.glows) {
+            EXPECT_GT(l.halo, plain.halo + 0.05f) << c.name << ": the patch's light spreads beside it";
+        } else {
+            EXPECT_NEAR(l.halo, plain.halo, 0.01f) << c.name << ": nothing glows";
+        }
+        EXPECT_LT(l.far, 0.02f) << c.name << ": the far corner stays dark";
+        EXPECT_NEAR(l.patch, 1.0f, 0.01f) << c.name << ": the patch itself keeps its white";
+        const float d = l.grey - plain.grey;
+        if (c.greyOrder == 0) {
+            EXPECT_NEAR(d, 0.0f, 0.01f) << c.name << ": lit grey unchanged";
+        } else {
+            EXPECT_GT(d * float(c.greyOrder), 0.03f) << c.name << ": lit grey " << plain.grey << " -> " << l.grey;
+        }
+    }
+
+    volume.profile = std::make_shared<PostProcessProfile>(PostProcessProfile { .exposure = 2.0f, .bloomIntensity = 1.0f, .bloomThreshold = 0.5f });
+    for (const char* how : { "disabled", "without a profile" }) {
+        volume.SetEnabled(std::string(how) != "disabled");
+        if (volume.IsEnabled()) {
+            volume.profile.reset();
+        }
+        const Look l = look();
+        EXPECT_NEAR(l.halo, plain.halo, 0.01f) << "a volume " << how << " adds no glow";
+        EXPECT_NEAR(l.grey, plain.grey, 0.01f) << "a volume " << how << " keeps the exposure";
     }
 }
 
