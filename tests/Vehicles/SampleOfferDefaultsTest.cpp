@@ -87,6 +87,28 @@ TEST_P(SampleOfferDefaults, AreTheFirstValidChoicesOfTheOffer)
     }
     ASSERT_NE(chosen, nullptr) << carId << ": the model has the chosen wheel";
     EXPECT_TRUE(manager.CheckCarElement(chosen, true)) << carId << ": the chosen wheel's condition holds";
+
+    // Each upholstery the version sells shows its own seat covers and no
+    // other's; the cloth, the first, is the seats themselves.
+    const auto& upholsteries = car->configurator->upholsteries;
+    ASSERT_GE(upholsteries.size(), 2u) << carId << " has a second upholstery";
+    EXPECT_TRUE(upholsteries[0].objs.empty()) << carId << ": the cloth has no cover";
+    EXPECT_EQ(upholsteries[1].objs.size(), 4u) << carId << ": the second upholstery covers the four seats";
+    int shownAlone = 0;
+    for (const auto& sold : (*first)["upholsteries"]) {
+        const std::string code = sold["code"].get<std::string>();
+        manager.UpdateUpholstery(code);
+        for (const auto& u : upholsteries) {
+            for (const auto& cover : u.objs) {
+                ASSERT_NE(cover.Get(), nullptr) << carId << ": " << u.id << "'s covers are nodes of the model";
+                EXPECT_EQ(cover->ActiveSelf(), u.id == code) << carId << ": with " << code << ", " << cover->Name() << " of " << u.id;
+            }
+        }
+        shownAlone += code == upholsteries[1].id;
+    }
+    if (carId.find("Terran") != std::string::npos) {
+        EXPECT_EQ(shownAlone, 1) << "the Terran's first version sells its microsuede, so the covers were seen switched";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cars, SampleOfferDefaults, ::testing::Values(SampleCar { "Vordi_Terran_2025" }, SampleCar { "Vordi_Vela_Estate_2025" }),

@@ -118,6 +118,7 @@ std::vector<CarDesign> SampleCarDesigns()
     terran.configurator.sportWheelId = "TER_WHL_19";
     terran.configurator.sportWheelEquipment = "TER_EQ_ALLOY19";
     terran.configurator.upholsteryIds = { "TER_UPH_CLOTH", "TER_UPH_ALCANTARA" };
+    terran.configurator.upholsteryColors = { { 0.42f, 0.2f, 0.09f, 1.0f } };
     terran.configurator.packIds = { "TER_OPT_SPOILER", "TER_PACK_WINTER" };
     terran.configurator.spoilerPackId = "TER_OPT_SPOILER";
     terran.configurator.twoToneId = "TER_TWO_TONE_SAND";
@@ -167,6 +168,7 @@ std::vector<CarDesign> SampleCarDesigns()
     vela.configurator.sportWheelId = "VEL_WHL_18";
     vela.configurator.sportWheelEquipment = "VEL_EQ_ALLOY18";
     vela.configurator.upholsteryIds = { "VEL_UPH_CLOTH", "VEL_UPH_LEATHER" };
+    vela.configurator.upholsteryColors = { { 0.55f, 0.36f, 0.22f, 1.0f } };
     vela.configurator.packIds = { "VEL_OPT_SPOILER", "VEL_PACK_FAMILY" };
     vela.configurator.spoilerPackId = "VEL_OPT_SPOILER";
     vela.configurator.twoToneId = "VEL_TWO_TONE_BLACK";

@@ -24,6 +24,9 @@ struct ConfiguratorDesign {
     std::string wheelId, wheelEquipment;
     std::string sportWheelId, sportWheelEquipment;
     std::vector<std::string> upholsteryIds;
+    // The seat colour of each upholstery after the first, which is the
+    // interior's own cloth.
+    std::vector<glm::vec4> upholsteryColors;
     // Pack ids (offer equipment of type OPTION or PACK). The spoiler pack
     // also brings the spoiler into versions without the sport parts.
     std::vector<std::string> packIds;

@@ -267,6 +267,9 @@ void CarModelBuilder::AddMaterials()
     standard("Lamp_Stop", { 0.8f, 0.02f, 0.02f, 1.0f }, 0.1f, 0.2f, "", { 1.0f, 0.05f, 0.05f });
     standard("Accessory_Black", { 0.03f, 0.03f, 0.035f, 1.0f }, 0.3f, 0.45f, "");
     standard("Accessory_Box", { 0.09f, 0.09f, 0.1f, 1.0f }, 0.0f, 0.2f, "");
+    for (std::size_t i = 0; i < d.configurator.upholsteryColors.size(); ++i) {
+        standard("Upholstery_" + std::to_string(i + 1), d.configurator.upholsteryColors[i], 0.0f, 0.6f, "", glm::vec3(0.0f), true);
+    }
 
     GltfBuilder::MaterialDesc shadow;
     shadow.name = "Shadow";
@@ -531,13 +534,26 @@ void CarModelBuilder::AddInterior(int root)
     const int interiorNode = gltf.AddNode("Interior", root, glm::vec3(0.0f), glm::quat(1, 0, 0, 0), gltf.AddMesh(interior));
 
     // One seat mesh, placed at each hip point.
-    MeshData seat;
-    seat.name = "Seat";
-    Primitive& cloth = seat.Part("Interior");
-    MeshBuilder::AddRoundedBox(cloth, { 0.0f, -0.06f, 0.16f }, { 0.24f, 0.07f, 0.25f }, 0.05f);
-    MeshBuilder::AddRoundedBox(cloth, { 0.0f, 0.30f, -0.13f }, { 0.24f, 0.32f, 0.07f }, 0.05f, Pitch(-12.0f));
-    MeshBuilder::AddRoundedBox(cloth, { 0.0f, 0.70f, -0.21f }, { 0.13f, 0.09f, 0.06f }, 0.04f, Pitch(-12.0f));
-    const int seatMesh = gltf.AddMesh(seat);
+    // Each further upholstery is a cover over the cloth, a little larger,
+    // that its choice shows. The covers have square edges, which enclose the
+    // rounded cloth everywhere and keep the models within their triangle budget.
+    auto seatMeshOf = [&](const std::string& material, float grow) {
+        MeshData seat;
+        seat.name = material == "Interior" ? "Seat" : "Seat_" + material;
+        Primitive& cover = seat.Part(material);
+        const bool cloth = grow == 0.0f;
+        const int segments = cloth ? 6 : 1;
+        MeshBuilder::AddRoundedBox(cover, { 0.0f, -0.06f, 0.16f }, glm::vec3(0.24f, 0.07f, 0.25f) + grow, cloth ? 0.05f : 0.0f, glm::quat(1, 0, 0, 0), segments);
+        MeshBuilder::AddRoundedBox(cover, { 0.0f, 0.30f, -0.13f }, glm::vec3(0.24f, 0.32f, 0.07f) + grow, cloth ? 0.05f : 0.0f, Pitch(-12.0f), segments);
+        MeshBuilder::AddRoundedBox(cover, { 0.0f, 0.70f, -0.21f }, glm::vec3(0.13f, 0.09f, 0.06f) + grow, cloth ? 0.04f : 0.0f, Pitch(-12.0f), segments);
+        return gltf.AddMesh(seat);
+    };
+    const int seatMesh = seatMeshOf("Interior", 0.0f);
+    std::vector<int> trimMeshes;
+    for (std::size_t i = 0; i < d.configurator.upholsteryColors.size(); ++i) {
+        trimMeshes.push_back(seatMeshOf("Upholstery_" + std::to_string(i + 1), 0.004f));
+    }
+    upholsteryPaths.assign(trimMeshes.size() + 1, {});
     struct SeatPlace {
         const char* seat;
         const char* pose;
@@ -552,6 +568,11 @@ void CarModelBuilder::AddInterior(int root)
     seatPosePaths.clear();
     for (const auto& s : seats) {
         const int node = gltf.AddNode(s.seat, interiorNode, { s.x, hipY, s.z }, glm::quat(1, 0, 0, 0), seatMesh);
+        for (std::size_t i = 0; i < trimMeshes.size(); ++i) {
+            const std::string trim = "Trim_" + std::to_string(i + 1);
+            gltf.AddNode(trim, node, glm::vec3(0.0f), glm::quat(1, 0, 0, 0), trimMeshes[i]);
+            upholsteryPaths[i + 1].push_back(std::string("Interior/") + s.seat + "/" + trim);
+        }
         // Eye of a seated adult, looking ahead and a little down.
         gltf.AddNode(s.pose, node, { 0.0f, 0.66f, -0.10f }, Pitch(6.0f));
         seatPosePaths.push_back(std::string("Interior/") + s.seat + "/" + s.pose);
@@ -856,7 +877,7 @@ nlohmann::json CarModelBuilder::ConfiguratorComponent() const
     nlohmann::json upholsteries = nlohmann::json::array();
     for (std::size_t i = 0; i < c.upholsteryIds.size(); ++i) {
         auto u = element(c.upholsteryIds[i], inVersions(i == 0 ? plain : sporty));
-        u["objs"] = nlohmann::json::array();
+        u["objs"] = i < upholsteryPaths.size() ? nlohmann::json(upholsteryPaths[i]) : nlohmann::json::array();
         upholsteries.push_back(u);
     }
 

@@ -88,6 +88,8 @@ private:
     };
     std::vector<Opening> openings;
     std::vector<std::string> seatPosePaths;
+    // Per upholstery, the seat trims it shows (none for the first, the cloth).
+    std::vector<std::vector<std::string>> upholsteryPaths;
     std::vector<std::string> hotspotPaths;
     std::vector<std::string> accessoryPaths;
     std::vector<std::string> rimPaths, sportRimPaths;
