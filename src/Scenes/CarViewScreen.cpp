@@ -106,12 +106,13 @@ std::function<void()> TogglePanel(std::shared_ptr<engine::Ref<FrameUI>> panel)
     };
 }
 
-// The night and day buttons at the left edge: by day the night one shows,
-// by night the day one. The scene's lighting manager switches them.
+// The night and day buttons in the top right corner, clear of the panels
+// that open at the left and the drawers at the right: by day the night one
+// shows, by night the day one. The scene's lighting manager switches them.
 void BuildNightDayButtons(engine::SceneObject& view)
 {
     for (const bool night : { true, false }) {
-        auto& rect = Placed(view, night ? "NightButton" : "DayButton", { 0.0f, 0.5f }, { 0.0f, 0.5f }, { 24.0f, 0.0f }, { 170.0f, 80.0f });
+        auto& rect = Placed(view, night ? "NightButton" : "DayButton", { 1.0f, 1.0f }, { 1.0f, 1.0f }, { -24.0f, -24.0f }, { 170.0f, 80.0f });
         auto& button = LabelledButton(rect.Owner(), "Button", night ? "[BUTTON_NIGHT]" : "[BUTTON_DAY]", { 0.0f, 0.0f }, { 1.0f, 1.0f }, Row, Paper);
         button.onClick.Add(&button, [night] {
             if (auto* manager = NightDayManager::instance()) {

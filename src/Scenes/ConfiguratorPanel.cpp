@@ -173,7 +173,8 @@ CarConfiguratorMenuUI& BuildConfiguratorPanel(engine::SceneObject& view)
     auto& close = LabelledButton(content.Owner(), "Close", "[BUTTON_CLOSE]", { 0.5f, 0.0f }, { 0.5f, 0.0f }, Paper, Ink);
     auto* closeRect = close.GetComponent<RectTransform>();
     closeRect->SetPivot({ 0.5f, 0.0f });
-    closeRect->SetSizeDelta({ 240.0f, 70.0f });
+    // A finger's height even on a small landscape phone.
+    closeRect->SetSizeDelta({ 240.0f, 84.0f });
     closeRect->SetAnchoredPosition({ 0.0f, 16.0f });
     Bind(close, panel, &CarConfiguratorMenuUI::Hide);
 
