@@ -137,14 +137,14 @@ void Connection::ProcessReadyRead()
 
     if (state_ == ConnectionState::WaitingForGreeting) {
         reader_.DropUnmarked(Now());
-        auto type = reader_.PendingType();
-        if (!type) {
+        if (reader_.Buffered() < FrameReader::HeadSize) {
             if (open) {
                 SendGreetingMessage();
             }
             return;
         }
-        if (*type != DataType::Greeting) {
+        // A wrong first frame is refused on its head, without waiting for its body.
+        if (auto type = reader_.PendingType(); type && *type != DataType::Greeting) {
             Close("first frame is not a greeting");
             return;
         }

@@ -143,6 +143,7 @@ TEST_F(ConnectionTest, FramingFaultsCloseTheLink)
     const Case cases[] = {
         { "a message before any greeting", false, FrameReader::BuildFrame(ND::DataType::Message, Bytes { 7, 0, 0, 0 }) },
         { "a size field of 2,000,000, without waiting for its body", true, hugeHead },
+        { "a first head of 2,000,000 bytes, before any greeting", false, hugeHead },
     };
     for (const auto& c : cases) {
         Link fresh;
