@@ -89,6 +89,7 @@ struct PingData {
 
 struct OptionData {
     int32_t option { 0 };
+    int32_t padding { 0 };
     double value { 0 };
 };
 
@@ -137,6 +138,7 @@ struct DMXRGBWAUVData {
     uint8_t white { 0 };
     uint8_t amber { 0 };
     uint8_t uv { 0 };
+    uint8_t padding[2] {};
 };
 
 struct UpdateSensorData {
@@ -155,6 +157,7 @@ struct SessionData {
     char scene[256] {};
     int32_t price { 0 };
     int32_t nbPlayers { 0 };
+    int32_t padding { 0 };
     // OLE Automation date: days since 30 December 1899, the fraction is the time of day.
     double date { 0 };
 };

@@ -72,7 +72,7 @@ TEST_F(ControlCentreClientTest, OptionsStayUntilAcknowledged)
 {
     std::pair<int, double> received;
     client->newOption.Add([&](int option, double value) { received = { option, value }; });
-    client->Decode("CC", ND::BuildMessage(ND::MessageType::Option, ND::OptionData { 3, 0.5 }));
+    client->Decode("CC", ND::BuildMessage(ND::MessageType::Option, ND::OptionData { .option = 3, .value = 0.5 }));
     EXPECT_EQ(client->currentOption.load(), 3) << "the option id is kept";
     EXPECT_EQ(client->currentOptionValue.load(), 0.5) << "the option value is kept";
     EXPECT_EQ(received, (std::pair<int, double> { 3, 0.5 })) << "the event carries option and value";

@@ -83,7 +83,7 @@ TEST_F(ControlCentreLinkTest, FindsTheStandInGreetsAndDeliversItsMessagesToTheHu
     body.bodyData.Head = { 0.3f, 1.7f, -1.5f, 1.0f };
     standIn.Script({
         MessageFrame(ND::MessageType::Coin, ND::CoinData { 2, 1 }),
-        MessageFrame(ND::MessageType::Option, ND::OptionData { 2, 0.25 }),
+        MessageFrame(ND::MessageType::Option, ND::OptionData { .option = 2, .value = 0.25 }),
         MessageFrame(ND::MessageType::Body, body),
     });
     Attach("");

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using Orvalis::Game;
@@ -30,22 +32,22 @@ TEST_F(GameTest, OperationsMoveTheStateAndRaiseTheirDelegate)
 {
     EXPECT_EQ(game.GetState(), Game::GameState::INTRO) << "a started game is in its intro";
     struct Case {
-        void (Game::*operation)();
+        std::function<void(Game&)> operation;
         Game::GameState state;
         const char* raises;
     };
     const Case cases[] = {
-        { &Game::EndIntro, Game::GameState::RUN, "runGame" },
-        { &Game::EndCredit, Game::GameState::CONTINUE, "displayContinue" },
-        { &Game::Continue, Game::GameState::RUN, "runGame" },
-        { &Game::EndCredit, Game::GameState::CONTINUE, "displayContinue" },
-        { &Game::StopGame, Game::GameState::CONCLUSION, "stopGame" },
-        { &Game::EndConclusion, Game::GameState::END, "" },
-        { &Game::EndIntro, Game::GameState::RUN, "runGame" },
+        { [](Game& g) { g.EndIntro(); }, Game::GameState::RUN, "runGame" },
+        { [](Game& g) { g.EndCredit(); }, Game::GameState::CONTINUE, "displayContinue" },
+        { [](Game& g) { g.Continue(); }, Game::GameState::RUN, "runGame" },
+        { [](Game& g) { g.EndCredit(); }, Game::GameState::CONTINUE, "displayContinue" },
+        { [](Game& g) { g.StopGame(); }, Game::GameState::CONCLUSION, "stopGame" },
+        { [](Game& g) { g.EndConclusion(); }, Game::GameState::END, "" },
+        { [](Game& g) { g.EndIntro(); }, Game::GameState::RUN, "runGame" },
     };
     for (const auto& c : cases) {
         raised.clear();
-        (game.*c.operation)();
+        c.operation(game);
         EXPECT_EQ(game.GetState(), c.state) << "the state after the step towards " << Game::StateName(c.state);
         EXPECT_EQ(raised, c.raises[0] ? std::vector<std::string> { c.raises } : std::vector<std::string> {})
             << "the delegate raised on entering " << Game::StateName(c.state);

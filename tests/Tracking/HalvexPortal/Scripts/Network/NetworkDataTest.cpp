@@ -40,7 +40,9 @@ TEST(NetworkDataTest, RecordsAndFramesHaveTheirWireBytes)
                 return Bytes(bytes.begin() + 528, bytes.end());
             }(),
             { 0, 0, 0, 0, 0, 0, 0xF8, 0x3F } },
-        { "DMX white lies before amber",
+        { "an option's value lies at offset 8 after zeros",
+            ND::getBytesFromData(ND::OptionData { .option = 3, .value = 0.5 }), { 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xE0, 0x3F } },
+        { "DMX white lies before amber, then two zero bytes",
             ND::getBytesFromData(ND::DMXRGBWAUVData { 9, 1, 2, 3, 4, 5, 6 }), { 9, 0, 0, 0, 1, 2, 3, 4, 5, 6, 0, 0 } },
     };
     for (const auto& c : cases) {
