@@ -244,3 +244,25 @@ TEST_F(ThirdPersonTest, ThirdPersonOnThenOffRestoresEverything)
     EXPECT_EQ(rig.plugin->GetCyclopLeftEyeObject()->GetTransform().LocalPosition(), leftEye) << "the eye is back where it was";
     EXPECT_NEAR(glm::distance(Cyclop().GetTransform().Position(), rig.head.GetTransform().Position()), 0.0f, 1e-5f) << "the cyclop follows the head again";
 }
+
+TEST_F(SplitScreenTest, TwoPlayerObjectsShowTogetherOnlyWhileSplitAndUnsplitTheirPlugins)
+{
+    auto& manager = d.world.CreateObject("Split").AddComponent<Orvalis::SplitScreenManager>();
+    manager.PortalPlayer1 = &rigs[0]->root;
+    manager.PortalPlayer2 = &rigs[1]->root;
+    manager.key = Key::P;
+    d.Step();
+    EXPECT_FALSE(rigs[1]->root.ActiveSelf()) << "unsplit, the second player's portal is hidden";
+
+    d.PressKey(Key::P);
+    d.Step();
+    EXPECT_TRUE(manager.isSplitScreen) << "the key splits";
+    EXPECT_TRUE(rigs[1]->root.ActiveSelf()) << "both players' portals show";
+
+    rigs[0]->plugin->SetSplitScreenMode(0, 2);
+    d.PressKey(Key::P);
+    d.Step();
+    EXPECT_FALSE(manager.isSplitScreen) << "the key unsplits";
+    EXPECT_FALSE(rigs[0]->plugin->IsRunningSplitScreenMode()) << "the first player's plugin hears it";
+    EXPECT_FALSE(rigs[1]->root.ActiveSelf()) << "the second player's portal is hidden again";
+}
