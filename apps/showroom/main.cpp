@@ -5,6 +5,7 @@
 
 #include "AppManagement/SoundBankManager.h"
 #include "Scenes/Scenes.h"
+#include "engine/platform/CommandLine.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/World.h"
@@ -99,6 +100,7 @@ int main(int argc, char** argv)
     world.MakeCurrent();
     world.SetDataFolder(options->dataDir.empty() ? engine::Paths::DefaultDataFolder() : options->dataDir);
     engine::Runtime runtime(world);
+    engine::CommandLine::Of(world).arguments.assign(argv, argv + argc);
 
     std::unique_ptr<engine::SdlWindow> window;
     if (!options->headless) {

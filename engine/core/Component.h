@@ -86,6 +86,9 @@ protected:
     virtual void FixedUpdate() { unusedSteps_ |= FixedStepBit; }
     virtual void Update() { unusedSteps_ |= FrameStepBit; }
     virtual void LateUpdate() { unusedSteps_ |= LateStepBit; }
+    // Just before a camera on this object culls and draws, each time it
+    // renders (see engine/render/RenderPipeline.h); only on enabled components.
+    virtual void OnPreCull() { }
     virtual void OnDisable() { }
     virtual void OnDestroy() { }
 
@@ -94,6 +97,7 @@ private:
     friend class World;
     friend class Runtime;
     friend class RoutineScheduler;
+    friend class RenderPipeline;
 
     RoutineHandle StartRoutine(std::coroutine_handle<> handle, detail::RoutinePromiseBase& promise);
     // OnEnable (with its registration and queued Start) and OnDisable, each at most once in turn.

@@ -43,6 +43,18 @@ Mat4 Camera::WorldToCameraMatrix() const
     return glm::inverse(Math::TRS(t.Position(), t.Rotation(), Vec3(1.0f)));
 }
 
+Mat4 Camera::GetStereoViewMatrix(StereoscopicEye eye) const
+{
+    const auto& m = stereoView_[EyeIndex(eye)];
+    return m ? *m : WorldToCameraMatrix();
+}
+
+Mat4 Camera::GetStereoProjectionMatrix(StereoscopicEye eye) const
+{
+    const auto& m = stereoProjection_[EyeIndex(eye)];
+    return m ? *m : ProjectionMatrix();
+}
+
 float Camera::Aspect() const
 {
     if (customAspect_) {
@@ -120,6 +132,31 @@ Ray Camera::ScreenPointToRay(Vec2 screen) const
 {
     Vec4 r = PixelRect();
     return ViewportPointToRay({ r.z > 0 ? (screen.x - r.x) / r.z : 0.0f, r.w > 0 ? (screen.y - r.y) / r.w : 0.0f });
+}
+
+void Camera::CopySettingsFrom(const Camera& other)
+{
+    fieldOfView = other.fieldOfView;
+    nearClipPlane = other.nearClipPlane;
+    farClipPlane = other.farClipPlane;
+    orthographic = other.orthographic;
+    orthographicSize = other.orthographicSize;
+    rect = other.rect;
+    targetDisplay = other.targetDisplay;
+    targetTexture = other.targetTexture;
+    depth = other.depth;
+    clearFlags = other.clearFlags;
+    backgroundColor = other.backgroundColor;
+    cullingMask = other.cullingMask;
+    compositeMaterial = other.compositeMaterial;
+    stereoTargetEye = other.stereoTargetEye;
+    for (int i = 0; i < 2; ++i) {
+        stereoView_[i] = other.stereoView_[i];
+        stereoProjection_[i] = other.stereoProjection_[i];
+    }
+    customProjection_ = other.customProjection_;
+    customView_ = other.customView_;
+    customAspect_ = other.customAspect_;
 }
 
 Camera* Camera::Main(World& world)

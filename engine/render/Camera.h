@@ -3,6 +3,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/render/Color.h"
+#include "engine/render/Material.h"
 #include "engine/render/Ray.h"
 #include "engine/render/RenderTexture.h"
 
@@ -13,6 +14,8 @@
 namespace engine {
 
 enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
+enum class StereoscopicEye { Left, Right };
+enum class StereoTargetEyeMask { None, Left, Right, Both };
 
 // A part of the target as fractions 0..1 from its bottom-left corner.
 struct ViewportRect {
@@ -50,6 +53,11 @@ public:
     CameraClearFlags clearFlags { CameraClearFlags::Skybox };
     Color backgroundColor { 0.19f, 0.30f, 0.47f, 0.0f };
 
+    // A composite pass: when set, the camera draws no scene but fills its
+    // viewport with this material over the whole rect (shader "Anaglyph":
+    // two eye textures mixed into red and cyan, see GlShaders.cpp).
+    std::shared_ptr<Material> compositeMaterial;
+
     // Layers drawn: bit n stands for layer n.
     unsigned cullingMask { 0xFFFFFFFFu };
 
@@ -65,6 +73,18 @@ public:
     Mat4 CameraToWorldMatrix() const { return glm::inverse(WorldToCameraMatrix()); }
     // Projection x view.
     Mat4 ViewProjectionMatrix() const { return ProjectionMatrix() * WorldToCameraMatrix(); }
+
+    // Stereo. No display of this platform shows stereo, so cameras draw
+    // one picture; the per-eye matrices are kept for whoever composes the
+    // eyes. Until set, an eye's matrix is the camera's own.
+    StereoTargetEyeMask stereoTargetEye { StereoTargetEyeMask::Both };
+    bool StereoEnabled() const { return false; }
+    Mat4 GetStereoViewMatrix(StereoscopicEye eye) const;
+    void SetStereoViewMatrix(StereoscopicEye eye, const Mat4& m) { stereoView_[EyeIndex(eye)] = m; }
+    Mat4 GetStereoProjectionMatrix(StereoscopicEye eye) const;
+    void SetStereoProjectionMatrix(StereoscopicEye eye, const Mat4& m) { stereoProjection_[EyeIndex(eye)] = m; }
+    void ResetStereoViewMatrices() { stereoView_[0].reset(), stereoView_[1].reset(); }
+    void ResetStereoProjectionMatrices() { stereoProjection_[0].reset(), stereoProjection_[1].reset(); }
 
     // Width over height of the camera's pixel rect unless set.
     float Aspect() const;
@@ -87,6 +107,10 @@ public:
     Ray ScreenPointToRay(Vec2 screen) const;
     Ray ViewportPointToRay(Vec2 viewport) const;
 
+    // Takes every setting of `other` above (lens, target, clearing, layers,
+    // stereo eye, set matrices), as a clone of its object would have them.
+    void CopySettingsFrom(const Camera& other);
+
     // The first enabled camera on an active object tagged "MainCamera";
     // null when there is none.
     static Camera* Main(World& world);
@@ -98,6 +122,10 @@ protected:
     void OnDisable() override;
 
 private:
+    static int EyeIndex(StereoscopicEye eye) { return eye == StereoscopicEye::Left ? 0 : 1; }
+
+    std::optional<Mat4> stereoView_[2];
+    std::optional<Mat4> stereoProjection_[2];
     std::optional<Mat4> customProjection_;
     std::optional<Mat4> customView_;
     std::optional<float> customAspect_;

@@ -11,6 +11,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderPipeline.h"
 #include "engine/render/GlShaders.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
@@ -71,7 +72,7 @@ public:
         if (!res_) {
             return;
         }
-        for (auto* p : { &lit_, &unlit_, &ui_, &sky_, &depth_, &outline_ }) {
+        for (auto* p : { &lit_, &unlit_, &ui_, &sky_, &depth_, &outline_, &anaglyph_ }) {
             if (p->id) {
                 glDeleteProgram(p->id);
             }
@@ -108,7 +109,8 @@ public:
         res_ = std::make_unique<GlResources>(std::clamp(options_.msaaSamples, 1, std::max(1, maxSamples)));
         if (!LinkProgram(lit_, glsl::LitVertex, glsl::LitFragment, "Lit") || !LinkProgram(unlit_, glsl::UnlitVertex, glsl::UnlitFragment, "Unlit")
             || !LinkProgram(ui_, glsl::UiVertex, glsl::UiFragment, "UI") || !LinkProgram(sky_, glsl::SkyVertex, glsl::SkyFragment, "Sky")
-            || !LinkProgram(depth_, glsl::DepthVertex, glsl::DepthFragment, "Depth") || !LinkProgram(outline_, glsl::OutlineVertex, glsl::OutlineFragment, "Outline")) {
+            || !LinkProgram(depth_, glsl::DepthVertex, glsl::DepthFragment, "Depth") || !LinkProgram(outline_, glsl::OutlineVertex, glsl::OutlineFragment, "Outline")
+            || !LinkProgram(anaglyph_, glsl::SkyVertex, glsl::AnaglyphFragment, "Anaglyph")) {
             return false;
         }
         environment_ = std::make_unique<GlEnvironment>();
@@ -170,7 +172,9 @@ public:
             if (cam->targetDisplay != 0 && !cam->targetTexture) {
                 continue; // only display 0 exists on this platform
             }
+            RenderPipeline::BeginCamera(world, *cam);
             RenderCamera(*cam, all, registry, settings, ui);
+            RenderPipeline::EndCamera(world, *cam);
         }
 
         // Overlay UI on the resolved screen, in authored (gamma) colours.
@@ -521,6 +525,12 @@ private:
             break;
         }
 
+        if (cam.compositeMaterial) {
+            DrawComposite(*cam.compositeMaterial);
+            FinishCamera(*target, x, y, w, h);
+            return;
+        }
+
         std::vector<DrawItem*> opaque, transparent;
         for (auto& it : all) {
             if (!(cam.cullingMask & (1u << (static_cast<unsigned>(it.renderer->Owner().Layer()) & 31u)))) {
@@ -559,11 +569,16 @@ private:
         }
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
+        FinishCamera(*target, x, y, w, h);
+    }
 
-        if (target->samples > 1) {
+    // Resolves the multisampled buffer into the target.
+    void FinishCamera(GlTarget& target, int x, int y, int w, int h)
+    {
+        if (target.samples > 1) {
             glDisable(GL_SCISSOR_TEST);
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, target->drawFbo);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target->fbo);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, target.drawFbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.fbo);
             glBlitFramebuffer(x, y, x + w, y + h, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         }
         glDisable(GL_SCISSOR_TEST);
@@ -596,6 +611,13 @@ private:
         sky_.Set("uInvViewProj", glm::inverse(viewProj));
         sky_.Set("uCameraPos", camPos);
         SetEnvironment(sky_, settings);
+        DrawFullScreenTriangle();
+    }
+
+    // The triangle that covers the viewport (the Sky's vertex shader), drawn
+    // with depth off; depth writing and testing are on again afterwards.
+    void DrawFullScreenTriangle()
+    {
         glBindVertexArray(emptyVao_);
         glDisable(GL_CULL_FACE);
         glDrawArrays(GL_TRIANGLES, 0, 3);
@@ -603,6 +625,34 @@ private:
         ++drawCalls_;
         glDepthMask(GL_TRUE);
         glEnable(GL_DEPTH_TEST);
+    }
+
+    // A composite camera's one draw: its material over the whole viewport.
+    void DrawComposite(const Material& m)
+    {
+        if (m.ShaderName() != "Anaglyph") {
+            return; // the only composite there is
+        }
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_BLEND);
+        glUseProgram(anaglyph_.id);
+        GLuint left = res_->TextureName(m.GetTexture("_LeftEyeTexture").get());
+        GLuint right = res_->TextureName(m.GetTexture("_RightEyeTexture").get());
+        BindTexture(0, left);
+        anaglyph_.Set("uLeftEye", 0);
+        BindTexture(1, right);
+        anaglyph_.Set("uRightEye", 1);
+        anaglyph_.Set("uLeftEyeST", Vec4(m.GetTextureScale("_LeftEyeTexture"), 0.0f, 0.0f));
+        anaglyph_.Set("uRightEyeST", Vec4(m.GetTextureScale("_RightEyeTexture"), 0.0f, 0.0f));
+        anaglyph_.Set("uRedGain", m.GetFloat("_leakRtoC"));
+        anaglyph_.Set("uRedGamma", m.GetFloat("_redGamma"));
+        anaglyph_.Set("uRedCompensation", m.GetFloat("_redCompensation"));
+        anaglyph_.Set("uCyanGain", m.GetFloat("_cyanGain"));
+        anaglyph_.Set("uCyanGamma", m.GetFloat("_cyanGamma"));
+        anaglyph_.Set("uCyanCompensation", m.GetFloat("_cyanCompensation"));
+        anaglyph_.Set("uBlackDepth", m.GetFloat("_blackDepth"));
+        DrawFullScreenTriangle();
     }
 
     // Straight-alpha blending that also keeps the target's alpha right over
@@ -975,7 +1025,7 @@ private:
     std::unique_ptr<GlResources> res_;
     std::unique_ptr<GlEnvironment> environment_;
     std::string version_;
-    Program lit_, unlit_, ui_, sky_, depth_, outline_;
+    Program lit_, unlit_, ui_, sky_, depth_, outline_, anaglyph_;
     std::unique_ptr<GlBloom> bloom_;
     // The post-processing profile of the camera being drawn, or null.
     const PostProcessProfile* profile_ { nullptr };

@@ -295,6 +295,10 @@ GLuint GlResources::TextureName(const Texture* texture)
     if (!texture) {
         return white_;
     }
+    // Uploads and sampler settings bind the texture; they do it on a unit no
+    // draw samples from, so naming one texture never replaces another that
+    // the caller has already bound for the draw.
+    glActiveTexture(GL_TEXTURE0 + ScratchTextureUnit);
     if (auto* rt = dynamic_cast<const RenderTexture*>(texture)) {
         GlTarget* t = TargetOf(*rt);
         glBindTexture(GL_TEXTURE_2D, t->colorTex);

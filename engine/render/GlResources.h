@@ -149,7 +149,9 @@ public:
 
     // Uploads on first use and after each change; null for an invalid mesh.
     GlMesh* MeshOf(const Mesh& mesh);
-    // Bound to GL_TEXTURE_2D of the active unit; white when there is none.
+    // Uploaded and set up on the scratch unit, which is left active (bind
+    // the name to a unit to sample it); white when there is none.
+    static constexpr int ScratchTextureUnit = 15;
     GLuint TextureName(const Texture* texture);
 
     GLuint White() const { return white_; }

@@ -547,6 +547,36 @@ void main()
 }
 )";
 
+// The red/cyan anaglyph of two eye pictures, in their gamma-encoded values:
+// red from the left eye, green and blue from the right, each through its
+// gain and gamma, minus a share of the other eye's channels (ghosting
+// compensation), then lifted by the black depth. Neutral settings (gains and
+// gammas 1, compensations and black depth 0) give a plain channel split.
+const char* const AnaglyphFragment = R"(#version 330 core
+in vec2 vNdc;
+out vec4 fragColor;
+uniform sampler2D uLeftEye;
+uniform sampler2D uRightEye;
+uniform vec4 uLeftEyeST;
+uniform vec4 uRightEyeST;
+uniform float uRedGain;
+uniform float uRedGamma;
+uniform float uRedCompensation;
+uniform float uCyanGain;
+uniform float uCyanGamma;
+uniform float uCyanCompensation;
+uniform float uBlackDepth;
+void main()
+{
+    vec2 uv = vNdc * 0.5 + 0.5;
+    vec3 l = texture(uLeftEye, uv * uLeftEyeST.xy + uLeftEyeST.zw).rgb;
+    vec3 r = texture(uRightEye, uv * uRightEyeST.xy + uRightEyeST.zw).rgb;
+    float red = clamp(uRedGain * pow(l.r, uRedGamma) + uRedCompensation * 0.5 * (r.g + r.b), 0.0, 1.0);
+    vec2 cyan = clamp(uCyanGain * pow(r.gb, vec2(uCyanGamma)) + uCyanCompensation * l.r, 0.0, 1.0);
+    fragColor = vec4(uBlackDepth + (1.0 - uBlackDepth) * vec3(red, cyan), 1.0);
+}
+)";
+
 const char* const UiVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;

@@ -23,6 +23,8 @@ extern const char* const DepthVertex;
 extern const char* const DepthFragment;
 extern const char* const OutlineVertex;
 extern const char* const OutlineFragment;
+// Drawn over the Sky's full-screen triangle.
+extern const char* const AnaglyphFragment;
 extern const char* const StudioRoomFragment;
 extern const char* const PrefilterFragment;
 extern const char* const IrradianceFragment;

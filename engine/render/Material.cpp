@@ -103,6 +103,17 @@ void Material::SetVector(const std::string& property, Vec4 value)
     p.value = value;
 }
 
+void Material::SetTextureScale(const std::string& property, Vec2 scale)
+{
+    Vec4 st = IsSet(property + "_ST") ? GetVector(property + "_ST") : Vec4(1, 1, 0, 0);
+    SetVector(property + "_ST", Vec4(scale, st.z, st.w));
+}
+
+Vec2 Material::GetTextureScale(const std::string& property) const
+{
+    return IsSet(property + "_ST") ? Vec2(GetVector(property + "_ST")) : Vec2(1.0f);
+}
+
 Vec4 Material::GetVector(const std::string& property) const
 {
     if (const auto* p = Find(property)) {

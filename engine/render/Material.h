@@ -50,6 +50,10 @@ public:
     Vec4 GetVector(const std::string& property) const;
     void SetTexture(const std::string& property, std::shared_ptr<Texture> texture);
     std::shared_ptr<Texture> GetTexture(const std::string& property) const;
+    // How a texture property is sampled: uv x scale, kept as the vector
+    // property name + "_ST" (scale in x, y; offset in z, w); (1, 1) unset.
+    void SetTextureScale(const std::string& property, Vec2 scale);
+    Vec2 GetTextureScale(const std::string& property) const;
     // True when the shader declares the property or it was set on this material.
     bool HasProperty(const std::string& property) const;
     // Property names set on this material, sorted.

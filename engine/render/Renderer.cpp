@@ -4,7 +4,9 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/ScreenSize.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderPipeline.h"
 #include "engine/render/RenderRegistry.h"
 #include "engine/render/RendererBackend.h"
 
@@ -38,7 +40,19 @@ public:
         width_ = width;
         height_ = height;
     }
-    int Draw(World&, const std::vector<UiDrawList>&) override { return 0; }
+    // The cameras are not drawn, but the notifications around them still
+    // run, so components that follow them behave as with pixels.
+    int Draw(World& world, const std::vector<UiDrawList>&) override
+    {
+        for (Camera* cam : Camera::AllCameras(world)) {
+            if (cam->targetDisplay != 0 && !cam->targetTexture) {
+                continue;
+            }
+            RenderPipeline::BeginCamera(world, *cam);
+            RenderPipeline::EndCamera(world, *cam);
+        }
+        return 0;
+    }
     std::optional<Image> ReadScreen() override { return Blank(width_, height_); }
     std::optional<Image> ReadTexture(const RenderTexture& t) override { return Blank(t.Width(), t.Height()); }
     void WarmUp(World&, const std::vector<MeshRenderer*>&) override { }

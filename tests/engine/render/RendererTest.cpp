@@ -36,6 +36,33 @@ TEST_F(RenderFixture, RedCubeFillsTheCentreAndTheCornersShowTheBackground)
     }
 }
 
+TEST_F(RenderFixture, EachMapOfALitMaterialIsSampledOnItsOwnUnit)
+{
+    // A green picture with a flat (blue-looking) normal map and a grey
+    // occlusion map: naming a later map must not replace the picture.
+    auto solid = [](uint8_t r, uint8_t g, uint8_t b) {
+        Image img { 2, 2, {} };
+        for (int i = 0; i < 4; ++i) {
+            img.pixels.insert(img.pixels.end(), { r, g, b, 255 });
+        }
+        auto t = std::make_shared<Texture2D>(2, 2);
+        t->SetPixels(img);
+        t->Apply();
+        return t;
+    };
+    AddCamera({ 0, 0, -3 }, { 0, 0, 0 });
+    AddSun({ 0.0f, 0.0f, 0.0f });
+    auto material = Solid("Standard", { 1, 1, 1, 1 });
+    material->SetMainTexture(solid(0, 255, 0));
+    material->SetTexture("_BumpMap", solid(128, 128, 255));
+    material->SetTexture("_OcclusionMap", solid(255, 255, 255));
+    AddMesh("Cube", Mesh::Cube(1.0f), material);
+    driver.Step();
+    Color centre = PixelAt(Frame(), W / 2, H / 2);
+    EXPECT_TRUE(centre.g > 0.2f && centre.g > centre.r * 2.0f && centre.g > centre.b * 2.0f)
+        << "the picture, not the normal map, colours the cube: got " << Str(centre);
+}
+
 TEST_F(RenderFixture, TransparentBackgroundKeepsAlphaZeroInARenderTexture)
 {
     auto& cam = AddCamera({ 0, 0, -3 }, { 0, 0, 0 }, { 0.2f, 0.4f, 0.6f, 0.0f });

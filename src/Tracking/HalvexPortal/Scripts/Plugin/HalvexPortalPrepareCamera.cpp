@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/render/RenderPipeline.h"
 
 #include <cmath>
 
@@ -36,6 +37,8 @@ Mat4 Rotation(Quat r) { return glm::mat4_cast(r); }
 // on the projection side leaves every clip-space position unchanged.
 const Mat4 FlipZ { Vec4(1, 0, 0, 0), Vec4(0, 1, 0, 0), Vec4(0, 0, -1, 0), Vec4(0, 0, 0, 1) };
 
+const Mat4 HalfTurnZ { Vec4(-1, 0, 0, 0), Vec4(0, -1, 0, 0), Vec4(0, 0, 1, 0), Vec4(0, 0, 0, 1) };
+
 }
 
 Mat4 HalvexPortalPrepareCamera::PerspectiveOffCenter(float left, float right, float bottom, float top, float near, float far)
@@ -52,7 +55,7 @@ Mat4 HalvexPortalPrepareCamera::PerspectiveOffCenter(float left, float right, fl
     return m;
 }
 
-Mat4 HalvexPortalPrepareCamera::GeneralPerspectiveProjection(Vec3 pa, Vec3 pb, Vec3 pc, Vec3 pe, float near, float far)
+Mat4 HalvexPortalPrepareCamera::OffAxisFrustum(Vec3 pa, Vec3 pb, Vec3 pc, Vec3 pe, float near, float far)
 {
     Vec3 va = pa - pe;
     Vec3 vb = pb - pe;
@@ -62,13 +65,20 @@ Mat4 HalvexPortalPrepareCamera::GeneralPerspectiveProjection(Vec3 pa, Vec3 pb, V
     Vec3 vn = Normalised(glm::cross(vr, vu));
     // NOTE: the normal points into the scene, away from the viewer, so d is
     // negative for an eye in front of the screen and l, r, b, t come out
-    // mirrored; the final half turn about z puts the image back upright.
+    // mirrored; a half turn about z applied before it puts the image back upright.
     float d = -glm::dot(va, vn);
     float l = glm::dot(vr, va) * near / d;
     float r = glm::dot(vr, vb) * near / d;
     float b = glm::dot(vu, va) * near / d;
     float t = glm::dot(vu, vc) * near / d;
-    Mat4 frustum = PerspectiveOffCenter(l, r, b, t, near, far);
+    return PerspectiveOffCenter(l, r, b, t, near, far);
+}
+
+Mat4 HalvexPortalPrepareCamera::GeneralPerspectiveProjection(Vec3 pa, Vec3 pb, Vec3 pc, Vec3 pe, float near, float far)
+{
+    Vec3 vr = Normalised(pb - pa);
+    Vec3 vu = Normalised(pc - pa);
+    Vec3 vn = Normalised(glm::cross(vr, vu));
     // Rows vr, vu, vn: world directions into screen axes.
     Mat4 toScreen(1.0f);
     for (int i = 0; i < 3; ++i) {
@@ -76,8 +86,7 @@ Mat4 HalvexPortalPrepareCamera::GeneralPerspectiveProjection(Vec3 pa, Vec3 pb, V
         toScreen[i][1] = vu[i];
         toScreen[i][2] = vn[i];
     }
-    const Mat4 halfTurnZ { Vec4(-1, 0, 0, 0), Vec4(0, -1, 0, 0), Vec4(0, 0, 1, 0), Vec4(0, 0, 0, 1) };
-    return frustum * toScreen * halfTurnZ;
+    return OffAxisFrustum(pa, pb, pc, pe, near, far) * toScreen * HalfTurnZ;
 }
 
 void HalvexPortalPrepareCamera::Init()
@@ -92,12 +101,19 @@ void HalvexPortalPrepareCamera::Init()
 void HalvexPortalPrepareCamera::OnEnable()
 {
     engine::Log::Info("PrepareCamera Enable");
-    // NOTE: the eye update belongs in the renderer's begin-camera
-    // notification and the camera's before-culling step; the engine has
-    // neither yet, so whoever drives the render calls BeginCameraRendering.
+    auto& pipeline = engine::RenderPipeline::Of(GetWorld());
+    beginCameraConnection_ = pipeline.beginCameraRendering.Add(this, [this](engine::Camera* c) { BeginCameraRendering(c); });
+    endCameraConnection_ = pipeline.endCameraRendering.Add(this, [this](engine::Camera* c) { EndCameraRendering(c); });
 }
 
-void HalvexPortalPrepareCamera::OnDisable() { engine::Log::Info("PrepareCamera Disable"); }
+void HalvexPortalPrepareCamera::OnDisable()
+{
+    engine::Log::Info("PrepareCamera Disable");
+    beginCameraConnection_.Disconnect();
+    endCameraConnection_.Disconnect();
+}
+
+void HalvexPortalPrepareCamera::OnPreCull() { UpdateEyeMatrices(); }
 
 void HalvexPortalPrepareCamera::Start()
 {
@@ -180,14 +196,29 @@ void HalvexPortalPrepareCamera::UpdateEyeMatrices()
     }
 
     // Pass 3: the off-axis matrices, with the display rotation taken out.
-    Vec3 uq = q * uL;
-    Mat4 g = GeneralPerspectiveProjection(A, B, C, e, NearPlane, FarPlane);
-    Mat4 projection = Rotation(glm::inverse(q)) * g * Rotation(glm::inverse(Math::LookRotation(nL, uq)));
+    // The camera now looks along the wall with its x and y on the wall's
+    // edges, so the frustum acts on camera space directly: no turn from the
+    // portal's frame into the wall's axes belongs in the projection (one
+    // there counts the wall's orientation twice, which only cancels for
+    // walls facing +z). The display rotation q turns the view about its axis
+    // and inverse(q) turns the picture back on the output.
+    Quat qInverse = glm::inverse(q);
+    Mat4 frustum = OffAxisFrustum(A, B, C, e, NearPlane, FarPlane);
+    Mat4 projection = Rotation(qInverse) * frustum * HalfTurnZ * Rotation(qInverse);
     Mat4 view = Rotation(q) * FlipZ * self.WorldToLocalMatrix();
-    cam->SetWorldToCameraMatrix(FlipZ * view);
-    cam->SetProjectionMatrix(projection * FlipZ);
-    // NOTE: with plain stereo both stereo eyes would take the same matrices
-    // here; the engine's camera has no per-eye matrices yet.
+    // The engine's camera space looks down +z: flip z on both sides.
+    Mat4 engineView = FlipZ * view;
+    Mat4 engineProjection = projection * FlipZ;
+    cam->SetWorldToCameraMatrix(engineView);
+    cam->SetProjectionMatrix(engineProjection);
+    // In plain stereo the camera has a single target eye (the renderer set
+    // it), and both stereo eyes take the same matrices.
+    if (plugin && !plugin->isSideBySide && !plugin->isAnaglyph) {
+        for (engine::StereoscopicEye stereoEye : { engine::StereoscopicEye::Left, engine::StereoscopicEye::Right }) {
+            cam->SetStereoViewMatrix(stereoEye, engineView);
+            cam->SetStereoProjectionMatrix(stereoEye, engineProjection);
+        }
+    }
 }
 
 void HalvexPortalPrepareCamera::SetSplitScreen(int playerId, int playerNb)

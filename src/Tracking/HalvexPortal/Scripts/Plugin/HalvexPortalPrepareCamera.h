@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Camera.h"
@@ -72,6 +73,9 @@ public:
     // The off-axis projection of the screen pa (lower left), pb (lower
     // right), pc (upper left) for an eye at pe, all in one frame; same
     // camera-space convention as PerspectiveOffCenter.
+    // The frustum alone of that projection: PerspectiveOffCenter of the
+    // screen's edges as seen from pe, mirrored (see the source).
+    static engine::Mat4 OffAxisFrustum(engine::Vec3 pa, engine::Vec3 pb, engine::Vec3 pc, engine::Vec3 pe, float near, float far);
     static engine::Mat4 GeneralPerspectiveProjection(engine::Vec3 pa, engine::Vec3 pb, engine::Vec3 pc, engine::Vec3 pe, float near, float far);
 
     // Captures the camera's viewport once, as the origin of split screens.
@@ -82,7 +86,7 @@ public:
     // Does not allocate: it runs for every camera render.
     void UpdateEyeMatrices();
     // Render notifications: the eye is brought up to date whichever camera
-    // is about to render.
+    // is about to render (raised by the renderer; a test may call them).
     void BeginCameraRendering(engine::Camera* renderingCamera);
     void EndCameraRendering(engine::Camera* renderingCamera);
 
@@ -93,9 +97,17 @@ public:
     void DisableSplitScreen();
 
 protected:
+    // Enabling subscribes to the renderer's begin- and end-camera
+    // notifications; disabling leaves them.
     void OnEnable() override;
     void Start() override;
     void OnDisable() override;
+    // The own camera is about to cull: the eye is brought up to date again.
+    void OnPreCull() override;
+
+private:
+    engine::ScopedConnection beginCameraConnection_;
+    engine::ScopedConnection endCameraConnection_;
 };
 
 }

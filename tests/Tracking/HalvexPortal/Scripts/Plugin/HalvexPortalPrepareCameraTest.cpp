@@ -161,46 +161,75 @@ TEST_F(HalvexPortalPrepareCameraTest, EyeOffCentreGivesTheFrustumThroughTheScree
     ExpectRow(camera.ProjectionMatrix(), 0, { 1.76471f, 0, 0.23529f, 0 }, 1e-4f, "the hand-worked row for the eye 0.2 m to the right");
 }
 
-TEST_F(HalvexPortalPrepareCameraTest, ScreenCornersLandOnTheCornersOfClipSpaceWhereverTheHeadIs)
+TEST_F(HalvexPortalPrepareCameraTest, WallCornersLandOnTheCornersOfClipSpaceForAnyWallRotationAndEye)
 {
-    // A portal placed and turned in the world, and a head turned every which way:
-    // the window stays a window, for the front screen and for a wall on the left.
+    // A portal placed and turned in the world, a head turned every which way,
+    // and the 1.7 m x 1.0 m screen on walls of every orientation: through the
+    // camera's view and projection, as the renderer applies them, the wall's
+    // corners are the picture's corners, whatever the display rotation.
+    auto& plugin = portal.AddComponent<HalvexPortalPlugin>();
     portal.GetTransform().SetPosition({ 2.0f, 0.5f, 5.0f });
     portal.GetTransform().SetRotation(Math::Euler(0.0f, 30.0f, 0.0f));
     cyclop.GetTransform().SetRotation(Math::Euler(10.0f, -25.0f, 5.0f));
-    struct Screen {
+    struct Wall {
         const char* name;
-        Vec3 a, b, c;
+        Vec3 euler; // the wall's turn from one facing +z: tilt about x, turn about y, roll about z
     };
-    const Screen screens[] = {
-        { "front screen", ScreenA, ScreenB, ScreenC },
-        // Seen from inside, facing -x: its left is towards -z.
-        { "left wall", { -1.0f, 0.8f, -2.0f }, { -1.0f, 0.8f, 0.0f }, { -1.0f, 1.8f, -2.0f } },
+    const Wall walls[] = {
+        { "facing +z", { 0.0f, 0.0f, 0.0f } },
+        { "turned 90 degrees, a side wall", { 0.0f, -90.0f, 0.0f } },
+        { "turned 40 and tilted 30 degrees", { 30.0f, 40.0f, 0.0f } },
+        { "rolled 20 degrees", { 0.0f, 0.0f, 20.0f } },
+        { "the floor", { 90.0f, 0.0f, 0.0f } },
+        { "turned 60 and tilted 20 degrees", { -20.0f, 60.0f, 0.0f } },
     };
-    const Vec3 eyes[] = { { 0.0f, 1.3f, -1.5f }, { 0.6f, 1.9f, -0.7f }, { -0.4f, 0.2f, -2.5f }, { 0.1f, 1.2f, -0.05f } };
-    const Vec2 expected[] = { { -1, -1 }, { 1, -1 }, { -1, 1 }, { 1, 1 } };
-    for (const auto& screen : screens) {
-        eye->A = screen.a;
-        eye->B = screen.b;
-        eye->C = screen.c;
-        const Vec3 corners[] = { screen.a, screen.b, screen.c, screen.b + screen.c - screen.a };
-        const Vec3 normal = glm::normalize(portal.GetTransform().TransformDirection(glm::cross(screen.b - screen.a, screen.c - screen.a)));
-        for (const Vec3& e : eyes) {
-            SCOPED_TRACE(testing::Message() << screen.name << ", eye at " << e.x << ", " << e.y << ", " << e.z);
-            EyeAt(e);
-            for (int i = 0; i < 4; ++i) {
-                Vec3 ndc = Ndc(corners[i]);
-                EXPECT_NEAR(ndc.x, expected[i].x, 1e-4f) << "corner " << i << " lands on the clip-space x edge";
-                EXPECT_NEAR(ndc.y, expected[i].y, 1e-4f) << "corner " << i << " lands on the clip-space y edge";
-                EXPECT_GT(ndc.z, -1.0f) << "corner " << i << " is beyond the near plane";
-                EXPECT_LT(ndc.z, 1.0f) << "corner " << i << " is before the far plane";
+    const Vec3 centre { 0.1f, 1.3f, 0.4f };
+    // Eyes in the wall's own frame: centred 1.5 m in front, and off-centre.
+    const Vec3 eyes[] = { { 0.0f, 0.0f, -1.5f }, { 0.6f, 0.5f, -0.7f }, { -0.4f, -1.1f, -2.5f }, { 0.1f, -0.1f, -0.05f } };
+    const float displayRotations[] = { 0.0f, 90.0f, 180.0f, 270.0f };
+    for (const auto& wall : walls) {
+        const Quat turn = Math::Euler(wall.euler);
+        const Vec3 a = centre + turn * Vec3(-0.85f, -0.5f, 0.0f);
+        const Vec3 b = centre + turn * Vec3(0.85f, -0.5f, 0.0f);
+        const Vec3 c = centre + turn * Vec3(-0.85f, 0.5f, 0.0f);
+        eye->A = a;
+        eye->B = b;
+        eye->C = c;
+        const Vec3 corners[] = { a, b, c, b + c - a };
+        const Vec3 normal = glm::normalize(portal.GetTransform().TransformDirection(glm::cross(b - a, c - a)));
+        for (float rotation : displayRotations) {
+            plugin.cyclopObjectRotationOffset = { 0.0f, 0.0f, rotation };
+            for (const Vec3& e : eyes) {
+                SCOPED_TRACE(testing::Message() << "wall " << wall.name << ", display rotation " << rotation << ", eye at " << e.x << ", " << e.y << ", "
+                                                << e.z);
+                EyeAt(centre + turn * e);
+                Vec3 ndc[4];
+                for (int i = 0; i < 4; ++i) {
+                    ndc[i] = Ndc(corners[i]);
+                    EXPECT_NEAR(std::fabs(ndc[i].x), 1.0f, 1e-4f) << "corner " << i << " lands on a clip-space x edge";
+                    EXPECT_NEAR(std::fabs(ndc[i].y), 1.0f, 1e-4f) << "corner " << i << " lands on a clip-space y edge";
+                    EXPECT_GT(ndc[i].z, -1.0f) << "corner " << i << " is beyond the near plane";
+                    EXPECT_LT(ndc[i].z, 1.0f) << "corner " << i << " is before the far plane";
+                }
+                // Opposite corners of the wall are opposite corners of the picture.
+                EXPECT_NEAR(glm::length(Vec2(ndc[0]) + Vec2(ndc[3])), 0.0f, 1e-4f) << "A and the fourth corner are diagonal";
+                EXPECT_NEAR(glm::length(Vec2(ndc[1]) + Vec2(ndc[2])), 0.0f, 1e-4f) << "B and C are diagonal";
+                EXPECT_NEAR(glm::length(Vec2(ndc[0]) - Vec2(ndc[1])), 2.0f, 1e-4f) << "A and B are neighbours";
+                EXPECT_NEAR(glm::dot(eyeObject.GetTransform().Forward(), normal), 1.0f, 1e-5f) << "the turned head does not turn the camera";
             }
-            EXPECT_NEAR(glm::dot(eyeObject.GetTransform().Forward(), normal), 1.0f, 1e-5f) << "the turned head does not turn the camera";
-            Vec3 centre = Ndc((screen.b + screen.c) * 0.5f);
-            EXPECT_NEAR(centre.x, 0.0f, 1e-4f) << "the screen's centre is the image's centre";
-            EXPECT_NEAR(centre.y, 0.0f, 1e-4f) << "the screen's centre is the image's centre";
         }
     }
+    // Without a display rotation the picture is upright: A at the lower left.
+    plugin.cyclopObjectRotationOffset = Vec3(0.0f);
+    EyeAt(centre + Math::Euler(walls[5].euler) * eyes[1]);
+    Vec3 lowerLeft = Ndc(eye->A);
+    EXPECT_NEAR(lowerLeft.x, -1.0f, 1e-4f) << "A on the left edge";
+    EXPECT_NEAR(lowerLeft.y, -1.0f, 1e-4f) << "A on the bottom edge";
+    plugin.cyclopObjectRotationOffset = { 0.0f, 0.0f, 180.0f };
+    EyeAt(centre + Math::Euler(walls[5].euler) * eyes[1]);
+    lowerLeft = Ndc(eye->A);
+    EXPECT_NEAR(lowerLeft.x, 1.0f, 1e-4f) << "a display turned upside down shows A at the right";
+    EXPECT_NEAR(lowerLeft.y, 1.0f, 1e-4f) << "a display turned upside down shows A at the top";
 }
 
 TEST_F(HalvexPortalPrepareCameraTest, DegenerateScreenOrEdgeOnEyeLeavesTheCameraAsItWas)
@@ -317,4 +346,29 @@ TEST_F(HalvexPortalPrepareCameraTest, SplitScreenGivesEachPlayerAStripAndItsPart
     EXPECT_EQ(eye->B, ScreenB) << "B restored exactly";
     EXPECT_EQ(eye->C, ScreenC) << "C restored exactly";
     EXPECT_EQ(camera.rect, (ViewportRect { 0.1f, 0.2f, 0.8f, 0.6f })) << "the start viewport restored exactly";
+}
+
+TEST_F(HalvexPortalPrepareCameraTest, PlainStereoGivesBothEyesTheCamerasMatricesAndSplitOutputsLeaveThem)
+{
+    auto& plugin = portal.AddComponent<HalvexPortalPlugin>();
+    struct Case {
+        bool sideBySide, anaglyph, eyesSet;
+    };
+    const Case cases[] = { { false, false, true }, { true, false, false }, { false, true, false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "side by side " << c.sideBySide << ", anaglyph " << c.anaglyph);
+        camera.ResetStereoViewMatrices();
+        camera.ResetStereoProjectionMatrices();
+        // A stale eye matrix that a set would replace.
+        camera.SetStereoProjectionMatrix(StereoscopicEye::Right, Mat4(5.0f));
+        plugin.isSideBySide = c.sideBySide;
+        plugin.isAnaglyph = c.anaglyph;
+        EyeAt({ 0.3f, 1.1f, -1.4f });
+        for (StereoscopicEye e : { StereoscopicEye::Left, StereoscopicEye::Right }) {
+            EXPECT_EQ(camera.GetStereoViewMatrix(e), camera.WorldToCameraMatrix()) << "the eye's view is the camera's (set, or the fallback)";
+        }
+        EXPECT_EQ(camera.GetStereoProjectionMatrix(StereoscopicEye::Left), camera.ProjectionMatrix()) << "the left eye's projection is the camera's";
+        EXPECT_EQ(camera.GetStereoProjectionMatrix(StereoscopicEye::Right) == camera.ProjectionMatrix(), c.eyesSet)
+            << "the right eye takes the camera's projection in plain stereo only";
+    }
 }
