@@ -3,6 +3,8 @@
 // extras' component records are built and linked) and destroyed again.
 #include "FuzzWorld.h"
 
+#include "BootOrganizer/TrunkAccesoryGO.h"
+#include "BootOrganizer/TrunkObject.h"
 #include "Vehicles/CarAnimated.h"
 #include "Vehicles/SetCarColor.h"
 
@@ -17,6 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool registered = [&] {
         CarAnimated::Register(world);
         SetCarColor::Register(world);
+        TrunkAccesoryGO::Register(world);
+        TrunkObject::Register(world);
         return true;
     }();
     (void)registered;

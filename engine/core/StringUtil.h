@@ -35,6 +35,20 @@ inline std::string ToLowerAscii(std::string_view s)
     return out;
 }
 
+// Whether the two texts are the same once their ASCII letters are in lower case.
+inline bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (LowerAscii(a[i]) != LowerAscii(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // `prefix` given in lower case; ASCII letters of `s` compare without regard to case.
 inline bool StartsWithNoCase(std::string_view s, std::string_view prefix)
 {

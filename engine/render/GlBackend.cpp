@@ -583,7 +583,7 @@ private:
         }
         glDisable(GL_SCISSOR_TEST);
         if (profile_) {
-            drawCalls_ += bloom_->Apply(*target, x, y, w, h, *profile_, emptyVao_);
+            drawCalls_ += bloom_->Apply(target, x, y, w, h, *profile_, emptyVao_);
             glEnable(GL_DEPTH_TEST);
             glEnable(GL_CULL_FACE);
         }

@@ -649,3 +649,9 @@ engine::Routine AppManager::GoToSceneRoutine(std::string scene)
     }
     GetWorld().Scenes().LoadSceneAsync(scene);
 }
+
+CarAnimated* AppManager::CurrentCarOfApp()
+{
+    AppManager* app = instance();
+    return app ? app->currentCar.Get() : nullptr;
+}

@@ -136,6 +136,8 @@ public:
     static TranslationManager::Language StoredLanguage(const engine::Prefs& prefs);
     // The language a run starts in: the stored choice, or the device's on a first run.
     static TranslationManager::Language LanguageAtStart(engine::World& world);
+    // The current car of the app's state; null without the state or a car.
+    static CarAnimated* CurrentCarOfApp();
 
     // Other operations.
     void OpenURL(const std::string& url);

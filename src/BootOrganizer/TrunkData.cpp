@@ -2,14 +2,7 @@
 
 #include "engine/core/StringUtil.h"
 
-namespace {
-
-bool SameNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && engine::StringUtil::ToLowerAscii(a) == engine::StringUtil::ToLowerAscii(b);
-}
-
-}
+using engine::StringUtil::EqualsNoCase;
 
 const TrunkAccesory* TrunkData::GetTrunkAccessory(std::string_view name) const
 {
@@ -18,8 +11,8 @@ const TrunkAccesory* TrunkData::GetTrunkAccessory(std::string_view name) const
         return nullptr;
     }
     for (const TrunkAccesory& accessory : trunkAccessories.accesories) {
-        if (SameNoCase(accessory.name, name)
-            || (accessory.templateObject && SameNoCase(accessory.templateObject.name, name))) {
+        if (EqualsNoCase(accessory.name, name)
+            || (accessory.templateObject && EqualsNoCase(accessory.templateObject.name, name))) {
             return &accessory;
         }
     }
@@ -29,7 +22,7 @@ const TrunkAccesory* TrunkData::GetTrunkAccessory(std::string_view name) const
 const TrunkUserObject* TrunkData::GetTrunkUserObjectFromDemo(std::string_view name) const
 {
     for (const TrunkUserObject& object : defaultTrunkUserObjects) {
-        if (SameNoCase(object.name, name)) {
+        if (EqualsNoCase(object.name, name)) {
             return &object;
         }
     }

@@ -1,6 +1,7 @@
 #include "BootOrganizer/TrunkManager.h"
 
 #include "AppManagement/Analytics.h"
+#include "AppManagement/Outliner.h"
 #include "AppManagement/Utils/SceneObjects.h"
 #include "BootOrganizer/Packing.h"
 #include "BootOrganizer/TrunkData.h"
@@ -382,6 +383,20 @@ void TrunkManager::StopDisplayRoutine()
     fillTrunkRoutine = {};
     packingCanceled = true;
     RestoreVolumePose();
+}
+
+void TrunkManager::OutlineObjects(const std::string& name)
+{
+    Outliner* outliner = Outliner::instance();
+    engine::SceneObject* holder = isDemo ? &Owner() : (volume ? &volume->Owner() : nullptr);
+    if (!outliner || !holder) {
+        return;
+    }
+    for (engine::SceneObject* child : holder->ChildrenSnapshot()) {
+        if (engine::StringUtil::EqualsNoCase(child->Name(), name)) {
+            outliner->OutlineEffect(child, true);
+        }
+    }
 }
 
 // Packing.

@@ -97,6 +97,10 @@ public:
     void DeleteAccessories();
     void StopDisplayRoutine();
 
+    // Outlines the boot's objects named `name` (ignoring case): the demo's
+    // accessories, or the packed luggage on the volume.
+    void OutlineObjects(const std::string& name);
+
     // Packing.
     // One item and one hidden object per unit of the rows, packed into the
     // current volume moved to the world origin. Every way out that leaves

@@ -4,6 +4,7 @@
 #include "Scenes/ConfiguratorPanel.h"
 #include "AppManagement/NightDayManager.h"
 #include "Scenes/AccessoriesPanel.h"
+#include "Scenes/BootOrganizerPanel.h"
 #include "Scenes/UiKit.h"
 #include "UI/AxsUI.h"
 #include "UI/ARDisplayWindow.h"
@@ -662,6 +663,7 @@ ARDisplayWindow& BuildCarView(engine::SceneObject& canvas, AppUIManager& ui, Cho
     BuildBar(view.Owner(), ui, catalogue);
     ui.versionMenu = &BuildVersionBar(view.Owner());
     *accessories = &BuildAccessoriesPanel(view.Owner());
+    BuildBootOrganizerPanel(view.Owner());
     BuildNightDayButtons(view.Owner());
     auto& topMenu = BuildTopMenu(view.Owner(), ui, catalogue);
     // The popup and its screen over everything else.

@@ -10,8 +10,11 @@
 #include "AppManagement/ProcessDeepLink.h"
 #include "AppManagement/SplashManager.h"
 #include "AppManagement/TranslationManager.h"
+#include "BootOrganizer/BakedLuggage.h"
+#include "BootOrganizer/TrunkAccesoryGO.h"
 #include "BootOrganizer/TrunkData.h"
 #include "BootOrganizer/TrunkManager.h"
+#include "BootOrganizer/TrunkObject.h"
 #include "BootOrganizer/TrunkVolume.h"
 #include "Vehicles/CarAnimated.h"
 #include "Vehicles/SetCarColor.h"
@@ -59,26 +62,6 @@ std::shared_ptr<engine::AnimatorController> SplashAnimation()
     return controller;
 }
 
-std::vector<TrunkUserObject> BuiltInLuggage()
-{
-    auto item = [](std::string name, std::string tag, int typeID, engine::Vec3 size, bool soft) {
-        TrunkUserObject o;
-        o.name = std::move(name);
-        o.translationTag = std::move(tag);
-        o.typeID = typeID;
-        o.dimensions = size;
-        o.isTemplate = true;
-        o.soft = soft;
-        o.accessible = true;
-        return o;
-    };
-    return {
-        item("Cabin suitcase", "[TRUNK_OBJECT_CABIN_SUITCASE]", 0, { 0.55f, 0.40f, 0.20f }, false),
-        item("Large suitcase", "[TRUNK_OBJECT_LARGE_SUITCASE]", 1, { 0.75f, 0.50f, 0.30f }, false),
-        item("Sports bag", "[TRUNK_OBJECT_SPORTS_BAG]", 2, { 0.60f, 0.30f, 0.30f }, true),
-    };
-}
-
 // The help panel shown when the camera permission is refused: a message and
 // the button that opens the app's settings page.
 engine::SceneObject& BuildHelpPanel(engine::SceneObject& canvas, SplashManager& splash)
@@ -100,7 +83,7 @@ void BuildSplash(engine::Scene& scene)
     // The persistent managers first: the deep-link receiver stores ids in AppManager at once.
     scene.Create("AppManager").AddComponent<AppManager>().isDevBuild = false;
     scene.Create("Analytics").AddComponent<Analytics>();
-    scene.Create("TrunkData").AddComponent<TrunkData>().defaultTrunkUserObjects = BuiltInLuggage();
+    BakedLuggage::FillCatalogue(scene.Create("TrunkData").AddComponent<TrunkData>());
     scene.Create("Outliner").AddComponent<Outliner>();
     scene.Create("DeepLink").AddComponent<ProcessDeepLink>();
     Scenes::UiKit::PointerInput(scene);
@@ -155,6 +138,8 @@ void RegisterAll(engine::World& world)
     SetCarColor::Register(world);
     TrunkVolume::Register(world);
     TrunkManager::Register(world);
+    TrunkAccesoryGO::Register(world);
+    TrunkObject::Register(world);
     world.Scenes().Register(0, "Splash", BuildSplash);
     world.Scenes().Register(1, SplashManager::MainScene, BuildShowroom);
 }

@@ -1,8 +1,10 @@
 // The trunk manager on a small car: a body animator and one seat animator on
 // row 1, whose layers 0 ("Back") and 1 ("Full") move to a state named after
 // each trigger they receive, so a test reads which triggers were set.
+#include "AppManagement/Outliner.h"
 #include "BootOrganizer/TrunkManager.h"
 #include "BootOrganizer/TrunkData.h"
+#include "BootOrganizer/TrunkVolume.h"
 #include "Interaction/ClickableAction.h"
 #include "Vehicles/CarAnimated.h"
 #include "engine/anim/AnimatorController.h"
@@ -252,6 +254,31 @@ TEST(TrunkManagerTest, DemoWaitsTwoSecondsOnlyWhenAStepFiredThenSpawnsEveryFifth
         c.d.StepSeconds(0.5f);
         EXPECT_FALSE(c.manager.fillTrunkRoutine) << "the demo routine is over once every accessory is in";
     }
+}
+
+TEST(TrunkManagerTest, OutliningFindsTheDemosAccessoriesOrThePackedLuggageByNameIgnoringCase)
+{
+    TrunkCar c;
+    auto& outliner = c.d.world.CreateObject("Outliner").AddComponent<Outliner>();
+    engine::SceneObject& volumeObject = c.root.CreateChild("TrunkVolume");
+    c.manager.volume = &volumeObject.AddComponent<TrunkVolume>();
+    engine::SceneObject& packed = volumeObject.CreateChild("Weekend bag");
+    engine::SceneObject& otherPacked = volumeObject.CreateChild("Skis");
+    c.Configure({ c.Demo({ "bag", "bag" }, false) });
+    c.manager.DisplayDemo(0);
+    c.d.StepSeconds(0.5f);
+    ASSERT_EQ(c.Spawned(), 2u) << "the demo spawned its two bags";
+
+    c.manager.OutlineObjects("WEEKEND BAG");
+    for (const auto& spawned : c.manager.spawnedElements) {
+        EXPECT_TRUE(outliner.HasEntry(spawned.Get())) << "a demo's accessory of that name pulses, whatever the case";
+    }
+    EXPECT_FALSE(outliner.HasEntry(&packed)) << "while a demo shows, the volume's objects are left alone";
+
+    c.manager.isDemo = false;
+    c.manager.OutlineObjects("skis");
+    EXPECT_TRUE(outliner.HasEntry(&otherPacked)) << "packed luggage is found on the volume by its name";
+    EXPECT_FALSE(outliner.HasEntry(&packed)) << "and only the luggage of that name pulses";
 }
 
 TEST(TrunkManagerTest, ClearingADemoStopsItsRoutineAndUndoesItsSwitches)

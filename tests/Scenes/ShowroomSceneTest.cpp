@@ -2,6 +2,10 @@
 #include "AppManagement/AppManager.h"
 #include "AppManagement/AppUIManager.h"
 #include "AppManagement/TranslationManager.h"
+#include "AppManagement/Utils/SceneObjects.h"
+#include "BootOrganizer/TrunkAccesoryGO.h"
+#include "BootOrganizer/TrunkData.h"
+#include "BootOrganizer/Voxel/VoxelStamp.h"
 #include "Scenes/Scenes.h"
 #include "Vehicles/ColorsDictionnary.h"
 #include "Vehicles/Content/CountryArray.h"
@@ -441,3 +445,41 @@ TEST_P(ShowroomSceneSizes, TheCarViewsControlsStayClearOfEachOtherAndOnScreen)
 INSTANTIATE_TEST_SUITE_P(Screens, ShowroomSceneSizes,
     ::testing::Values(ScreenCase { "Landscape", { 1280.0f, 720.0f } }, ScreenCase { "Portrait", { 540.0f, 1170.0f } }),
     [](const auto& info) { return std::string(info.param.label); });
+
+// Every built-in luggage object is packed and shown through its type's
+// accessory: a model of the object's size, with a shape baked from that
+// model at the catalogue's cell size.
+TEST_F(ShowroomSceneFixture, EveryBuiltInLuggageObjectHasABakedModelOfItsSize)
+{
+    d.world.Scenes().LoadScene(0);
+    d.Step();
+    const TrunkData* data = TrunkData::instance();
+    ASSERT_NE(data, nullptr) << "the splash scene holds the luggage catalogue";
+    ASSERT_FALSE(data->defaultTrunkUserObjects.empty()) << "the catalogue lists built-in luggage";
+    const float cell = data->trunkAccessories.bakeVoxelSize;
+    auto& holder = d.world.CreateObject("Holder");
+    for (const TrunkUserObject& o : data->defaultTrunkUserObjects) {
+        const TrunkAccessoryType& type = data->GetType(o.typeID);
+        const TrunkAccesory* accessory = data->GetTrunkAccessory(type.trunkAccessoryName);
+        ASSERT_NE(accessory, nullptr) << o.name << "'s type names a model of the catalogue";
+        EXPECT_EQ(accessory->userObjectEquivalent, o.name) << "the model stands for the object in demos";
+        ASSERT_TRUE(accessory->HasStamp()) << o.name << "'s model has a baked shape";
+        const int cells[3] = { accessory->stampNx, accessory->stampNy, accessory->stampNz };
+        for (int a = 0; a < 3; ++a) {
+            EXPECT_NEAR(cells[a], Packing::Voxel::VoxelStamp::CellCount(o.dimensions[a], cell), 1)
+                << o.name << "'s shape has the object's size on axis " << a;
+        }
+        ASSERT_TRUE(accessory->templateObject) << o.name << "'s model imports";
+        engine::SceneObject& model = accessory->templateObject.instantiate(holder);
+        EXPECT_NE(model.GetComponent<TrunkAccesoryGO>(), nullptr) << o.name << "'s model builds its own tap collider";
+        const Utils::WorldBox box = Utils::SceneObjects::GetBoundsFromMesh(model);
+        for (int a = 0; a < 3; ++a) {
+            EXPECT_NEAR(2.0f * box.extents[a], o.dimensions[a], 0.025f) << o.name << "'s model has the object's size on axis " << a;
+        }
+    }
+    const TrunkAccesory* pram = data->GetTrunkAccessory("Pram");
+    ASSERT_NE(pram, nullptr) << "the catalogue has a pram";
+    const auto stamp = Packing::Voxel::VoxelStamp::FromBits(pram->stampNx, pram->stampNy, pram->stampNz, pram->stampBits);
+    EXPECT_LT(stamp->FilledCount(), pram->stampNx * pram->stampNy * pram->stampNz * 3 / 4)
+        << "the pram's shape leaves the room between its wheels empty";
+}

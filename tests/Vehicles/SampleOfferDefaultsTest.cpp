@@ -93,7 +93,7 @@ TEST_P(SampleOfferDefaults, AreTheFirstValidChoicesOfTheOffer)
     const auto& upholsteries = car->configurator->upholsteries;
     ASSERT_GE(upholsteries.size(), 2u) << carId << " has a second upholstery";
     EXPECT_TRUE(upholsteries[0].objs.empty()) << carId << ": the cloth has no cover";
-    EXPECT_EQ(upholsteries[1].objs.size(), 4u) << carId << ": the second upholstery covers the four seats";
+    EXPECT_EQ(upholsteries[1].objs.size(), 6u) << carId << ": the second upholstery covers the front seats and both parts of each rear seat";
     int shownAlone = 0;
     for (const auto& sold : (*first)["upholsteries"]) {
         const std::string code = sold["code"].get<std::string>();

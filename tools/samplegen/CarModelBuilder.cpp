@@ -3,6 +3,8 @@
 #include "samplegen/TextureMaker.h"
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -55,6 +57,46 @@ nlohmann::json Component(const std::string& type, nlohmann::json fields, nlohman
 nlohmann::json AnimationStep(const std::string& trigger, std::vector<std::string> states, int layer)
 {
     return { { "animationToLaunch", trigger }, { "animationStatesToCheck", states }, { "animationLayerToCheck", layer } };
+}
+
+// How far the seats' backrests lean back at rest, in degrees.
+constexpr float BackrestRake = 12.0f;
+// "Seat_RearLeft" folds with "FoldRearLeft" and rises with "UnfoldRearLeft".
+std::string FoldTrigger(const std::string& seat) { return "Fold" + seat.substr(seat.find('_') + 1); }
+std::string UnfoldTrigger(const std::string& seat) { return "Unfold" + seat.substr(seat.find('_') + 1); }
+
+// A version id as the car's configuration names it: its letters, lower case.
+std::string VersionKey(const std::string& label)
+{
+    std::string key;
+    for (const char c : label)
+        if (std::isalpha(static_cast<unsigned char>(c)))
+            key.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    return key;
+}
+
+// A closed volume of quads: a profile in the (z, y) plane, walked so that
+// its inside is on the left, swept across x from -hx to +hx. The profile is
+// given as rectangles that tile it, listed for the end caps, and as its
+// outline for the sides.
+nlohmann::json SweptVolume(const std::vector<glm::vec2>& outline, const std::vector<std::array<int, 4>>& caps, float hx)
+{
+    nlohmann::json vertices = nlohmann::json::array();
+    for (const glm::vec2& p : outline)
+        for (const float x : { -hx, hx })
+            vertices.push_back(Vec({ x, p.y, p.x }));
+    nlohmann::json quads = nlohmann::json::array();
+    auto quad = [&](int a, int b, int c, int e) { quads.push_back({ { "a", a }, { "b", b }, { "c", c }, { "d", e } }); };
+    const int n = static_cast<int>(outline.size());
+    for (int k = 0; k < n; ++k) {
+        const int next = (k + 1) % n;
+        quad(2 * k, 2 * next, 2 * next + 1, 2 * k + 1);
+    }
+    for (const auto& c : caps) {
+        quad(2 * c[0], 2 * c[3], 2 * c[2], 2 * c[1]);
+        quad(2 * c[0] + 1, 2 * c[1] + 1, 2 * c[2] + 1, 2 * c[3] + 1);
+    }
+    return Component("TrunkVolume", { { "vertices", vertices }, { "quads", quads } });
 }
 
 }
@@ -534,26 +576,53 @@ void CarModelBuilder::AddInterior(int root)
     const int interiorNode = gltf.AddNode("Interior", root, glm::vec3(0.0f), glm::quat(1, 0, 0, 0), gltf.AddMesh(interior));
 
     // One seat mesh, placed at each hip point.
-    // Each further upholstery is a cover over the cloth, a little larger,
-    // that its choice shows. The covers have square edges, which enclose the
-    // rounded cloth everywhere and keep the models within their triangle budget.
-    auto seatMeshOf = [&](const std::string& material, float grow) {
+    // The rear seats fold: the cushion stays on the seat node and the
+    // backrest, with its headrest, turns forward about its lower edge, laid
+    // on the cushion as a load floor. Each further upholstery is a cover
+    // over each part's cloth, a little larger, that its choice shows. The
+    // covers have square edges, which enclose the rounded cloth everywhere
+    // and keep the models within their triangle budget.
+    struct SeatBox {
+        glm::vec3 center, halfSize;
+        float radius;
+        glm::quat rotation;
+    };
+    const std::vector<SeatBox> wholeSeat { { { 0.0f, -0.06f, 0.16f }, { 0.24f, 0.07f, 0.25f }, 0.05f, glm::quat(1, 0, 0, 0) },
+        { { 0.0f, 0.30f, -0.13f }, { 0.24f, 0.32f, 0.07f }, 0.05f, Pitch(-12.0f) }, { { 0.0f, 0.70f, -0.21f }, { 0.13f, 0.09f, 0.06f }, 0.04f, Pitch(-12.0f) } };
+    const std::vector<SeatBox> cushionPart { wholeSeat[0] };
+    const std::vector<SeatBox> backrestPart { { { 0.0f, 0.30f, -0.07f }, { 0.24f, 0.30f, 0.07f }, 0.05f, glm::quat(1, 0, 0, 0) },
+        { { 0.0f, 0.69f, -0.08f }, { 0.13f, 0.09f, 0.06f }, 0.04f, glm::quat(1, 0, 0, 0) } };
+    auto seatMeshOf = [&](const std::string& name, const std::vector<SeatBox>& boxes, const std::string& material, float grow) {
         MeshData seat;
-        seat.name = material == "Interior" ? "Seat" : "Seat_" + material;
+        seat.name = material == "Interior" ? name : name + "_" + material;
         Primitive& cover = seat.Part(material);
         const bool cloth = grow == 0.0f;
-        const int segments = cloth ? 6 : 1;
-        MeshBuilder::AddRoundedBox(cover, { 0.0f, -0.06f, 0.16f }, glm::vec3(0.24f, 0.07f, 0.25f) + grow, cloth ? 0.05f : 0.0f, glm::quat(1, 0, 0, 0), segments);
-        MeshBuilder::AddRoundedBox(cover, { 0.0f, 0.30f, -0.13f }, glm::vec3(0.24f, 0.32f, 0.07f) + grow, cloth ? 0.05f : 0.0f, Pitch(-12.0f), segments);
-        MeshBuilder::AddRoundedBox(cover, { 0.0f, 0.70f, -0.21f }, glm::vec3(0.13f, 0.09f, 0.06f) + grow, cloth ? 0.04f : 0.0f, Pitch(-12.0f), segments);
+        for (const SeatBox& b : boxes) {
+            MeshBuilder::AddRoundedBox(cover, b.center, b.halfSize + grow, cloth ? b.radius : 0.0f, b.rotation, cloth ? 6 : 1);
+        }
         return gltf.AddMesh(seat);
     };
-    const int seatMesh = seatMeshOf("Interior", 0.0f);
-    std::vector<int> trimMeshes;
+    const int seatMesh = seatMeshOf("Seat", wholeSeat, "Interior", 0.0f);
+    const int cushionMesh = seatMeshOf("SeatCushion", cushionPart, "Interior", 0.0f);
+    const int backrestMesh = seatMeshOf("SeatBackrest", backrestPart, "Interior", 0.0f);
+    struct Covers {
+        int seat, cushion, backrest;
+    };
+    std::vector<Covers> covers;
     for (std::size_t i = 0; i < d.configurator.upholsteryColors.size(); ++i) {
-        trimMeshes.push_back(seatMeshOf("Upholstery_" + std::to_string(i + 1), 0.004f));
+        const std::string material = "Upholstery_" + std::to_string(i + 1);
+        covers.push_back({ seatMeshOf("Seat", wholeSeat, material, 0.004f), seatMeshOf("SeatCushion", cushionPart, material, 0.004f),
+            seatMeshOf("SeatBackrest", backrestPart, material, 0.004f) });
     }
-    upholsteryPaths.assign(trimMeshes.size() + 1, {});
+    upholsteryPaths.assign(covers.size() + 1, {});
+    // Puts each upholstery's cover of a seat part under the part's node.
+    auto addCovers = [&](int node, const std::string& path, int Covers::*part) {
+        for (std::size_t i = 0; i < covers.size(); ++i) {
+            const std::string trim = "Trim_" + std::to_string(i + 1);
+            gltf.AddNode(trim, node, glm::vec3(0.0f), glm::quat(1, 0, 0, 0), covers[i].*part);
+            upholsteryPaths[i + 1].push_back(path + "/" + trim);
+        }
+    };
     struct SeatPlace {
         const char* seat;
         const char* pose;
@@ -566,12 +635,19 @@ void CarModelBuilder::AddInterior(int root)
         { "Seat_RearRight", "SeatPose_RearRight", 0.33f, hipRearZ },
     };
     seatPosePaths.clear();
+    rearBackrests.clear();
+    // Folded, a backrest lies on its cushion: its 14 cm thickness above the
+    // pivot on the cushion's top.
+    foldedFloorY = hipY + 0.01f + 0.14f;
     for (const auto& s : seats) {
-        const int node = gltf.AddNode(s.seat, interiorNode, { s.x, hipY, s.z }, glm::quat(1, 0, 0, 0), seatMesh);
-        for (std::size_t i = 0; i < trimMeshes.size(); ++i) {
-            const std::string trim = "Trim_" + std::to_string(i + 1);
-            gltf.AddNode(trim, node, glm::vec3(0.0f), glm::quat(1, 0, 0, 0), trimMeshes[i]);
-            upholsteryPaths[i + 1].push_back(std::string("Interior/") + s.seat + "/" + trim);
+        const bool rear = s.z == hipRearZ;
+        const int node = gltf.AddNode(s.seat, interiorNode, { s.x, hipY, s.z }, glm::quat(1, 0, 0, 0), rear ? cushionMesh : seatMesh);
+        const std::string path = std::string("Interior/") + s.seat;
+        addCovers(node, path, rear ? &Covers::cushion : &Covers::seat);
+        if (rear) {
+            const int back = gltf.AddNode("Backrest", node, { 0.0f, 0.01f, -0.09f }, Pitch(-BackrestRake), backrestMesh);
+            rearBackrests.push_back({ s.seat, back });
+            addCovers(back, path + "/Backrest", &Covers::backrest);
         }
         // Eye of a seated adult, looking ahead and a little down.
         gltf.AddNode(s.pose, node, { 0.0f, 0.66f, -0.10f }, Pitch(6.0f));
@@ -783,20 +859,109 @@ void CarModelBuilder::AddAccessories(int root)
 
 void CarModelBuilder::AddTrunkVolume(int root)
 {
-    // The loading opening is on the volume's +z, so it is turned to face the
-    // rear. The corners are symmetric about the node, so they read the same
-    // whichever way round the axes are taken.
-    const int node = gltf.AddNode("TrunkVolume", root, trunkCenter, Yaw(180.0f));
-    nlohmann::json vertices = nlohmann::json::array();
-    for (int i = 0; i < 8; ++i)
-        vertices.push_back(Vec({ (i & 1) ? trunkHalf.x : -trunkHalf.x, (i & 2) ? trunkHalf.y : -trunkHalf.y, (i & 4) ? trunkHalf.z : -trunkHalf.z }));
-    // Faces wound so that cross(b - a, c - a) points out of the volume.
-    const int faces[6][4] = { { 0, 4, 6, 2 }, { 1, 3, 7, 5 }, { 0, 1, 5, 4 }, { 2, 6, 7, 3 }, { 0, 2, 3, 1 }, { 4, 5, 7, 6 } };
-    nlohmann::json quads = nlohmann::json::array();
-    for (const auto& f : faces)
-        quads.push_back({ { "a", f[0] }, { "b", f[1] }, { "c", f[2] }, { "d", f[3] } });
-    gltf.SetNodeExtras(node, { { "components", nlohmann::json::array({ Component("TrunkVolume", { { "vertices", vertices }, { "quads", quads } }) }) } });
-    summary["trunkVolumeLitres"] = std::round(8.0f * trunkHalf.x * trunkHalf.y * trunkHalf.z * 1000.0f);
+    // The loading opening is on each volume's +z, so the volumes are turned
+    // to face the rear: local z runs from the rear seats (-hz) to the
+    // opening (+hz).
+    const float hx = trunkHalf.x, hy = trunkHalf.y, hz = trunkHalf.z;
+    // Pass 1: the boot behind the upright rear seats, a box.
+    const std::vector<glm::vec2> box { { hz, -hy }, { -hz, -hy }, { -hz, hy }, { hz, hy } };
+    int node = gltf.AddNode("TrunkVolume", root, trunkCenter, Yaw(180.0f));
+    gltf.SetNodeExtras(node, { { "components", nlohmann::json::array({ SweptVolume(box, { { 0, 1, 2, 3 } }, hx) }) } });
+    summary["trunkVolumeLitres"] = std::round(8.0f * hx * hy * hz * 1000.0f);
+    summary["trunkSize"] = Vec(2.0f * trunkHalf);
+
+    // Pass 2: with the rear backrests folded, the boot steps up onto them
+    // and reaches the front seats' backs.
+    const float stepY = std::min(foldedFloorY + 0.01f, trunkCenter.y + hy - 0.15f) - trunkCenter.y;
+    const float frontZ = -(std::min(hipRearZ + 0.55f, hipFrontZ - 0.32f) - trunkCenter.z);
+    const std::vector<glm::vec2> stepped { { hz, -hy }, { -hz, -hy }, { -hz, stepY }, { frontZ, stepY }, { frontZ, hy }, { -hz, hy }, { hz, hy } };
+    node = gltf.AddNode("TrunkVolume_Folded", root, trunkCenter, Yaw(180.0f));
+    gltf.SetNodeExtras(node, { { "components", nlohmann::json::array({ SweptVolume(stepped, { { 0, 1, 5, 6 }, { 2, 3, 4, 5 } }, hx) }) } });
+    summary["trunkVolumeFoldedLitres"] = std::round((8.0f * hx * hy * hz + 2.0f * hx * (hy - stepY) * (-hz - frontZ)) * 1000.0f);
+
+}
+
+nlohmann::json CarModelBuilder::TrunkConfiguration(bool withFamilyDemo) const
+{
+    const int firstSeatLayer = static_cast<int>(openings.size()) + 1;
+    const std::vector<std::string> front { "Seat_Driver", "Seat_Passenger" };
+    nlohmann::json row1 = nlohmann::json::array();
+    for (const auto& seat : front)
+        row1.push_back({ { "go", "Interior/" + seat } });
+    // The estate's rear seats fold one by one; the others' as one bench.
+    const bool split = d.bodyStyle == "estate";
+    nlohmann::json row2 = nlohmann::json::array();
+    nlohmann::json resets = nlohmann::json::array({ AnimationStep("CloseTrunk", { "Open" }, 5) });
+    nlohmann::json foldAll = nlohmann::json::array();
+    for (std::size_t k = 0; k < rearBackrests.size(); ++k) {
+        const std::string& seat = rearBackrests[k].seat;
+        const int layer = firstSeatLayer + static_cast<int>(k);
+        nlohmann::json linked = nlohmann::json::array();
+        if (!split)
+            linked.push_back(static_cast<int>(1 - k));
+        row2.push_back({ { "go", "Interior/" + seat }, { "isBackRestFoldable", true }, { "backrestFoldableLinked", linked },
+            { "animationLayerBackFoldable", layer }, { "backFoldableLowAnimationTrigger", FoldTrigger(seat) },
+            { "backFoldableHighAnimationTrigger", UnfoldTrigger(seat) } });
+        resets.push_back(AnimationStep(UnfoldTrigger(seat), { "Low" }, layer));
+        foldAll.push_back(AnimationStep(FoldTrigger(seat), { "Wait", "High" }, layer));
+    }
+    const int used = 0, backrestFolded = 2;
+    nlohmann::json layouts = nlohmann::json::array({
+        { { "row1", { used, used } }, { "row2", { used, used } }, { "row3", nlohmann::json::array() }, { "volume", "TrunkVolume" } },
+        { { "row1", { used, used } }, { "row2", { backrestFolded, backrestFolded } }, { "row3", nlohmann::json::array() },
+            { "volume", "TrunkVolume_Folded" } },
+    });
+
+    // The demos' luggage is spawned under the car's root (where the
+    // organiser finds it to outline it), posed here from the middle of the
+    // boot floor: x across the boot, z from the rear seats (+) to the
+    // opening (-).
+    const float hx = trunkHalf.x, hz = trunkHalf.z;
+    const glm::vec3 floor(0.0f, trunkCenter.y - trunkHalf.y, trunkCenter.z);
+    auto put = [&](const std::string& name, glm::vec3 position, glm::vec3 euler) {
+        return nlohmann::json { { "name", name }, { "localPosition", Vec(floor + position) }, { "localEuler", Vec(euler) } };
+    };
+    // Lying flat on its back, a suitcase's depth becomes its height.
+    nlohmann::json weekend = nlohmann::json::array({
+        put("LargeSuitcase", { -hx + 0.40f, 0.15f, hz - 0.52f }, { 90.0f, 0.0f, 0.0f }),
+        put("CabinSuitcase", { hx - 0.12f, 0.0f, hz - 0.30f }, { 0.0f, 90.0f, 0.0f }),
+        put("SportsBag", { -hx + 0.32f, 0.30f, hz - 0.30f }, { 0.0f, 0.0f, 0.0f }),
+    });
+    nlohmann::json family = nlohmann::json::array({
+        put("Pram", { 0.0f, 0.0f, hz - 0.30f }, { 0.0f, 90.0f, 0.0f }),
+        put("CabinSuitcase", { 0.0f, 0.10f, -hz + 0.02f }, { 90.0f, 0.0f, 0.0f }),
+    });
+    // The skis run from the opening up onto the folded backrests.
+    const float rise = foldedFloorY - (trunkCenter.y - trunkHalf.y);
+    const float tilt = std::atan2(std::max(rise, 0.0f), 1.7f);
+    nlohmann::json skiing = nlohmann::json::array({
+        put("Skis", { -hx + 0.15f, 0.85f * std::sin(tilt) + 0.01f, -hz + 0.05f + 0.85f * std::cos(tilt) }, { -glm::degrees(tilt), 0.0f, 0.0f }),
+        put("SportsBag", { hx - 0.32f, 0.0f, -hz + 0.20f }, { 0.0f, 0.0f, 0.0f }),
+    });
+    nlohmann::json demos = nlohmann::json::array();
+    demos.push_back({ { "name", "[TRUNK_DEMO_WEEKEND]" }, { "accessories", weekend } });
+    if (withFamilyDemo)
+        demos.push_back({ { "name", "[TRUNK_DEMO_FAMILY]" }, { "accessories", family } });
+    demos.push_back({ { "name", "[TRUNK_DEMO_SKI]" }, { "animations", foldAll }, { "accessories", skiing } });
+
+    return {
+        { "layoutToSeats", layouts },
+        { "demos", demos },
+        { "animationsToReset", resets },
+        { "objsToHide", nlohmann::json::array() },
+        { "seatsDescription", { { "row1Seats", row1 }, { "row2Seats", row2 }, { "row3Seats", nlohmann::json::array() } } },
+    };
+}
+
+nlohmann::json CarModelBuilder::TrunkByVersion() const
+{
+    // A configurable car's sport versions carry no pram demo: their set-up
+    // is their own, and every other version takes the one of "all".
+    nlohmann::json table = { { "all", TrunkConfiguration(true) } };
+    for (const auto& v : d.configurator.versions)
+        if (v.sportParts)
+            table[VersionKey(v.id)] = TrunkConfiguration(false);
+    return table;
 }
 
 void CarModelBuilder::AddShadow(int root)
@@ -943,6 +1108,17 @@ void CarModelBuilder::AddAnimations()
         gltf.AddRotationAnimation(o.name + "_Open", o.node, times, opening);
         gltf.AddRotationAnimation(o.name + "_Close", o.node, times, closing);
     }
+    const glm::quat upright = Pitch(-BackrestRake);
+    const glm::quat folded = Pitch(90.0f);
+    for (const auto& b : rearBackrests) {
+        std::vector<glm::quat> folding, raising;
+        for (float e : eased) {
+            folding.push_back(glm::slerp(upright, folded, e));
+            raising.push_back(glm::slerp(folded, upright, e));
+        }
+        gltf.AddRotationAnimation(b.seat + "_Fold", b.node, times, folding);
+        gltf.AddRotationAnimation(b.seat + "_Unfold", b.node, times, raising);
+    }
 }
 
 void CarModelBuilder::AddRootComponents(int root)
@@ -972,6 +1148,28 @@ void CarModelBuilder::AddRootComponents(int root)
         });
         parameters.push_back({ { "name", o.openTrigger }, { "type", "trigger" } });
         parameters.push_back({ { "name", o.closeTrigger }, { "type", "trigger" } });
+    }
+
+    // Then one layer per folding backrest: "Wait" upright at rest, "Low"
+    // folded, "High" raised again, as the trunk organiser reads them.
+    for (std::size_t k = 0; k < rearBackrests.size(); ++k) {
+        const auto& b = rearBackrests[k];
+        layers.push_back({
+            { "name", b.seat },
+            { "defaultState", "Wait" },
+            { "states", nlohmann::json::array({
+                { { "name", "Wait" }, { "clip", "" }, { "loop", false } },
+                { { "name", "Low" }, { "clip", b.seat + "_Fold" }, { "loop", false } },
+                { { "name", "High" }, { "clip", b.seat + "_Unfold" }, { "loop", false } },
+            }) },
+            { "transitions", nlohmann::json::array({
+                { { "from", "Wait" }, { "to", "Low" }, { "trigger", FoldTrigger(b.seat) } },
+                { { "from", "High" }, { "to", "Low" }, { "trigger", FoldTrigger(b.seat) } },
+                { { "from", "Low" }, { "to", "High" }, { "trigger", UnfoldTrigger(b.seat) } },
+            }) },
+        });
+        parameters.push_back({ { "name", FoldTrigger(b.seat) }, { "type", "trigger" } });
+        parameters.push_back({ { "name", UnfoldTrigger(b.seat) }, { "type", "trigger" } });
     }
 
     nlohmann::json doors = nlohmann::json::array();
@@ -1008,12 +1206,6 @@ void CarModelBuilder::AddRootComponents(int root)
         { "brakeLight", "Body/Boot/BrakeLight" },
         { "interiorMeshes", { "Interior" } },
     };
-    nlohmann::json trunkConfig = {
-        { "layoutToSeats", nlohmann::json::array() },
-        { "demos", nlohmann::json::array() },
-        { "animationsToReset", nlohmann::json::array({ AnimationStep("CloseTrunk", { "Open" }, 5) }) },
-        { "objsToHide", nlohmann::json::array() },
-    };
     if (d.Configurable())
         carRefs["configurator"] = "";
     nlohmann::json components = nlohmann::json::array({
@@ -1022,7 +1214,7 @@ void CarModelBuilder::AddRootComponents(int root)
         Component("CarUSPManager", { { "isDisabled", false } }, { { "usps", hotspotPaths } }),
         Component("CarAXSManager", { { "isDisabled", false } }, { { "axsList", accessoryPaths } }),
         Component("TrunkManager",
-            { { "trunkAnimation", AnimationStep("OpenTrunk", { "Wait", "Close" }, 5) }, { "trunkByVersion", { { "all", trunkConfig } } } },
+            { { "trunkAnimation", AnimationStep("OpenTrunk", { "Wait", "Close" }, 5) }, { "trunkByVersion", TrunkByVersion() } },
             { { "volume", "TrunkVolume" } }),
     });
     if (d.Configurable())

@@ -50,7 +50,11 @@ private:
     void AddLights(int root, int bootNode);
     void AddViewpointsAndHotspots(int root);
     void AddAccessories(int root);
+    // The trunk volume of each seat layout.
     void AddTrunkVolume(int root);
+    // The trunk organiser's set-up by version: seats, layouts and demos.
+    nlohmann::json TrunkByVersion() const;
+    nlohmann::json TrunkConfiguration(bool withFamilyDemo) const;
     void AddShadow(int root);
     void AddAnimations();
     void AddRootComponents(int root);
@@ -90,6 +94,15 @@ private:
     std::vector<std::string> seatPosePaths;
     // Per upholstery, the seat trims it shows (none for the first, the cloth).
     std::vector<std::vector<std::string>> upholsteryPaths;
+    // The rear seats' folding backrests: the seat's node name and the
+    // backrest's node.
+    struct Backrest {
+        std::string seat;
+        int node { -1 };
+    };
+    std::vector<Backrest> rearBackrests;
+    // Height of the folded rear backrests' top, car space.
+    float foldedFloorY { 0 };
     std::vector<std::string> hotspotPaths;
     std::vector<std::string> accessoryPaths;
     std::vector<std::string> rimPaths, sportRimPaths;

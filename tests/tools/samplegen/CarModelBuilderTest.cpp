@@ -1,6 +1,7 @@
 #include "../SampleContent.h"
 #include "common/GltfExtras.h"
 #include "common/ModelInspector.h"
+#include "samplegen/LuggageDesign.h"
 
 #include <gtest/gtest.h>
 
@@ -195,7 +196,7 @@ TEST_F(SampleCars, RootCarriesTheCarAndItsDoorAnimator)
         std::set<std::string> parameters;
         for (const auto& p : animator["parameters"])
             parameters.insert(p["name"]);
-        ASSERT_EQ(animator["layers"].size(), 6u) << "a base layer and five door layers";
+        ASSERT_EQ(animator["layers"].size(), 8u) << "a base layer, five door layers and the two rear backrests' layers";
         for (std::size_t i = 0; i < animator["layers"].size(); ++i) {
             const auto& layer = animator["layers"][i];
             const auto transitions = layer.value("transitions", nlohmann::json::array());
@@ -213,6 +214,12 @@ TEST_F(SampleCars, RootCarriesTheCarAndItsDoorAnimator)
             }
             if (i == 0)
                 continue;
+            if (i > triggers.size()) {
+                // The trunk organiser folds from "Wait" or "High" and raises from "Low".
+                EXPECT_EQ(states, (std::set<std::string> { "Wait", "Low", "High" })) << "backrest layer " << i << " states";
+                EXPECT_EQ(layer["defaultState"], "Wait") << "backrests rest upright";
+                continue;
+            }
             EXPECT_EQ(states, (std::set<std::string> { "Wait", "Open", "Close" })) << "door layer " << i << " states";
             EXPECT_EQ(layer["defaultState"], "Wait") << "doors rest closed";
             std::set<std::string> layerTriggers;
@@ -421,6 +428,56 @@ TEST_F(SampleCars, SellingPointsAccessoriesAndTrunkVolume)
         }
         EXPECT_GT(node.translation[2], 0.3) << "the boot is at the rear (+z in glTF)";
         EXPECT_GT(car.entry["trunkVolumeLitres"].get<double>(), 150.0) << "a usable boot";
+    }
+}
+
+// The trunk organiser's set-up: each seat layout names a volume of the
+// model, the folded layout's volume is the larger, every seat folds on an
+// animator layer that exists, and each demo's luggage names a baked model.
+TEST_F(SampleCars, TrunkSetUpFoldsTheRearSeatsIntoALargerVolumeAndPlaysDemosOfTheLuggageModels)
+{
+    std::set<std::string> models;
+    for (const auto& m : tools::SampleLuggageModels())
+        models.insert(m.name);
+    for (const auto& car : *cars) {
+        SCOPED_TRACE(car.id);
+        const auto table = Component(car.model, "", "TrunkManager")["fields"]["trunkByVersion"];
+        ASSERT_TRUE(table.contains("all")) << "a set-up serves every version";
+        const auto layers = Component(car.model, "", "Animator")["fields"]["layers"];
+        for (const auto& [version, config] : table.items()) {
+            SCOPED_TRACE(version);
+            ASSERT_EQ(config["layoutToSeats"].size(), 2u) << "seats up, and the rear backrests folded";
+            std::vector<double> litres;
+            for (const auto& layout : config["layoutToSeats"]) {
+                const auto volume = Component(car.model, layout["volume"], "TrunkVolume");
+                ASSERT_TRUE(volume.is_object()) << layout["volume"] << " is a trunk volume of the model";
+                glm::vec3 lo(1e9f), hi(-1e9f);
+                for (const auto& v : volume["fields"]["vertices"]) {
+                    const glm::vec3 p(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
+                    lo = glm::min(lo, p);
+                    hi = glm::max(hi, p);
+                }
+                litres.push_back(static_cast<double>((hi.x - lo.x) * (hi.y - lo.y) * (hi.z - lo.z)));
+            }
+            EXPECT_GT(litres[1], litres[0] * 1.3) << "folding the rear backrests makes the boot much longer";
+            const auto rear = config["seatsDescription"]["row2Seats"];
+            ASSERT_EQ(rear.size(), 2u) << "two rear seats";
+            for (const auto& seat : rear) {
+                EXPECT_GE(ModelInspector::FindNode(car.model, seat["go"]), 0) << seat["go"] << " is a node";
+                const int layer = seat["animationLayerBackFoldable"];
+                ASSERT_TRUE(layer > 0 && layer < static_cast<int>(layers.size())) << "the backrest's layer exists";
+                std::set<std::string> triggers;
+                for (const auto& t : layers[static_cast<std::size_t>(layer)]["transitions"])
+                    triggers.insert(t["trigger"]);
+                EXPECT_TRUE(triggers.count(seat["backFoldableLowAnimationTrigger"])) << "its layer folds on its trigger";
+                EXPECT_TRUE(triggers.count(seat["backFoldableHighAnimationTrigger"])) << "and rises on the other";
+            }
+            const std::size_t demos = config["demos"].size();
+            EXPECT_EQ(demos, version == "all" ? 3u : 2u) << "the sport versions leave the pram demo out";
+            for (const auto& demo : config["demos"])
+                for (const auto& a : demo["accessories"])
+                    EXPECT_TRUE(models.count(a["name"])) << a["name"] << " is a baked luggage model";
+        }
     }
 }
 
