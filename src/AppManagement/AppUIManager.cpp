@@ -13,6 +13,9 @@
 
 #include "AppManagement/Analytics.h"
 #include "AppManagement/AppManager.h"
+#include "Vehicles/Driving/CarUserControl.h"
+#include "Vehicles/Driving/EngineSound.h"
+#include "Vehicles/Driving/FollowCameraRig.h"
 #include "AppManagement/CarId.h"
 #include "AppManagement/TranslationManager.h"
 #include "AppManagement/Utils/Application.h"
@@ -392,6 +395,9 @@ void AppUIManager::ChangeMode(AppARMode newMode, bool force)
         UpdateHeadsetIcon();
         SetObjectActive(drivingCamera, false);
         if (mode == CarDriving) {
+            if (auto* controls = carControls.Get()) {
+                controls->Hide();
+            }
             // A drive left during the glide must not start once the studio or AR is back.
             StopRoutine(drivingRoutine);
             if (car) {
@@ -865,8 +871,7 @@ void AppUIManager::InitCar(CarAnimated* car)
     if (auto* menu = mainMenu.Get()) {
         menu->ReorganizeItems();
     }
-    // No car has a driving control component yet, so none offers driving.
-    SetActive(drivingIcon, false);
+    SetActive(drivingIcon, car->carUserControl.Get() != nullptr);
     if (auto* button = doorsButton.Get()) {
         button->interactable = car->bodyAnimator.Get() != nullptr;
     }
@@ -1196,6 +1201,10 @@ engine::Routine AppUIManager::GoToDrivingRoutine()
     if (!AppManager::instance()) {
         co_await engine::Seconds { 2.0f };
         if (auto* still = currentCar.Get()) {
+            // The end of a recorded drive goes back to the mode the drive started from.
+            if (auto* input = still->carUserControl.Get()) {
+                recordEndedConnection = input->recordEnded.Add(this, [this] { EndOfDriveRecord(); });
+            }
             still->ActivateDriving(true);
         }
         co_return;
@@ -1212,6 +1221,14 @@ engine::Routine AppUIManager::GoToDrivingRoutine()
             views->SetCameraPosition(chase->GetTransform(), true, true, false, engine::Vec3 { 0.0f }, nullptr);
         }
         camera->GetTransform().SetPositionAndRotation(chase->GetTransform().Position(), chase->GetTransform().Rotation());
+        if (auto* rig = camera->GetComponent<FollowCameraRig>()) {
+            rig->Follow(&car->Owner(), &car->Owner());
+        }
+    }
+    if (auto* soundObject = car->engineSound.Get(); soundObject && drivingCamera) {
+        if (auto* sound = soundObject->GetComponentInChildren<EngineSound>(true)) {
+            sound->listeningCamera = &drivingCamera->Owner();
+        }
     }
 
     co_await engine::Seconds { 2.0f };
@@ -1231,7 +1248,13 @@ engine::Routine AppUIManager::GoToDrivingRoutine()
     }
 }
 
-void AppUIManager::EndOfDriveRecord() { ChangeMode(oldDisplayMode, true); }
+void AppUIManager::EndOfDriveRecord()
+{
+    if (auto* car = currentCar.Get(); car && car->carUserControl) {
+        car->carUserControl->recordEnded.Remove(recordEndedConnection);
+    }
+    ChangeMode(oldDisplayMode, true);
+}
 
 // Trunk organiser.
 

@@ -1,6 +1,7 @@
 #include "Scenes/CarViewScreen.h"
 
 #include "AppManagement/AppUIManager.h"
+#include "Scenes/DrivingScreen.h"
 #include "Scenes/UiKit.h"
 #include "UI/ARDisplayWindow.h"
 #include "UI/ChooseCarUI.h"
@@ -504,6 +505,7 @@ ARDisplayWindow& BuildCarView(engine::SceneObject& canvas, AppUIManager& ui, Cho
     ui.mainMenu = &BuildWheel(view.Owner(), entries);
     BuildButtonBar(view.Owner());
     BuildBar(view.Owner(), ui, catalogue);
+    BuildDriveEntry(view.Owner(), ui);
     ui.versionMenu = &BuildVersionBar(view.Owner());
     auto& topMenu = BuildTopMenu(view.Owner(), ui, catalogue);
 

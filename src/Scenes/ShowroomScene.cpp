@@ -11,6 +11,7 @@
 #include "Interaction/ViewPositionningManager.h"
 #include "Scenes/CarViewScreen.h"
 #include "Scenes/CatalogueScreen.h"
+#include "Scenes/DrivingScreen.h"
 #include "Scenes/UiKit.h"
 #include "UI/ARDisplayWindow.h"
 #include "UI/ChooseCarUI.h"
@@ -404,6 +405,7 @@ void BuildShowroom(engine::Scene& scene)
     catalogue.chooseVersionUI = ui.chooseVersionUI;
     catalogue.carConfiguratorMgr = &configurator;
     ui.carDisplay = &BuildCarView(canvasObject, ui, catalogue);
+    BuildDriving(scene, canvasObject, ui);
 
     auto& language = BuildLanguage(canvasObject);
     // The legal notice opens over the language screen.
