@@ -1221,9 +1221,6 @@ engine::Routine AppUIManager::GoToDrivingRoutine()
             views->SetCameraPosition(chase->GetTransform(), true, true, false, engine::Vec3 { 0.0f }, nullptr);
         }
         camera->GetTransform().SetPositionAndRotation(chase->GetTransform().Position(), chase->GetTransform().Rotation());
-        if (auto* rig = camera->GetComponent<FollowCameraRig>()) {
-            rig->Follow(&car->Owner(), &car->Owner());
-        }
     }
     if (auto* soundObject = car->engineSound.Get(); soundObject && drivingCamera) {
         if (auto* sound = soundObject->GetComponentInChildren<EngineSound>(true)) {
@@ -1240,6 +1237,19 @@ engine::Routine AppUIManager::GoToDrivingRoutine()
     }
     car->ActivateDriving(true);
     SetRealScale();
+    // The rig keeps the chase point's offset at the car's real size.
+    if (auto* camera = drivingCamera.Get()) {
+        if (auto* chasePoint = car->chaseCamPos.Get()) {
+            camera->GetTransform().SetPositionAndRotation(chasePoint->GetTransform().Position(), chasePoint->GetTransform().Rotation());
+        }
+        if (auto* rig = camera->GetComponent<FollowCameraRig>()) {
+            rig->Follow(&car->Owner(), &car->Owner());
+        }
+    }
+    // The controls take the car view's place.
+    if (auto* window = carDisplay.Get()) {
+        window->Hide();
+    }
     SetObjectActive(drivingCamera, true);
     SetObjectActive(arCamera, false);
     SetObjectActive(view3DCamera, false);

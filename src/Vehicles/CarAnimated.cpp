@@ -347,9 +347,8 @@ void CarAnimated::ActivateDriving(bool activate)
         if (activate) {
             PlaceTerrain();
         }
-        if (app) {
-            terrain->Owner().SetActive(activate && !headset);
-        }
+        // Also without the app: a car in the showroom never shows its terrain.
+        terrain->Owner().SetActive(activate && !headset);
     }
     SetActive(shadow, !activate);
     for (const auto& mesh : interiorMeshes) {

@@ -19,6 +19,11 @@ void DrivingTerrain::Start()
         }
     }
     tiles.clear();
+    // The first pass is laid around the car, not around the origin.
+    if (auto* followed = target.Get()) {
+        currentTargetPosOnTilesX = followed->GetTransform().Position().x / width;
+        currentTargetPosOnTilesY = followed->GetTransform().Position().z / width;
+    }
     StartPass();
 }
 
@@ -67,29 +72,39 @@ bool DrivingTerrain::CheckExistingTile(int x, int y) const
     return false;
 }
 
+void DrivingTerrain::MakeTile(int x, int y, const TileTemplate& make)
+{
+    auto* parent = tilesParent.Get();
+    if (!parent || !make || CheckExistingTile(x, y)) {
+        return;
+    }
+    auto& object = make(*parent);
+    // On the grid of the world, at the height where the car model placed the terrain.
+    const float ground = parent->GetTransform().Position().y;
+    object.GetTransform().SetPositionAndRotation({ width * static_cast<float>(x), ground, width * static_cast<float>(y) }, engine::Math::Identity());
+    auto* tile = object.GetComponent<TerrainTile>();
+    if (!tile) {
+        tile = &object.AddComponent<TerrainTile>();
+    }
+    tile->x = x;
+    tile->y = y;
+    tiles.emplace_back(tile);
+}
+
 engine::Routine DrivingTerrain::GenerateTilesRoutine()
 {
     const int cx = static_cast<int>(std::nearbyint(currentTargetPosOnTilesX));
     const int cy = static_cast<int>(std::nearbyint(currentTargetPosOnTilesY));
     RemoveUselessTiles(cx, cy);
+    // The car's own cell first: the walk reaches it only halfway, and the car
+    // must not fall through a missing tile meanwhile.
+    if (!CheckExistingTile(cx, cy)) {
+        MakeTile(cx, cy, firstTileTemplate ? firstTileTemplate : tileTemplate);
+        co_await engine::EndOfFrame {};
+    }
     for (int i = -nbTiles; i <= nbTiles; ++i) {
         for (int j = -nbTiles; j <= nbTiles; ++j) {
-            const int x = cx + i;
-            const int y = cy + j;
-            auto* parent = tilesParent.Get();
-            const auto& make = i == 0 && j == 0 && firstTileTemplate ? firstTileTemplate : tileTemplate;
-            if (parent && make && !CheckExistingTile(x, y)) {
-                auto& object = make(*parent);
-                object.GetTransform().SetPositionAndRotation({ width * static_cast<float>(x), 0.0f, width * static_cast<float>(y) },
-                                                             engine::Math::Identity());
-                auto* tile = object.GetComponent<TerrainTile>();
-                if (!tile) {
-                    tile = &object.AddComponent<TerrainTile>();
-                }
-                tile->x = x;
-                tile->y = y;
-                tiles.emplace_back(tile);
-            }
+            MakeTile(cx + i, cy + j, tileTemplate);
             co_await engine::EndOfFrame {};
         }
     }

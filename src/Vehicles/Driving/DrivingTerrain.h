@@ -56,6 +56,7 @@ protected:
 
 private:
     void StartPass();
+    void MakeTile(int x, int y, const TileTemplate& make);
 
     engine::RoutineHandle tilesRoutine;
     // The render settings the terrain's sky replaces while it is enabled.

@@ -63,8 +63,13 @@ TEST(DrivingTerrain, APassLaysTheGridOneCellAFrameAroundTheRoundedTile)
     Terrain t({ 125.0f, 0.0f, -75.0f });
     t.d.Step();
     EXPECT_EQ(t.tilesParent.Find("Leftover"), nullptr) << "the start clears what the tiles' parent held";
-    EXPECT_LE(t.LiveTiles(), 2) << "a frame adds at most one tile";
-    ASSERT_TRUE(t.d.StepUntil([&] { return !t.terrain->IsGenerating(); }, 200)) << "a pass ends";
+    EXPECT_TRUE(t.terrain->CheckExistingTile(2, -2)) << "the first frame lays the tile under the car";
+    for (int frame = 0; frame < 200 && t.terrain->IsGenerating(); ++frame) {
+        const int before = t.LiveTiles();
+        t.d.Step();
+        ASSERT_LE(t.LiveTiles() - before, 1) << "a frame adds at most one tile";
+    }
+    EXPECT_FALSE(t.terrain->IsGenerating()) << "a pass ends";
     EXPECT_EQ(t.LiveTiles(), 121) << "an 11 x 11 grid";
     std::set<std::pair<int, int>> cells;
     for (const auto& ref : t.terrain->tiles) {
