@@ -54,13 +54,37 @@ std::shared_ptr<engine::Texture2D> SandTexture()
     return texture;
 }
 
-std::shared_ptr<engine::Mesh> TileMesh(float width)
+// Every tile of one width draws the same mesh with the same material, so
+// that laying a tile while driving makes no new geometry or texture. The
+// tiles own them; the cache only finds them while tiles exist.
+struct TileLook {
+    std::shared_ptr<engine::Mesh> mesh;
+    std::shared_ptr<engine::Material> material;
+};
+
+TileLook Look(float width)
 {
-    auto mesh = std::make_shared<engine::Mesh>(engine::Mesh::Plane(width));
-    for (auto& uv : mesh->uv) {
+    static float cachedWidth = 0.0f;
+    static std::weak_ptr<engine::Mesh> cachedMesh;
+    static std::weak_ptr<engine::Material> cachedMaterial;
+    TileLook look { cachedMesh.lock(), cachedMaterial.lock() };
+    if (look.mesh && look.material && cachedWidth == width) {
+        return look;
+    }
+    look.mesh = std::make_shared<engine::Mesh>(engine::Mesh::Plane(width));
+    for (auto& uv : look.mesh->uv) {
         uv *= Repeats;
     }
-    return mesh;
+    look.material = std::make_shared<engine::Material>("Standard");
+    look.material->name = "Ground";
+    look.material->SetColor("_Color", { 1.0f, 1.0f, 1.0f, 1.0f });
+    look.material->SetTexture("_MainTex", SandTexture());
+    look.material->SetFloat("_Smoothness", 0.05f);
+    look.material->SetFloat("_Metallic", 0.0f);
+    cachedWidth = width;
+    cachedMesh = look.mesh;
+    cachedMaterial = look.material;
+    return look;
 }
 
 }
@@ -68,15 +92,10 @@ std::shared_ptr<engine::Mesh> TileMesh(float width)
 engine::SceneObject& MakeGroundTile(engine::SceneObject& parent, float width)
 {
     auto& tile = parent.CreateChild("Tile");
-    tile.AddComponent<engine::MeshFilter>().mesh = TileMesh(width);
-    auto material = std::make_shared<engine::Material>("Standard");
-    material->name = "Ground";
-    material->SetColor("_Color", { 1.0f, 1.0f, 1.0f, 1.0f });
-    material->SetTexture("_MainTex", SandTexture());
-    material->SetFloat("_Smoothness", 0.05f);
-    material->SetFloat("_Metallic", 0.0f);
+    const auto look = Look(width);
+    tile.AddComponent<engine::MeshFilter>().mesh = look.mesh;
     auto& renderer = tile.AddComponent<engine::MeshRenderer>();
-    renderer.SetSharedMaterial(material);
+    renderer.SetSharedMaterial(look.material);
     renderer.castShadows = false;
     auto& ground = tile.AddComponent<engine::BoxCollider>();
     ground.SetSize({ width, 1.0f, width });
