@@ -606,4 +606,18 @@ TEST_F(SampleSpawnerFixture, TheSampleCarDrivesOnItsWheelsOverItsTerrain)
     EXPECT_GT(car->carController->CurrentSpeed(), 15.0f) << "and up to speed";
     EXPECT_NEAR(car->GetTransform().Position().y, 0.0f, 0.1f) << "on its wheels all the way";
     EXPECT_GT(car->carDrivingTerrain->tiles.size(), 20u) << "the terrain lays tiles around the car";
+
+    ASSERT_NE(car->brakeLight.Get(), nullptr) << "the sample car has a brake light";
+    input.brake = -1.0f;
+    d.Step();
+    EXPECT_FLOAT_EQ(car->brakeLight->intensity, 3.0f) << "braking lights the brake light at 3";
+    input.brake = 0.0f;
+    d.Step();
+    EXPECT_FLOAT_EQ(car->brakeLight->intensity, 0.02f) << "released, it glows at 0.02";
+
+    const engine::Vec3 placed = car->carDrivingTerrain->GetTransform().Position();
+    car->ActivateDriving(false);
+    EXPECT_FALSE(car->carDrivingTerrain->Owner().ActiveInHierarchy()) << "leaving the drive hides the terrain";
+    car->ActivateDriving(true);
+    EXPECT_EQ(car->carDrivingTerrain->GetTransform().Position(), placed) << "driving again puts the terrain in the same place";
 }
