@@ -5,10 +5,34 @@
 // print the ratio last.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+// Runs `measured` and `reference` in turn at each iteration, each on its own
+// clock, so a busy spell of the shared machine weighs on both alike; their
+// mean times in microseconds become the counters `measuredKey` and `referenceKey`.
+template<typename Measured, typename Reference>
+void TimeInTurn(benchmark::State& state, Measured measured, Reference reference, const char* measuredKey, const char* referenceKey)
+{
+    using Clock = std::chrono::steady_clock;
+    Clock::duration ours {}, theirs {};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        measured();
+        const auto t1 = Clock::now();
+        reference();
+        const auto t2 = Clock::now();
+        ours += t1 - t0;
+        theirs += t2 - t1;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters[measuredKey] = std::chrono::duration<double, std::micro>(ours).count() / n;
+    state.counters[referenceKey] = std::chrono::duration<double, std::micro>(theirs).count() / n;
+}
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -39,6 +63,18 @@ public:
     {
         auto c = counters_.find(name + ":" + key);
         return c == counters_.end() ? std::nullopt : std::optional<double>(c->second);
+    }
+
+    // The smallest value of a counter over the rounds "name/1" to "name/rounds"; nothing when none ran.
+    std::optional<double> BestOfRounds(const std::string& name, const std::string& key, int rounds) const
+    {
+        std::optional<double> best;
+        for (int round = 1; round <= rounds; ++round) {
+            if (auto t = Counter(name + "/" + std::to_string(round), key)) {
+                best = best ? std::min(*best, *t) : *t;
+            }
+        }
+        return best;
     }
 
 private:

@@ -180,37 +180,12 @@ void BulletStep(Scene& s, int& hits)
 void BM_Steps(benchmark::State& state)
 {
     auto& s = Shared();
-    using Clock = std::chrono::steady_clock;
-    Clock::duration ours {}, bullet {};
     int hits = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        PhysicsStep(s, hits);
-        auto t1 = Clock::now();
-        BulletStep(s, hits);
-        auto t2 = Clock::now();
-        ours += t1 - t0;
-        bullet += t2 - t1;
-    }
+    TimeInTurn(state, [&] { PhysicsStep(s, hits); }, [&] { BulletStep(s, hits); }, "physics_step_us", "bullet_step_us");
     benchmark::DoNotOptimize(hits);
-    const double n = static_cast<double>(state.iterations());
-    state.counters["physics_step_us"] = std::chrono::duration<double, std::micro>(ours).count() / n;
-    state.counters["bullet_step_us"] = std::chrono::duration<double, std::micro>(bullet).count() / n;
 }
 
 constexpr int Rounds = 3;
-
-// The best round of one side.
-std::optional<double> Best(const RatioReporter& reporter, const std::string& key)
-{
-    std::optional<double> best;
-    for (int round = 1; round <= Rounds; ++round) {
-        if (auto t = reporter.Counter("BM_Steps/" + std::to_string(round), key)) {
-            best = best ? std::min(*best, *t) : *t;
-        }
-    }
-    return best;
-}
 
 BENCHMARK(BM_Steps)->DenseRange(1, Rounds)->Unit(benchmark::kMicrosecond);
 }
@@ -221,8 +196,8 @@ int main(int argc, char** argv)
     std::printf("colliders: %d, wheels: 4, rays a step: %d\n", Shared().colliders, RayCount);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ours = Best(reporter, "physics_step_us");
-    auto bullet = Best(reporter, "bullet_step_us");
+    auto ours = reporter.BestOfRounds("BM_Steps", "physics_step_us", Rounds);
+    auto bullet = reporter.BestOfRounds("BM_Steps", "bullet_step_us", Rounds);
     if (ours && bullet && *bullet > 0.0) {
         std::printf("best rounds: physics_step %.1f us, bullet_step %.1f us\n", *ours, *bullet);
         std::printf("ratio physics_step/bullet_step: %.2f (best of three rounds; target at most 1.3)\n", *ours / *bullet);

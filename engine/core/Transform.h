@@ -2,6 +2,8 @@
 
 #include "engine/core/Math.h"
 
+#include <cmath>
+
 namespace engine {
 
 class SceneObject;
@@ -23,7 +25,9 @@ public:
     Vec3 LocalPosition() const { return localPosition_; }
     void SetLocalPosition(Vec3 p) { localPosition_ = p; }
     Quat LocalRotation() const { return localRotation_; }
-    void SetLocalRotation(Quat q) { localRotation_ = glm::normalize(q); }
+    // A rotation of unit length already is kept bit for bit, so a local
+    // rotation read and given back later (a recorded pose) is the same.
+    void SetLocalRotation(Quat q) { localRotation_ = std::fabs(glm::dot(q, q) - 1.0f) <= 1e-6f ? q : glm::normalize(q); }
     Vec3 LocalScale() const { return localScale_; }
     void SetLocalScale(Vec3 s) { localScale_ = s; }
     Vec3 LocalEulerAngles() const { return Math::ToEuler(localRotation_); }

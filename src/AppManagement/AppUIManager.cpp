@@ -13,6 +13,9 @@
 
 #include "AppManagement/Analytics.h"
 #include "AppManagement/AppManager.h"
+#include "Vehicles/Driving/CarUserControl.h"
+#include "Vehicles/Driving/EngineSound.h"
+#include "Vehicles/Driving/FollowCameraRig.h"
 #include "AppManagement/CarId.h"
 #include "AppManagement/NightDayManager.h"
 #include "AppManagement/TranslationManager.h"
@@ -397,6 +400,9 @@ void AppUIManager::ChangeMode(AppARMode newMode, bool force)
         UpdateHeadsetIcon();
         SetObjectActive(drivingCamera, false);
         if (mode == CarDriving) {
+            if (auto* controls = carControls.Get()) {
+                controls->Hide();
+            }
             // A drive left during the glide must not start once the studio or AR is back.
             StopRoutine(drivingRoutine);
             if (car) {
@@ -870,8 +876,7 @@ void AppUIManager::InitCar(CarAnimated* car)
     if (auto* menu = mainMenu.Get()) {
         menu->ReorganizeItems();
     }
-    // No car has a driving control component yet, so none offers driving.
-    SetActive(drivingIcon, false);
+    SetActive(drivingIcon, car->carUserControl.Get() != nullptr);
     if (auto* button = doorsButton.Get()) {
         button->interactable = car->bodyAnimator.Get() != nullptr;
     }
@@ -1201,6 +1206,10 @@ engine::Routine AppUIManager::GoToDrivingRoutine()
     if (!AppManager::instance()) {
         co_await engine::Seconds { 2.0f };
         if (auto* still = currentCar.Get()) {
+            // The end of a recorded drive goes back to the mode the drive started from.
+            if (auto* input = still->carUserControl.Get()) {
+                recordEndedConnection = input->recordEnded.Add(this, [this] { EndOfDriveRecord(); });
+            }
             still->ActivateDriving(true);
         }
         co_return;
@@ -1218,6 +1227,11 @@ engine::Routine AppUIManager::GoToDrivingRoutine()
         }
         camera->GetTransform().SetPositionAndRotation(chase->GetTransform().Position(), chase->GetTransform().Rotation());
     }
+    if (auto* soundObject = car->engineSound.Get(); soundObject && drivingCamera) {
+        if (auto* sound = soundObject->GetComponentInChildren<EngineSound>(true)) {
+            sound->listeningCamera = &drivingCamera->Owner();
+        }
+    }
 
     co_await engine::Seconds { 2.0f };
 
@@ -1228,6 +1242,19 @@ engine::Routine AppUIManager::GoToDrivingRoutine()
     }
     car->ActivateDriving(true);
     SetRealScale();
+    // The rig keeps the chase point's offset at the car's real size.
+    if (auto* camera = drivingCamera.Get()) {
+        if (auto* chasePoint = car->chaseCamPos.Get()) {
+            camera->GetTransform().SetPositionAndRotation(chasePoint->GetTransform().Position(), chasePoint->GetTransform().Rotation());
+        }
+        if (auto* rig = camera->GetComponent<FollowCameraRig>()) {
+            rig->Follow(&car->Owner(), &car->Owner());
+        }
+    }
+    // The controls take the car view's place.
+    if (auto* window = carDisplay.Get()) {
+        window->Hide();
+    }
     SetObjectActive(drivingCamera, true);
     SetObjectActive(arCamera, false);
     SetObjectActive(view3DCamera, false);
@@ -1236,7 +1263,13 @@ engine::Routine AppUIManager::GoToDrivingRoutine()
     }
 }
 
-void AppUIManager::EndOfDriveRecord() { ChangeMode(oldDisplayMode, true); }
+void AppUIManager::EndOfDriveRecord()
+{
+    if (auto* car = currentCar.Get(); car && car->carUserControl) {
+        car->carUserControl->recordEnded.Remove(recordEndedConnection);
+    }
+    ChangeMode(oldDisplayMode, true);
+}
 
 // Trunk organiser.
 

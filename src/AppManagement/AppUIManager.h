@@ -268,6 +268,8 @@ private:
     engine::Connection carReceivedConnection;
     engine::Connection carConfigurationConnection;
     engine::RoutineHandle drivingRoutine;
+    // The end of a recorded drive, while a drive started without the app waits for it.
+    engine::Connection recordEndedConnection;
     engine::RoutineHandle delayedDriverViewRoutine;
     engine::RoutineHandle closeVisualizationRoutine;
 };

@@ -5,6 +5,7 @@
 #include "AppManagement/NightDayManager.h"
 #include "Scenes/AccessoriesPanel.h"
 #include "Scenes/BootOrganizerPanel.h"
+#include "Scenes/DrivingScreen.h"
 #include "Scenes/UiKit.h"
 #include "UI/AxsUI.h"
 #include "UI/ARDisplayWindow.h"
@@ -661,6 +662,7 @@ ARDisplayWindow& BuildCarView(engine::SceneObject& canvas, AppUIManager& ui, Cho
     BuildButtonBar(view.Owner(), panel);
     panel.Owner().SetSiblingIndex(static_cast<int>(view.Owner().ChildCount()) - 1);
     BuildBar(view.Owner(), ui, catalogue);
+    BuildDriveEntry(view.Owner(), ui);
     ui.versionMenu = &BuildVersionBar(view.Owner());
     *accessories = &BuildAccessoriesPanel(view.Owner());
     BuildBootOrganizerPanel(view.Owner());

@@ -6,6 +6,10 @@
 #include "Vehicles/CarConfigurator.h"
 #include "Vehicles/ComponentRefs.h"
 #include "Vehicles/CarUSPManager.h"
+#include "Vehicles/Driving/CarController.h"
+#include "Vehicles/Driving/CarUserControl.h"
+#include "Vehicles/Driving/DrivingRecords.h"
+#include "Vehicles/Driving/DrivingTerrain.h"
 
 #include "engine/core/StringUtil.h"
 #include "engine/anim/Animator.h"
@@ -15,6 +19,9 @@
 #include "engine/assets/ModelAsset.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/WheelCollider.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Texture2D.h"
@@ -44,6 +51,8 @@ void CarAnimated::Register(engine::World& world)
     CarAXSManager::Register(world);
     // And its selling points.
     CarUSPManager::Register(world);
+    // A drivable car's model carries its physics and driving parts too.
+    RegisterDrivingRecords(world);
     engine::ComponentRegistry::Of(world).Add("CarAnimated", &CarAnimated::FromData, &CarAnimated::Link);
 }
 
@@ -172,7 +181,55 @@ std::shared_ptr<engine::Material> CarAnimated::OwnMaterial(const std::string& ma
 
 void CarAnimated::Awake()
 {
+    FindDrivingParts();
+    if (rb && physicalPlaneTemplate) {
+        if (auto* parent = Owner().Parent()) {
+            auto& plane = physicalPlaneTemplate(*parent);
+            plane.GetTransform().SetLocalPosition(engine::Vec3 { 0.0f });
+            plane.GetTransform().SetLocalScale(engine::Vec3 { 1.0f });
+            physicalPlane = &plane;
+        }
+    }
     ActivateDriving(false);
+}
+
+void CarAnimated::FindDrivingParts()
+{
+    rb = GetComponent<engine::Rigidbody>();
+    carController = GetComponent<CarController>();
+    carUserControl = GetComponent<CarUserControl>();
+    carDrivingTerrain = GetComponentInChildren<DrivingTerrain>(true);
+}
+
+void CarAnimated::SetDrivingShapeEnabled(bool enabled)
+{
+    if (!rb) {
+        return;
+    }
+    // Only the solid shape of the body: hotspot and door triggers keep working in the showroom.
+    for (auto* collider : Owner().GetComponentsInChildren<engine::Collider>(true)) {
+        const bool terrain = carDrivingTerrain && collider->Owner().IsChildOf(carDrivingTerrain->Owner());
+        if (!collider->IsTrigger() && !terrain && engine::Rigidbody::NearestTo(collider->Owner()) == rb.Get()) {
+            collider->SetEnabled(enabled);
+        }
+    }
+    for (auto* wheel : Owner().GetComponentsInChildren<engine::WheelCollider>(true)) {
+        wheel->SetEnabled(enabled);
+    }
+}
+
+void CarAnimated::PlaceTerrain()
+{
+    auto* terrain = carDrivingTerrain.Get();
+    auto& object = terrain->Owner();
+    object.SetParent(Owner().Parent(), false);
+    object.GetTransform().SetLocalPosition(engine::Vec3 { 0.0f });
+    object.GetTransform().SetLocalRotation(engine::Math::Identity());
+    if (auto* start = terrain->startPosition.Get()) {
+        const engine::Vec3 meet = Owner().Root().GetTransform().Position() - start->GetTransform().Position();
+        object.GetTransform().SetPosition(object.GetTransform().Position() + meet);
+    }
+    terrain->target = &Owner();
 }
 
 void CarAnimated::Start()
@@ -189,14 +246,20 @@ void CarAnimated::Update()
     SetActive(rearLights, true);
     SetActive(headlampsLight, nightMode);
     if (auto* light = brakeLight.Get()) {
-        // The brake intensity follows the driving input, which this build
-        // does not have yet: it keeps its last value.
         light->Owner().SetActive(nightMode);
+        // Without a driving input the intensity keeps its last value.
+        if (auto* input = carUserControl.Get()) {
+            light->intensity = input->brake < 0.0f ? 3.0f : 0.02f;
+        }
     }
 }
 
 void CarAnimated::OnDestroy()
 {
+    // The terrain lives under the car's parent while driving: it goes with the car.
+    if (auto* terrain = carDrivingTerrain.Get()) {
+        GetWorld().Destroy(terrain->Owner());
+    }
     if (glassMaterial) {
         glassMaterial->SetFloat("_Surface", 1.0f);
         glassMaterial->SetFloat("_Blend", 0.0f);
@@ -261,7 +324,28 @@ void CarAnimated::ActivateDriving(bool activate)
 {
     isDriving = activate;
     engine::Log::Info(std::string("[CarAnimated] Activate Driving = ") + (activate ? "True" : "False"));
+    SetDrivingShapeEnabled(activate);
+    if (auto* body = rb.Get()) {
+        body->SetKinematic(!activate);
+    }
     SetActive(engineSound, activate);
+    if (auto* controller = carController.Get()) {
+        controller->SetEnabled(activate);
+    }
+    if (auto* input = carUserControl.Get()) {
+        input->SetEnabled(activate);
+    }
+    SetActive(physicalPlane, !activate);
+    auto* app = AppManager::instance();
+    const bool headset = app && app->isMR();
+    if (auto* terrain = carDrivingTerrain.Get()) {
+        // Placed first: under the car its ground would join the car's body.
+        if (activate) {
+            PlaceTerrain();
+        }
+        // Also without the app: a car in the showroom never shows its terrain.
+        terrain->Owner().SetActive(activate && !headset);
+    }
     SetActive(shadow, !activate);
     for (const auto& mesh : interiorMeshes) {
         SetActive(mesh, !activate);
@@ -270,11 +354,21 @@ void CarAnimated::ActivateDriving(bool activate)
         glassMaterial->SetFloat("_Surface", activate ? 0.0f : 1.0f);
         glassMaterial->SetFloat("_Blend", 0.0f);
     }
+    // The headset replays the authors' drive instead of taking input.
+    if (auto* input = carUserControl.Get(); input && headset && activate) {
+        input->useRecord = true;
+        if (input->driveRecord) {
+            input->driveRecord->Reset();
+        }
+    }
 }
 
 void CarAnimated::SetNight(bool night)
 {
     nightMode = night;
+    if (auto* terrain = carDrivingTerrain.Get()) {
+        terrain->SetSkyExposure(night ? 0.05f : 0.6f);
+    }
 }
 
 void CarAnimated::ActivateAxs(int id, bool activate)

@@ -11,6 +11,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/render/Light.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,12 @@ class World;
 class TrunkManager;
 class CarAXSManager;
 class CarUSPManager;
+class CarController;
+class CarUserControl;
+class DrivingTerrain;
+namespace engine {
+class Rigidbody;
+}
 
 // The component at the root of every car model: the car's identity
 // (`carId`) and the hub through which the showroom reaches the car's parts
@@ -102,7 +109,15 @@ public:
     // The car's selling points; set by the component itself.
     engine::Ref<CarUSPManager> carUSPManager;
 
-    // Driving.
+    // Driving. The physics parts are found on the model at creation; a car
+    // without a driving input is not drivable.
+    engine::Ref<engine::Rigidbody> rb;
+    engine::Ref<CarController> carController;
+    engine::Ref<CarUserControl> carUserControl;
+    engine::Ref<DrivingTerrain> carDrivingTerrain;
+    // Builds the ground the car stands on outside driving, under the car's parent; none by default.
+    std::function<engine::SceneObject&(engine::SceneObject& parent)> physicalPlaneTemplate;
+    engine::Ref<engine::SceneObject> physicalPlane;
     std::vector<engine::Ref<engine::SceneObject>> stopLights;
     engine::Ref<engine::SceneObject> engineSound;
     engine::Ref<engine::SceneObject> chaseCamPos;
@@ -140,6 +155,10 @@ protected:
 private:
     static engine::Component* FromData(engine::SceneObject& object, const engine::ComponentData& fields);
     static void Link(engine::Component& component, const engine::ComponentData& fields);
+    void FindDrivingParts();
+    // Colliders and wheels take part only in a drive, so that the showroom's rays never meet the car's driving shape.
+    void SetDrivingShapeEnabled(bool enabled);
+    void PlaceTerrain();
     // Gives the car its own copy of each material of its renderers, so that
     // painting one car never repaints another instance of the same model.
     void TakeOwnMaterials();

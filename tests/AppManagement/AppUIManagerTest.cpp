@@ -496,7 +496,7 @@ TEST_F(CarDisplayFixture, LoadCarSpawnsTheSampleCarAndSetsItUp)
     EXPECT_EQ(menu->reorganized, 1) << "the main menu reorganises for the car";
     EXPECT_TRUE(viewSwitch->interactable) << "the sample car has a driver seat";
     EXPECT_TRUE(doorsButton->interactable) << "the sample car has a body animator";
-    EXPECT_FALSE(drivingIcon->ActiveSelf()) << "no car is drivable in this build";
+    EXPECT_TRUE(drivingIcon->ActiveSelf()) << "the sample car is drivable: its drive entry shows";
     auto* body = car->carBody.Get();
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(body->Layer(), CarLayer) << "the body goes on the car layer";

@@ -4,10 +4,14 @@
 #include "Vehicles/CarAnimated.h"
 #include "Vehicles/Content/WebServer.h"
 #include "Vehicles/Crypto.h"
+#include "Vehicles/Driving/CarController.h"
+#include "Vehicles/Driving/CarUserControl.h"
+#include "Vehicles/Driving/DrivingTerrain.h"
 
 #include "engine/assets/AssetBundle.h"
 #include "engine/core/Math.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/WheelCollider.h"
 #include "engine/platform/DeviceLocale.h"
 #include "engine/platform/GlContext.h"
 #include "engine/render/Material.h"
@@ -568,4 +572,52 @@ TEST_F(SpawnerFixture, ACarIdThatLeavesTheBundleFolderIsRefusedAndTouchesNothing
     ASSERT_EQ(spawned.size(), 1u) << "carSpawned fires exactly once";
     EXPECT_EQ(spawned[0], nullptr) << "no car comes of a refused id";
     EXPECT_TRUE(fs::exists(outside)) << "no file outside the cars folder is deleted";
+}
+
+// Driving.
+
+TEST_F(SampleSpawnerFixture, TheSampleCarDrivesOnItsWheelsOverItsTerrain)
+{
+    content->GetTransform().SetLocalPosition({ 0.0f, 0.0f, 0.0f });
+    InstallSample(Aster, true);
+    spawner->LoadCar(Aster);
+    ASSERT_TRUE(RunLoad()) << "the load ends";
+    CarAnimated* car = spawned.at(0);
+    ASSERT_NE(car, nullptr);
+    car->Owner().SetActive(true);
+    d.Step();
+    ASSERT_TRUE(car->carController && car->carUserControl && car->rb && car->carDrivingTerrain) << "the sample car brings its driving parts";
+    EXPECT_FALSE(car->carDrivingTerrain->Owner().ActiveInHierarchy()) << "the showroom shows no terrain";
+    car->ActivateDriving(true);
+    EXPECT_NE(car->carDrivingTerrain->Owner().Parent(), &car->Owner()) << "driving takes the terrain out from under the car";
+    d.StepSeconds(2.0f);
+    const engine::Vec3 rest = car->GetTransform().Position();
+    EXPECT_NEAR(rest.y, 0.0f, 0.05f) << "the car settles on its springs with its tyres on the ground";
+    for (const auto& wheel : car->carController->m_WheelColliders) {
+        ASSERT_TRUE(wheel) << "four wheel colliders";
+        EXPECT_TRUE(wheel->IsGrounded()) << "each wheel stands on a tile";
+    }
+    auto& input = *car->carUserControl;
+    input.animatorControlled = true;
+    input.accel = 1.0f;
+    d.StepSeconds(3.0f);
+    const engine::Vec3 moved = car->GetTransform().Position() - rest;
+    EXPECT_GT(glm::dot(moved, car->GetTransform().Forward()), 10.0f) << "three seconds of throttle drive the car forward";
+    EXPECT_GT(car->carController->CurrentSpeed(), 15.0f) << "and up to speed";
+    EXPECT_NEAR(car->GetTransform().Position().y, 0.0f, 0.1f) << "on its wheels all the way";
+    EXPECT_GT(car->carDrivingTerrain->tiles.size(), 20u) << "the terrain lays tiles around the car";
+
+    ASSERT_NE(car->brakeLight.Get(), nullptr) << "the sample car has a brake light";
+    input.brake = -1.0f;
+    d.Step();
+    EXPECT_FLOAT_EQ(car->brakeLight->intensity, 3.0f) << "braking lights the brake light at 3";
+    input.brake = 0.0f;
+    d.Step();
+    EXPECT_FLOAT_EQ(car->brakeLight->intensity, 0.02f) << "released, it glows at 0.02";
+
+    const engine::Vec3 placed = car->carDrivingTerrain->GetTransform().Position();
+    car->ActivateDriving(false);
+    EXPECT_FALSE(car->carDrivingTerrain->Owner().ActiveInHierarchy()) << "leaving the drive hides the terrain";
+    car->ActivateDriving(true);
+    EXPECT_EQ(car->carDrivingTerrain->GetTransform().Position(), placed) << "driving again puts the terrain in the same place";
 }

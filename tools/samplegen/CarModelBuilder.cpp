@@ -512,13 +512,15 @@ void CarModelBuilder::AddWheels(int bodyNode)
         { "Wheel_RL", -wheelX, shape.RearAxle() }, { "Wheel_RR", wheelX, shape.RearAxle() },
     };
     for (const auto& p : places) {
-        // Left wheels turn half round so their rim face looks outward too.
-        const int node = gltf.AddNode(p.name, bodyNode, { p.x, r, p.z }, p.x < 0 ? Yaw(180.0f) : glm::quat(1, 0, 0, 0));
-        gltf.AddNode("Tyre", node, glm::vec3(0.0f), glm::quat(1, 0, 0, 0), tyreMesh);
-        gltf.AddNode("Rim", node, glm::vec3(0.0f), glm::quat(1, 0, 0, 0), rimMesh);
+        // Left wheels turn half round so their rim face looks outward too. The turn
+        // is the parts' own: driving sets the wheel node's rotation to the wheel's.
+        const int node = gltf.AddNode(p.name, bodyNode, { p.x, r, p.z });
+        const glm::quat face = p.x < 0 ? Yaw(180.0f) : glm::quat(1, 0, 0, 0);
+        gltf.AddNode("Tyre", node, glm::vec3(0.0f), face, tyreMesh);
+        gltf.AddNode("Rim", node, glm::vec3(0.0f), face, rimMesh);
         rimPaths.push_back(std::string("Body/") + p.name + "/Rim");
         if (sportRimMesh >= 0) {
-            gltf.AddNode("RimSport", node, glm::vec3(0.0f), glm::quat(1, 0, 0, 0), sportRimMesh);
+            gltf.AddNode("RimSport", node, glm::vec3(0.0f), face, sportRimMesh);
             sportRimPaths.push_back(std::string("Body/") + p.name + "/RimSport");
         }
     }
@@ -1121,6 +1123,61 @@ void CarModelBuilder::AddAnimations()
     }
 }
 
+// The driving parts: the chassis box and the four wheel colliders on the
+// root's rigid body, the followers of the wheels' poses, the engine sound
+// and the endless terrain. The body rests on its springs with the tyres on
+// the ground at the root's height.
+void CarModelBuilder::AddDrivingParts(int root)
+{
+    constexpr float mass = 1300.0f;
+    constexpr float travel = 0.2f;
+    constexpr float spring = 35000.0f;
+    const float sag = mass * 9.81f / 4.0f / spring;
+    const float r = d.wheelRadius;
+    const int physics = gltf.AddNode("Physics", root);
+    const float chassisBottom = d.sillHeight + 0.02f;
+    const float chassisTop = std::max(chassisBottom + 0.2f, d.height * 0.62f);
+    const int chassis = gltf.AddNode("Chassis", physics, { 0.0f, 0.5f * (chassisBottom + chassisTop), 0.5f * (shape.Nose() + shape.Tail()) });
+    gltf.SetNodeExtras(chassis, { { "components", nlohmann::json::array({ Component("BoxCollider",
+        { { "size", Vec({ d.width * 0.96f, chassisTop - chassisBottom, std::fabs(shape.Tail() - shape.Nose()) * 0.96f }) } }) }) } });
+    const int colliders = gltf.AddNode("WheelColliders", physics);
+    const int followers = gltf.AddNode("WheelPhysics", physics);
+    nlohmann::json colliderPaths = nlohmann::json::array(), meshPaths = nlohmann::json::array(), followerPaths = nlohmann::json::array();
+    const std::pair<const char*, glm::vec2> wheels[] = {
+        { "FL", { -wheelX, shape.FrontAxle() } }, { "FR", { wheelX, shape.FrontAxle() } },
+        { "RL", { -wheelX, shape.RearAxle() } }, { "RR", { wheelX, shape.RearAxle() } },
+    };
+    for (const auto& [side, at] : wheels) {
+        const std::string name = std::string("Wheel_") + side;
+        const int wheel = gltf.AddNode(name, colliders, { at.x, r + travel - sag, at.y });
+        gltf.SetNodeExtras(wheel, { { "components", nlohmann::json::array({ Component("WheelCollider",
+            { { "radius", Num(r) }, { "suspensionDistance", travel }, { "spring", spring }, { "damper", 4500.0f }, { "mass", 20.0f } }) }) } });
+        // A follower's rest is its parent's origin, so its height is the wheel's rise.
+        const int rest = gltf.AddNode(name, followers, { at.x, r, at.y });
+        gltf.AddNode("Follower", rest);
+        colliderPaths.push_back("Physics/WheelColliders/" + name);
+        meshPaths.push_back("Body/" + name);
+        followerPaths.push_back("Physics/WheelPhysics/" + name + "/Follower");
+    }
+    const int sound = gltf.AddNode("EngineSound", root);
+    gltf.SetNodeExtras(sound, { { "components", nlohmann::json::array({ Component("EngineSound", nlohmann::json::object()) }) } });
+    const int terrain = gltf.AddNode("DrivingTerrain", root);
+    gltf.AddNode("StartPosition", terrain);
+    gltf.AddNode("Tiles", terrain);
+    gltf.SetNodeExtras(terrain, { { "components", nlohmann::json::array({ Component("DrivingTerrain",
+        { { "width", 50.0f }, { "nbTiles", 5 } }, { { "startPosition", "DrivingTerrain/StartPosition" }, { "tilesParent", "DrivingTerrain/Tiles" } }) }) } });
+
+    drivingComponents = nlohmann::json::array({
+        Component("Rigidbody", { { "mass", mass }, { "isKinematic", true } }),
+        Component("CarController",
+            { { "driveType", 2 }, { "speedType", 0 }, { "maximumSteerAngle", 28.0f }, { "steerHelper", 0.6f }, { "tractionControl", 0.4f },
+              { "fullTorqueOverAllWheels", 3200.0f }, { "reverseTorque", 900.0f }, { "downforce", 100.0f }, { "topspeed", 110.0f },
+              { "revRangeBoundary", 1.0f }, { "slipLimit", 0.4f }, { "brakeTorque", 20000.0f } },
+            { { "wheelColliders", colliderPaths }, { "wheelMeshes", meshPaths }, { "wheelPhysics", followerPaths } }),
+        Component("CarUserControl", { { "steeringFactor", 2.0f }, { "activateKeyboard", true } }),
+    });
+}
+
 void CarModelBuilder::AddRootComponents(int root)
 {
     // Layer 0 is the idle base layer; layers 1 to 5 are the front-left,
@@ -1205,6 +1262,7 @@ void CarModelBuilder::AddRootComponents(int root)
         { "stopLights", { "Body/Boot/StopLights/Lamp_Stop_High" } },
         { "brakeLight", "Body/Boot/BrakeLight" },
         { "interiorMeshes", { "Interior" } },
+        { "engineSound", "EngineSound" },
     };
     if (d.Configurable())
         carRefs["configurator"] = "";
@@ -1219,6 +1277,8 @@ void CarModelBuilder::AddRootComponents(int root)
     });
     if (d.Configurable())
         components.push_back(ConfiguratorComponent());
+    for (const auto& part : drivingComponents)
+        components.push_back(part);
     gltf.SetNodeExtras(root, { { "components", components } });
 }
 
@@ -1249,6 +1309,7 @@ bool CarModelBuilder::Build(const std::string& glbPath, const std::string& textu
     AddTrunkVolume(root);
     AddShadow(root);
     AddAnimations();
+    AddDrivingParts(root);
     AddRootComponents(root);
 
     if (!gltf.WriteGlb(glbPath))

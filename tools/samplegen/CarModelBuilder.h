@@ -57,6 +57,7 @@ private:
     nlohmann::json TrunkConfiguration(bool withFamilyDemo) const;
     void AddShadow(int root);
     void AddAnimations();
+    void AddDrivingParts(int root);
     void AddRootComponents(int root);
     // The grilles and the roof spoiler that tell a configurable car's versions apart.
     void AddVersionParts(int bodyNode, int bootNode);
@@ -75,6 +76,7 @@ private:
     float zWsBase { 0 }, zWsTop { 0 }, zRoofRear { 0 }, zRearBase { 0 }, zLidHinge { 0 };
     float zSideFront { 0 }, zSideRear { 0 };
     float wheelX { 0 }, wheelHouseX { 0 };
+    nlohmann::json drivingComponents;
     float cabinFloor { 0 }, hipY { 0 }, hipFrontZ { 0 }, hipRearZ { 0 };
     glm::vec3 trunkCenter { 0 }, trunkHalf { 0 };
     std::vector<float> stations;

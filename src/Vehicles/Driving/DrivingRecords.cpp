@@ -1,0 +1,119 @@
+#include "Vehicles/Driving/DrivingRecords.h"
+
+#include "Vehicles/Driving/CarController.h"
+#include "Vehicles/Driving/CarUserControl.h"
+#include "Vehicles/Driving/DrivingTerrain.h"
+#include "Vehicles/Driving/EngineSound.h"
+#include "Vehicles/Driving/GroundTile.h"
+
+#include "engine/assets/ComponentData.h"
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/physics/PhysicsRecords.h"
+#include "engine/physics/WheelCollider.h"
+
+#include <algorithm>
+
+namespace {
+
+template<typename T>
+void FourRefs(const engine::ComponentData& fields, std::string_view field, std::array<engine::Ref<T>, 4>& out)
+{
+    const auto objects = fields.ResolveRefs(field);
+    for (std::size_t i = 0; i < out.size() && i < objects.size(); ++i) {
+        if constexpr (std::is_same_v<T, engine::SceneObject>) {
+            out[i] = objects[i];
+        } else {
+            out[i] = objects[i] ? objects[i]->template GetComponent<T>() : nullptr;
+        }
+    }
+}
+
+engine::Color ColorField(const engine::ComponentData& fields, std::string_view key, engine::Color fallback)
+{
+    if (!fields.Has(key)) {
+        return fallback;
+    }
+    const auto v = fields.GetVec4(key);
+    return { v.x, v.y, v.z, v.w };
+}
+
+engine::Component* MakeController(engine::SceneObject& object, const engine::ComponentData& fields)
+{
+    auto& car = object.AddComponent<CarController>();
+    car.m_CarDriveType = static_cast<CarDriveType>(std::clamp(fields.GetInt("driveType", 2), 0, 2));
+    car.m_SpeedType = fields.GetInt("speedType", 0) == 1 ? SpeedType::KPH : SpeedType::MPH;
+    car.m_CentreOfMassOffset = fields.GetVec3("centreOfMassOffset", car.m_CentreOfMassOffset);
+    car.m_MaximumSteerAngle = fields.GetFloat("maximumSteerAngle", car.m_MaximumSteerAngle);
+    car.m_SteerHelper = fields.GetFloat("steerHelper", car.m_SteerHelper);
+    car.m_TractionControl = fields.GetFloat("tractionControl", car.m_TractionControl);
+    car.m_FullTorqueOverAllWheels = fields.GetFloat("fullTorqueOverAllWheels", car.m_FullTorqueOverAllWheels);
+    car.m_ReverseTorque = fields.GetFloat("reverseTorque", car.m_ReverseTorque);
+    car.m_Downforce = fields.GetFloat("downforce", car.m_Downforce);
+    // A top speed of 0 or less would divide the revs by nothing.
+    car.m_Topspeed = std::max(1.0f, fields.GetFloat("topspeed", car.m_Topspeed));
+    car.m_RevRangeBoundary = fields.GetFloat("revRangeBoundary", car.m_RevRangeBoundary);
+    car.m_SlipLimit = fields.GetFloat("slipLimit", car.m_SlipLimit);
+    car.m_BrakeTorque = fields.GetFloat("brakeTorque", car.m_BrakeTorque);
+    return &car;
+}
+
+// The wheels are components of their own records, made in the same pass.
+void LinkController(engine::Component& component, const engine::ComponentData& fields)
+{
+    auto& car = static_cast<CarController&>(component);
+    FourRefs(fields, "wheelColliders", car.m_WheelColliders);
+    FourRefs(fields, "wheelMeshes", car.m_WheelMeshes);
+    FourRefs(fields, "wheelPhysics", car.m_WheelPhysics);
+    if (fields.HasRef("splashEffect")) {
+        car.splashEffect = fields.ResolveRef("splashEffect");
+    }
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (!car.m_WheelColliders[i]) {
+            engine::Log::Warning("[CarController] " + car.Owner().Path() + ": wheel collider " + std::to_string(i) + " is missing");
+        }
+    }
+}
+
+engine::Component* MakeTerrain(engine::SceneObject& object, const engine::ComponentData& fields)
+{
+    auto& terrain = object.AddComponent<DrivingTerrain>();
+    terrain.width = std::clamp(fields.GetFloat("width", terrain.width), 1.0f, 10000.0f);
+    // A bound on the grid keeps a damaged record from asking for millions of tiles.
+    terrain.nbTiles = std::clamp(fields.GetInt("nbTiles", terrain.nbTiles), 0, 20);
+    if (fields.HasRef("startPosition")) {
+        terrain.startPosition = fields.ResolveRef("startPosition");
+    }
+    if (fields.HasRef("tilesParent")) {
+        terrain.tilesParent = fields.ResolveRef("tilesParent");
+    }
+    auto& sky = terrain.skyEnvironment;
+    sky.zenithColor = ColorField(fields, "zenithColor", { 0.30f, 0.50f, 0.82f, 1.0f });
+    sky.horizonColor = ColorField(fields, "horizonColor", { 0.78f, 0.84f, 0.90f, 1.0f });
+    sky.groundColor = ColorField(fields, "groundColor", { 0.62f, 0.52f, 0.38f, 1.0f });
+    sky.exposure = 0.6f;
+    sky.studioPanels = 0.0f;
+    const float width = terrain.width;
+    terrain.tileTemplate = [width](engine::SceneObject& parent) -> engine::SceneObject& { return MakeGroundTile(parent, width); };
+    terrain.firstTileTemplate = terrain.tileTemplate;
+    return &terrain;
+}
+
+}
+
+void RegisterDrivingRecords(engine::World& world)
+{
+    engine::RegisterPhysicsRecords(world);
+    auto& registry = engine::ComponentRegistry::Of(world);
+    registry.Add("CarController", &MakeController, &LinkController);
+    registry.Add("CarUserControl", [](engine::SceneObject& object, const engine::ComponentData& fields) -> engine::Component* {
+        auto& input = object.AddComponent<CarUserControl>();
+        input.steeringFactor = fields.GetFloat("steeringFactor", input.steeringFactor);
+        input.activateKeyboard = fields.GetBool("activateKeyboard", input.activateKeyboard);
+        return &input;
+    });
+    registry.Add("EngineSound", [](engine::SceneObject& object, const engine::ComponentData&) -> engine::Component* {
+        return &object.AddComponent<EngineSound>();
+    });
+    registry.Add("DrivingTerrain", &MakeTerrain);
+}
