@@ -690,6 +690,8 @@ void NetworkSync::SendHeadsetData(bool force)
     Sync::HeadsetData data;
     data.position = pose.Position();
     data.rotation = pose.Rotation();
+    // A hand the headset does not track stands at the origin, unturned.
+    data.rightHandRotation = data.leftHandRotation = engine::Quat(1.0f, 0.0f, 0.0f, 0.0f);
     if (auto* hand = h->rightHandTransform.Get()) {
         data.rightHandPosition = hand->GetTransform().Position();
         data.rightHandRotation = hand->GetTransform().Rotation();

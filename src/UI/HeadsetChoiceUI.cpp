@@ -13,10 +13,9 @@
 
 using engine::Log;
 
-std::string HeadsetChoiceUI::RowKey(const HeadsetLinkInfo& info)
-{
-    return info.linkCode.empty() ? info.localIp : info.linkCode;
-}
+// The registry's key, so that the facade finds the local entry of a row
+// whose headset has a device id but no link code.
+std::string HeadsetChoiceUI::RowKey(const HeadsetLinkInfo& info) { return HeadsetRegistry::HeadsetKey(info); }
 
 NetworkSync* HeadsetChoiceUI::Sync()
 {

@@ -36,15 +36,15 @@ public:
 
 // The tablet's list of headsets it may join: the known ones the backoffice
 // confirmed, and those that answer on the local network while the list is
-// open. A row is keyed by its link code, or by its address when it has none,
-// so a discovered headset without a code can still be chosen. Choosing one
+// open. A row is keyed as the registry keys its headset (link code, device
+// id, then address), so a discovered headset without a code can be chosen. Choosing one
 // and connecting hands its key to the sync facade.
 class HeadsetChoiceUI : public engine::Component {
 public:
     // Makes one row under `parent`; the object carries a HeadsetButton.
     using RowTemplate = std::function<engine::SceneObject&(engine::SceneObject& parent)>;
 
-    // The row key of an entry: its link code, else its address.
+    // The row key of an entry: the registry's key.
     static std::string RowKey(const HeadsetLinkInfo& info);
 
     void DisplayHeadsets();

@@ -483,6 +483,8 @@ TEST_F(SyncPair, AHeadsetChosenFromTheLanListJoinsWithoutAskingTheBackoffice)
     tablet.driver.Step();
     HeadsetLinkInfo found;
     found.name = "Studio headset";
+    // A headset without a link code: it announces its device id.
+    found.deviceId = "HEADSET-SERIAL";
     found.isLocal = true;
     found.localIp = "127.0.0.1";
     found.localPort = LanPort;
