@@ -11,6 +11,7 @@ const char* PlayerOptions::Usage()
            "  --size WxH                 window or off-screen size (default 1280x720)\n"
            "  --script FILE              drive the run with a script\n"
            "  --server URL               content server address\n"
+           "  --product-name NAME        the sync role's product name (VordiMR: the headset, which hosts)\n"
            "  --camera-permission granted|denied|ask\n"
            "  --deeplink URL             launch link\n"
            "  --region CODE              device region (two letters)\n"
@@ -81,7 +82,8 @@ std::optional<PlayerOptions> PlayerOptions::Parse(int argc, char** argv, std::st
                 return std::nullopt;
             }
         } else if (arg == "--data-dir" || arg == "--script" || arg == "--model" || arg == "--screenshot" || arg == "--server"
-            || arg == "--camera-permission" || arg == "--deeplink" || arg == "--region" || arg == "--language") {
+            || arg == "--camera-permission" || arg == "--deeplink" || arg == "--region" || arg == "--language"
+            || arg == "--product-name") {
             if (!(v = value(arg.c_str()))) {
                 return std::nullopt;
             }
@@ -95,6 +97,8 @@ std::optional<PlayerOptions> PlayerOptions::Parse(int argc, char** argv, std::st
                 o.screenshot = v;
             } else if (arg == "--server") {
                 o.server = v;
+            } else if (arg == "--product-name") {
+                o.productName = v;
             } else if (arg == "--camera-permission") {
                 o.cameraPermission = v;
                 if (o.cameraPermission != "granted" && o.cameraPermission != "denied" && o.cameraPermission != "ask") {

@@ -16,6 +16,7 @@ struct PlayerOptions {
     std::filesystem::path model;
     std::filesystem::path screenshot;
     std::string server;
+    std::string productName;
     std::string cameraPermission { "granted" };
     std::string deeplink;
     std::string region;

@@ -30,12 +30,16 @@
 #include "UI/ARDisplayWindow.h"
 #include "UI/ChooseCarUI.h"
 #include "UI/ChooseVersionUI.h"
+#include "UI/CarConfiguratorMenuUI.h"
 #include "UI/CarIconUI.h"
 #include "UI/LanguageUI.h"
 #include "UI/LegalsUI.h"
 #include "UI/MenuBase.h"
 #include "UI/NotificationPopup.h"
+#include "UI/UspUI.h"
 #include "UI/VersionMenu.h"
+#include "UI/HeadsetChoiceUI.h"
+#include "Network/NetworkSync.h"
 #include "Vehicles/CarAnimated.h"
 #include "Vehicles/BundleLoadMark.h"
 #include "Vehicles/CarConfigurator.h"
@@ -450,6 +454,9 @@ void AppUIManager::ChangeMode(AppARMode newMode, bool force)
         }
         SetObjectActive(resetPosIcon, true);
         SetRealScale();
+        if (auto* sync = NetworkSync::instance(); sync && sync->chooseCarUI) {
+            sync->chooseCarUI->UpdateCarList();
+        }
         SetActive(studioBackdropCanvas, true);
         arIsDisabled = true;
         for (auto* icon : { headsetIcon.Get(), headsetIconMainUI.Get() }) {
@@ -887,6 +894,9 @@ void AppUIManager::InitCar(CarAnimated* car)
         }
     }
     if (mode == RelayMR) {
+        if (auto* sync = NetworkSync::instance(); sync && sync->configuratorUI) {
+            sync->configuratorUI->SetCar(car);
+        }
         car->Owner().SetActive(true);
         CarIsDisplayed();
     }
@@ -1078,6 +1088,9 @@ void AppUIManager::DriverView(engine::SceneObject* seat)
     activeDriverSeat = seat;
     if (mode == RelayMR) {
         // The headset shows the car; the switch only mirrors its view.
+        if (auto* sync = NetworkSync::instance()) {
+            sync->SendDriverView();
+        }
         if (auto* sw = viewSwitch.Get()) {
             sw->SetIsOnWithoutNotify(true);
         }
@@ -1099,6 +1112,9 @@ void AppUIManager::NormalView()
 {
     isDriverView = false;
     if (mode == RelayMR) {
+        if (auto* sync = NetworkSync::instance()) {
+            sync->SendNormalView();
+        }
         if (auto* sw = viewSwitch.Get()) {
             sw->SetIsOnWithoutNotify(false);
         }
@@ -1331,10 +1347,37 @@ void AppUIManager::DisplayTrunkAccessoryInfo(engine::SceneObject& obj)
 
 // Relay with a headset.
 
+void AppUIManager::ActivateMRRelayMode(bool)
+{
+    auto* sync = NetworkSync::instance();
+    if (!sync) {
+        return;
+    }
+    for (auto* icon : { headsetIcon.Get(), headsetIconMainUI.Get() }) {
+        if (icon) {
+            icon->SetIsOnWithoutNotify(mode == RelayMR);
+        }
+    }
+    SetActive(sync->mainUI, true);
+    if (auto* choice = sync->headsetChoiceUI.Get()) {
+        choice->DisplayHeadsets();
+    }
+}
+
+void AppUIManager::ResetPositionForRelay()
+{
+    if (auto* sync = NetworkSync::instance()) {
+        sync->ResetPositionning();
+    }
+}
+
 void AppUIManager::QuitRelayMode()
 {
     if (auto* app = AppManager::instance()) {
         app->isMRLinkActive = false;
+    }
+    if (auto* usp = GetWorld().FindObjectOfType<UspUI>(true)) {
+        usp->ClearUSPMarkers();
     }
     // Left directly: the relay hands the showroom back to the studio without a switch.
     mode = CarDisplay3D;
@@ -1345,6 +1388,9 @@ void AppUIManager::QuitRelayMode()
         }
     }
     SetObjectActive(resetPosIcon, false);
+    if (auto* sync = NetworkSync::instance()) {
+        sync->ActivateRelayMode(false);
+    }
     if (arIsDisabled) {
         // The AR was given up for the relay: the app's scenes start again.
         StartRoutine(ResetAppRoutine());

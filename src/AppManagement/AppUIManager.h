@@ -158,7 +158,10 @@ public:
     void DisplayTrunkAccessoryInfo(engine::SceneObject& obj);
 
     // Relay with a headset.
+    // Opens the headset list; the argument does not change what happens.
+    void ActivateMRRelayMode(bool activate);
     void QuitRelayMode();
+    void ResetPositionForRelay();
 
     AppARMode mode { CarDisplay3D };
     engine::Event<AppARMode> onAppModeChanged;

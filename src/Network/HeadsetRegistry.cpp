@@ -131,7 +131,7 @@ bool HeadsetRegistry::TryGetLocalHeadset(const std::string& key, HeadsetLinkInfo
     return false;
 }
 
-void HeadsetRegistry::OnLanServerDiscovered(const LANDiscovery::DiscoveredServer& server)
+HeadsetLinkInfo HeadsetLinkInfo::FromDiscovery(const LANDiscovery::DiscoveredServer& server)
 {
     HeadsetLinkInfo info;
     info.name = server.name;
@@ -140,7 +140,12 @@ void HeadsetRegistry::OnLanServerDiscovered(const LANDiscovery::DiscoveredServer
     info.isLocal = true;
     info.localIp = server.ip;
     info.localPort = server.port;
-    UpsertLocalHeadset(info);
+    return info;
+}
+
+void HeadsetRegistry::OnLanServerDiscovered(const LANDiscovery::DiscoveredServer& server)
+{
+    UpsertLocalHeadset(HeadsetLinkInfo::FromDiscovery(server));
 }
 
 // Backoffice requests.

@@ -27,6 +27,8 @@ struct HeadsetLinkInfo {
     // keys stay empty, unknown keys are ignored. Nothing when the text is not
     // one JSON object with text or number values ("ERROR" included).
     static std::optional<HeadsetLinkInfo> FromJson(const std::string& text);
+    // A headset that answered on the local network.
+    static HeadsetLinkInfo FromDiscovery(const LANDiscovery::DiscoveredServer& server);
     std::string ToJson() const;
 };
 

@@ -1,5 +1,7 @@
 #include "Scenes/Scenes.h"
 
+#include "Network/SyncSettings.h"
+
 #include "Scenes/BuiltInAssets.h"
 #include "Scenes/ShowroomScene.h"
 #include "Scenes/UiKit.h"
@@ -128,6 +130,8 @@ void ConfigurePlatform(engine::World& world, const LaunchOptions& options)
     if (!options.server.empty()) {
         world.SetService<ContentServerSettings>(std::make_shared<ContentServerSettings>(ContentServerSettings { options.server }));
     }
+    // The content server answers the headset registry's forms under "/bo/".
+    world.SetService<SyncSettings>(std::make_shared<SyncSettings>(SyncSettings { options.productName, options.server.empty() ? "" : options.server + "/bo/" }));
 }
 
 void RegisterAll(engine::World& world)

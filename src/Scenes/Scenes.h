@@ -21,6 +21,8 @@ struct LaunchOptions {
     std::string server;
     // Seconds after which a transfer that has stalled is given up; 0 keeps the client's default.
     int stallTimeoutSeconds { 0 };
+    // The product name the sync layer takes its role from ("VordiMR": the headset); empty for this build's own.
+    std::string productName;
 };
 
 // Registers the desktop platform services (permissions, links, settings

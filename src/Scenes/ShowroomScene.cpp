@@ -13,6 +13,7 @@
 #include "Scenes/CarViewScreen.h"
 #include "Scenes/CatalogueScreen.h"
 #include "Scenes/DrivingScreen.h"
+#include "Scenes/SyncScreens.h"
 #include "Scenes/UiKit.h"
 #include "UI/ARDisplayWindow.h"
 #include "UI/ChooseCarUI.h"
@@ -463,7 +464,8 @@ void BuildShowroom(engine::Scene& scene)
 
     auto& headset = Panel(canvasObject, "HeadsetIcon", { 0.93f, 0.9f }, { 0.98f, 0.98f }, Row);
     auto& toggle = headset.Owner().AddComponent<engine::ui::Toggle>();
-    toggle.interactable = false;
+    // It opens the headset list (the sync screens take its taps).
+    toggle.interactable = true;
     ui.headsetIcon = &toggle;
     // Shown once a headset id is known.
     headset.Owner().SetActive(false);
@@ -511,6 +513,7 @@ void BuildShowroom(engine::Scene& scene)
             }
         });
     }
+    BuildSync(scene, canvasObject, ui, camera);
     // Made last, so it shows over every screen.
     ui.notificationPopup = &Notification(canvasObject);
 

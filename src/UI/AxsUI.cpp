@@ -1,4 +1,5 @@
 #include "UI/AxsUI.h"
+#include "Network/NetworkSync.h"
 
 #include "AppManagement/Analytics.h"
 #include "AppManagement/AppManager.h"
@@ -86,7 +87,14 @@ void AxsUI::Show()
 
 void AxsUI::Hide() { FrameUI::Hide(); }
 
-void AxsUI::UpdateButtons(bool interior) { UpdateButtonsWithoutNotify(interior); }
+void AxsUI::UpdateButtons(bool interior)
+{
+    UpdateButtonsWithoutNotify(interior);
+    // Only the headset reports its tab; the facade checks the role.
+    if (auto* sync = NetworkSync::instance()) {
+        sync->SendAXSUIData(interior);
+    }
+}
 
 void AxsUI::SetHighlight(ConfiguratorEltUI* elt, bool on)
 {
@@ -192,6 +200,9 @@ void AxsUI::SwitchAXS(int index)
         SetHighlight(found->second.Get(), on);
     }
     car->ActivateAxs(index, on);
+    if (auto* sync = NetworkSync::instance()) {
+        sync->UpdateCarAXS(index, on);
+    }
     Invoke("UpdateButtonStates", refreshDelay, [this] { UpdateButtonStates(); });
 }
 

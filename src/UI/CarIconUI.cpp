@@ -1,4 +1,5 @@
 #include "UI/CarIconUI.h"
+#include "Network/NetworkSync.h"
 
 #include "AppManagement/Analytics.h"
 #include "AppManagement/AppManager.h"
@@ -437,6 +438,9 @@ void CarIconUI::LoadCar()
         return;
     }
     showroom->LoadCar(this);
+    if (auto* sync = NetworkSync::instance(); sync && configurable) {
+        sync->SetCurrentCarId(carId);
+    }
 }
 
 void CarIconUI::CarLoaded() { EndOpening(true); }

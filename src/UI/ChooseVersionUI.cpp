@@ -1,4 +1,5 @@
 #include "UI/ChooseVersionUI.h"
+#include "Network/NetworkSync.h"
 
 #include "AppManagement/AppManager.h"
 #include "AppManagement/AppUIManager.h"
@@ -242,6 +243,9 @@ void ChooseVersionUI::Validate()
         if (versionID >= 0 && versionID < static_cast<int>(oldCarsDescriptions.size())) {
             if (auto* showroom = AppUIManager::instance()) {
                 showroom->LoadCar(oldCarsDescriptions[versionID].carId);
+            }
+            if (auto* sync = NetworkSync::instance()) {
+                sync->SetCurrentCarId(oldCarsDescriptions[versionID].carId);
             }
         }
     } else if (auto* showroom = AppUIManager::instance()) {

@@ -1,4 +1,5 @@
 #include "Vehicles/CarAnimated.h"
+#include "Network/NetworkSync.h"
 
 #include "AppManagement/AppManager.h"
 #include "BootOrganizer/TrunkManager.h"
@@ -397,5 +398,9 @@ void CarAnimated::LaunchAnimation(const std::string& trigger)
 {
     if (auto* animator = bodyAnimator.Get()) {
         animator->SetTrigger(trigger);
+    }
+    // Only the headset has clients, so a tablet's own animations stay its own.
+    if (auto* sync = NetworkSync::instance()) {
+        sync->UpdateCarAnimation(trigger);
     }
 }

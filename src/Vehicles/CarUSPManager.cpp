@@ -1,4 +1,5 @@
 #include "Vehicles/CarUSPManager.h"
+#include "Network/NetworkSync.h"
 
 #include "AppManagement/AppManager.h"
 #include "AppManagement/AppUIManager.h"
@@ -98,8 +99,10 @@ bool CarUSPManager::IsActivatedUSP() const
 
 void CarUSPManager::ActivateUSPFromExterior(int id, bool activate)
 {
-    // The paired device is told by the sync layer once it exists; the
-    // opening is the same either way.
+    // The paired device opens the same selling point; the opening here is the same either way.
+    if (auto* sync = NetworkSync::instance()) {
+        sync->UpdateCarUSP(id);
+    }
     ActivateUSP(id, activate);
 }
 

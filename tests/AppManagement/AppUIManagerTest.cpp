@@ -13,6 +13,9 @@
 #include "UI/CarIconUI.h"
 #include "UI/MenuBase.h"
 #include "UI/NotificationPopup.h"
+#include "UI/USPMarker.h"
+#include "UI/UspUI.h"
+#include "Network/NetworkSync.h"
 #include "Vehicles/CarsSpawner.h"
 #include "Vehicles/ColorsDictionnary.h"
 
@@ -858,7 +861,14 @@ TEST_F(CarDisplayFixture, LeavingTheRelayRestartsTheScenesOnlyAfterTheRelayGaveU
 
     ui->ChangeMode(Mode::RelayMR, false);
     seen.clear();
+    auto& usp = d.world.CreateObject("UspUI").AddComponent<UspUI>();
+    auto& marker = d.world.CreateObject("Marker").AddComponent<USPMarker>();
+    usp.usps.push_back(&marker);
+    auto& sync = d.world.CreateObject("NetworkSync").AddComponent<NetworkSync>();
+    sync.mainUI = &d.world.CreateObject("RelayPanel");
     ui->QuitRelayMode();
+    EXPECT_TRUE(usp.usps.empty()) << "the selling-point markers are removed";
+    EXPECT_FALSE(sync.mainUI->ActiveSelf()) << "the facade's relay mode is off before the reload";
     EXPECT_EQ(ui->mode, Mode::CarDisplay3D);
     EXPECT_TRUE(seen.empty()) << "the relay is left without a mode switch";
     EXPECT_FALSE(app->isMRLinkActive);

@@ -1,0 +1,120 @@
+#include "Scenes/SyncScreens.h"
+
+#include "AppManagement/AppUIManager.h"
+#include "Network/Headset.h"
+#include "Network/LANDiscovery.h"
+#include "Network/NetworkRelay.h"
+#include "Network/NetworkSync.h"
+#include "Network/SyncSettings.h"
+#include "Scenes/UiKit.h"
+#include "UI/HeadsetChoiceUI.h"
+#include "UI/MRLinkButton.h"
+
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/net/NetworkManager.h"
+#include "engine/net/NetworkTransport.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/VerticalLayoutGroup.h"
+
+namespace Scenes {
+
+using namespace UiKit;
+using namespace UiKit::Palette;
+
+namespace {
+
+constexpr int MaxRows = 6;
+
+// One row of the headset list: name, code, last seen or the Local tag, and the delete control.
+engine::SceneObject& HeadsetRow(engine::SceneObject& parent)
+{
+    const int index = static_cast<int>(parent.ChildCount());
+    const float top = 1.0f - 0.15f * static_cast<float>(index % MaxRows);
+    auto& image = Panel(parent, "Headset" + std::to_string(index), { 0.02f, top - 0.14f }, { 0.98f, top - 0.01f }, Row);
+    auto& row = image.Owner();
+    auto& b = row.AddComponent<HeadsetButton>();
+    b.button = &row.AddComponent<engine::ui::Button>();
+    b.textUI = &Caption(row, "Name", 30.0f, Paper, engine::ui::TextAnchor::MiddleLeft, { 0.03f, 0.5f }, { 0.6f, 0.95f });
+    b.codeUI = &Caption(row, "Code", 22.0f, Paper, engine::ui::TextAnchor::MiddleLeft, { 0.03f, 0.05f }, { 0.6f, 0.5f });
+    b.lastSeenUI = &Caption(row, "LastSeen", 22.0f, Paper, engine::ui::TextAnchor::MiddleRight, { 0.6f, 0.05f }, { 0.8f, 0.5f });
+    auto& tag = Panel(row, "LocalTag", { 0.62f, 0.55f }, { 0.8f, 0.92f }, Accent);
+    Caption(tag.Owner(), "Label", 22.0f, Ink, engine::ui::TextAnchor::MiddleCenter, { 0.0f, 0.0f }, { 1.0f, 1.0f });
+    b.localTagUI = &tag.Owner();
+    b.deleteButton = &LabelledButton(row, "Delete", "X", { 0.85f, 0.2f }, { 0.97f, 0.8f }, Shade, Paper);
+    return row;
+}
+
+}
+
+NetworkSync& BuildSync(engine::Scene& scene, engine::SceneObject& canvas, AppUIManager& ui, engine::Camera& camera)
+{
+    auto& world = scene.GetWorld();
+    const auto* settings = world.GetService<SyncSettings>();
+
+    auto& net = scene.Create("NetworkManager");
+    auto& transport = net.AddComponent<engine::NetworkTransport>();
+    auto& manager = net.AddComponent<engine::NetworkManager>();
+    manager.settings.transport = &transport;
+    auto& relay = scene.Create("NetworkRelay").AddComponent<NetworkRelay>();
+    relay._nm = &manager;
+    relay._transport = &transport;
+    relay.productName = settings ? settings->productName : "";
+    relay.lanDiscovery = &scene.Create("LANDiscovery").AddComponent<LANDiscovery>();
+
+    // The wearer's head is the viewing camera.
+    auto& head = scene.Create("Headset").AddComponent<Headset>();
+    head.headTransform = &camera.Owner();
+
+    auto& root = Stretched(canvas, "Sync", { 0.0f, 0.0f }, { 1.0f, 1.0f }).Owner();
+    auto& sync = scene.Create("NetworkSync").AddComponent<NetworkSync>();
+    sync.relay = &relay;
+    sync.url = settings ? settings->backofficeUrl : "";
+    sync.mainUI = &root;
+    sync.headset = &head;
+    sync.uiManager = &ui;
+    sync.chooseCarUI = ui.chooseCarUI;
+    sync.chooseVersionUI = ui.chooseVersionUI;
+    sync.arDisplay = ui.carDisplay;
+    sync.versionMenus = { ui.versionMenu };
+
+    auto& list = Panel(root, "HeadsetList", { 0.3f, 0.15f }, { 0.7f, 0.85f }, Sheet);
+    auto& choice = list.Owner().AddComponent<HeadsetChoiceUI>();
+    choice.mainUI = &list.Owner();
+    choice.sync = &sync;
+    Label(list.Owner(), "Title", "[HEADSET_CHOICE]", { 0.05f, 0.88f }, { 0.95f, 0.98f });
+    choice.parentList = &Stretched(list.Owner(), "Rows", { 0.03f, 0.15f }, { 0.97f, 0.86f }).Owner();
+    choice.headsetTemplate = HeadsetRow;
+    Bind(LabelledButton(list.Owner(), "Connect", "[CONNECT]", { 0.55f, 0.02f }, { 0.95f, 0.12f }, Accent, Ink), choice, &HeadsetChoiceUI::Connect);
+    Bind(LabelledButton(list.Owner(), "Close", "[CLOSE]", { 0.05f, 0.02f }, { 0.45f, 0.12f }, Row, Paper), sync, &NetworkSync::Close);
+    sync.headsetChoiceUI = &choice;
+
+    auto& connecting = Panel(root, "Connecting", { 0.3f, 0.4f }, { 0.7f, 0.6f }, Sheet);
+    Label(connecting.Owner(), "Text", "[CONNECTING]", { 0.05f, 0.5f }, { 0.95f, 0.95f });
+    sync.headsetIdUI = &Caption(connecting.Owner(), "HeadsetId", 28.0f, Paper, engine::ui::TextAnchor::MiddleCenter, { 0.05f, 0.05f }, { 0.95f, 0.5f });
+    sync.connectingUI = &connecting.Owner();
+    auto& error = Panel(root, "Error", { 0.3f, 0.4f }, { 0.7f, 0.6f }, Sheet);
+    Label(error.Owner(), "Text", "[CONNECTION_FAILED]", { 0.05f, 0.4f }, { 0.95f, 0.95f });
+    Bind(LabelledButton(error.Owner(), "Close", "[CLOSE]", { 0.3f, 0.05f }, { 0.7f, 0.35f }, Row, Paper), sync, &NetworkSync::ExitMRMode);
+    sync.errorUI = &error.Owner();
+
+    // The headset icon opens the list.
+    if (auto* icon = ui.headsetIcon.Get()) {
+        icon->onValueChanged.Add(icon, [target = engine::Ref<AppUIManager>(&ui)](bool) {
+            if (auto* controller = target.Get()) {
+                controller->ActivateMRRelayMode(true);
+            }
+        });
+        auto& battery = icon->Owner().AddComponent<MRLinkButton>();
+        battery.batteryUI = &Caption(icon->Owner(), "Battery", 22.0f, Paper, engine::ui::TextAnchor::MiddleCenter, { 0.0f, -0.5f }, { 1.0f, 0.0f });
+    }
+    return sync;
+}
+
+}
