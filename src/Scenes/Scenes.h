@@ -21,6 +21,8 @@ struct LaunchOptions {
     std::string server;
     // Seconds after which a transfer that has stalled is given up; 0 keeps the client's default.
     int stallTimeoutSeconds { 0 };
+    // Whether links go to the system's browser; otherwise they are only logged (headless runs).
+    bool openLinksInBrowser { true };
 };
 
 // Registers the desktop platform services (permissions, links, settings
