@@ -45,12 +45,12 @@ ConfiguratorLinkUI& BuildConfiguratorLinkPopup(engine::SceneObject& view)
 {
     auto& object = Stretched(view, "ConfiguratorLink", { 0.0f, 0.0f }, { 1.0f, 1.0f }).Owner();
     auto& screen = object.AddComponent<ConfiguratorLinkUI>();
-    auto& main = Placed(object, "MainUI", { 0.5f, 0.5f }, { 0.5f, 0.5f }, { 0.0f, 0.0f }, { 1040.0f, 820.0f }).Owner();
+    auto& main = Placed(object, "MainUI", { 0.5f, 0.5f }, { 0.5f, 0.5f }, { 0.0f, 0.0f }, { 1040.0f, 920.0f }).Owner();
     Panel(main, "Backdrop", { 0.0f, 0.0f }, { 1.0f, 1.0f }, Sheet);
 
     auto& title = Caption(main, "Title", 44.0f, Accent, TextAnchor::MiddleLeft, { 0.05f, 0.89f }, { 0.78f, 0.98f });
     ShrinkToFit(title, 44.0f, 22.0f);
-    auto& close = LabelledButton(main, "Close", "[BUTTON_CLOSE]", { 0.8f, 0.9f }, { 0.96f, 0.98f }, Paper, Ink);
+    auto& close = LabelledButton(main, "Close", "[BUTTON_CLOSE]", { 0.8f, 0.895f }, { 0.96f, 0.98f }, Paper, Ink);
     Bind(close, screen, &ConfiguratorLinkUI::Cancel);
     auto& explanations = Caption(main, "Explanations", 28.0f, Paper, TextAnchor::UpperLeft, { 0.05f, 0.8f }, { 0.95f, 0.88f });
     ShrinkToFit(explanations, 28.0f, 16.0f);
@@ -67,7 +67,7 @@ ConfiguratorLinkUI& BuildConfiguratorLinkPopup(engine::SceneObject& view)
         { "AskPDF", "[CONFIGLINK_PDF]", 0.67f, &ConfiguratorLinkUI::ShowPDF },
     };
     for (const auto& mode : modes) {
-        Bind(LabelledButton(main, mode.name, mode.key, { mode.left, 0.7f }, { mode.left + 0.28f, 0.78f }, Row, Paper), screen, mode.ask);
+        Bind(LabelledButton(main, mode.name, mode.key, { mode.left, 0.695f }, { mode.left + 0.28f, 0.785f }, Row, Paper), screen, mode.ask);
     }
 
     auto& loading = Stretched(main, "Loading", { 0.05f, 0.64f }, { 0.95f, 0.67f }).Owner();

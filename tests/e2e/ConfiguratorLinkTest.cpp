@@ -37,10 +37,10 @@ std::string OpenTheTerran()
 std::string OpenThePopup()
 {
     const std::string view = View;
-    return Tap(view + "/TopMenu/MenuButton", "1") + Tap(view + "/TopMenu/Menu/Config", "4");
+    return Tap(view + "/TopMenu/MenuButton", "1") + Tap(view + "/TopMenu/Menu/Config", "2.5");
 }
 
-// Configures the Terran through the configurator panel (the hybrid engine,
+// Configures the Terran through the configurator panel (its plain version, the hybrid engine,
 // the copper paint, the microsuede upholstery and the spoiler), then asks
 // for a link and opens it, then a code, then a PDF and opens it.
 std::string ConfigureAndAsk(const fs::path& shots)
@@ -50,13 +50,15 @@ std::string ConfigureAndAsk(const fs::path& shots)
     const std::string popup = Popup;
     const std::string panel = view + "/ConfiguratorPanel/MainUI";
     auto main = [&](const char* kind) { return Tap(panel + "/MainButtons/" + kind + "/Plate", "1"); };
-    auto element = [&](const char* id) { return Tap(panel + "/Carousel/Elements/" + id + "/Plate", "1.5"); };
-    return OpenTheTerran() + Tap(view + "/ButtonBar/Toggle", "1.5") + Tap(view + "/ButtonBar/Container/Colors", "2") + main("Engine")
+    auto element = [&](const char* id) { return Tap(panel + "/Carousel/Elements/" + id + "/Plate", "1"); };
+    // The plain version, which offers a choice of upholstery.
+    return OpenTheTerran() + Tap(view + "/VersionMenu/Toggle", "1") + Tap(view + "/VersionMenu/Panel/List/Hy-Line 145", "1.5") + "tap " + view
+        + "/VersionMenu/Toggle\nwait 1\n" + Tap(view + "/ButtonBar/Toggle", "1.5") + Tap(view + "/ButtonBar/Container/Colors", "2") + main("Engine")
         + element("TER_H160") + main("Colors") + element("TERRAN_GLACIER_WHITE") + element("TERRAN_COPPER") + main("Upholstery")
         + element("TER_UPH_ALCANTARA") + main("Packs") + element("TER_OPT_SPOILER") + shot("0-configured")
         + OpenThePopup() + shot("1-link") + Tap(popup + "/Open", "1")
-        + Tap(view + "/TopMenu/Menu/Config", "4") + Tap(popup + "/AskCode", "4") + shot("2-code")
-        + Tap(popup + "/AskPDF", "4") + shot("3-pdf") + Tap(popup + "/Open", "1");
+        + Tap(view + "/TopMenu/Menu/Config", "2.5") + Tap(popup + "/AskCode", "2.5") + shot("2-code")
+        + Tap(popup + "/AskPDF", "2.5") + shot("3-pdf") + Tap(popup + "/Open", "1");
 }
 
 // On a fresh data folder the Terran shows in its first configuration; the
@@ -67,7 +69,7 @@ std::string RestoreFromCode(const fs::path& shots, const std::string& code)
     auto shot = [&](const char* name) { return Shot(shots, name); };
     const std::string popup = Popup;
     return OpenTheTerran() + shot("4-first-configuration") + OpenThePopup() + "type " + popup + "/CodeInput " + code + "\n" + shot("5-code-typed")
-        + Tap(popup + "/Restore", "4") + shot("6-restored") + Tap(popup + "/AskCode", "4") + shot("7-code-again") + "expect-text " + popup
+        + Tap(popup + "/Restore", "2.5") + shot("6-restored") + Tap(popup + "/AskCode", "2.5") + shot("7-code-again") + "expect-text " + popup
         + "/CodeText Code: " + code + "\n";
 }
 
