@@ -1,4 +1,5 @@
-// The configurator proxy's reply: its envelope and text members.
+// The configurator proxy's reply: its envelope and text members, and the
+// configuration a code lookup reads from it.
 #include "FuzzWorld.h"
 
 #include "Vehicles/CarConfiguratorApi.h"
@@ -7,6 +8,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::string error;
     bool parseFailed = false;
-    (void)CarConfiguratorApi::ReadReply(fuzz::Text(data, size), error, parseFailed);
+    const std::string text = fuzz::Text(data, size);
+    (void)CarConfiguratorApi::ReadReply(text, error, parseFailed);
+    (void)CarConfiguratorApi::ReadCodeConfiguration(text);
     return 0;
 }

@@ -299,7 +299,9 @@ ConfiguratorProxy::Answer ConfiguratorProxy::Post(const std::string& text, const
         return Answer { 200, r.dump() };
     };
     std::lock_guard lock(mutex_);
-    const std::string linkPrefix = baseUrl + "/configurator/";
+    // The showroom puts the car's product address in front of the link, so the
+    // link is the query that reopens the configuration on that page.
+    const std::string linkPrefix = LinkQuery;
     const auto codeOfLink = [&](const std::string& link) {
         const std::string code = link.rfind(linkPrefix, 0) == 0 ? link.substr(linkPrefix.size()) : std::string {};
         return configurations_.count(code) ? code : std::string {};

@@ -29,13 +29,15 @@ public:
 
     static constexpr const char* ScriptPath = "/quorvel_api_proxy.php";
     static constexpr const char* PdfFolder = "/configurator-pdf/";
+    // A link is this query followed by the configuration's code.
+    static constexpr const char* LinkQuery = "?configuration=";
 
     // `contentFolder` holds the offers (cars_configs/...).
     explicit ConfiguratorProxy(std::filesystem::path contentFolder);
 
     // The answer to one posted body, with the body faults of `fault` applied (the
-    // status and delay faults are the server's); links and PDF addresses are given
-    // under `baseUrl` ("http://127.0.0.1:PORT").
+    // status and delay faults are the server's); PDF addresses are given under
+    // `baseUrl` ("http://127.0.0.1:PORT").
     Answer Post(const std::string& body, const Fault& fault, const std::string& baseUrl);
     // The action a body names, empty when it names none; for picking its faults.
     static std::string ActionOf(const std::string& body);

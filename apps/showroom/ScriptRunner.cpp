@@ -196,6 +196,13 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
             if (c.path.empty()) {
                 return bad("expect-hit PATH");
             }
+        } else if (word == "type") {
+            c.kind = ScriptCommand::Kind::Type;
+            in >> c.path;
+            c.text = RestOfLine(in);
+            if (c.path.empty() || c.text.empty()) {
+                return bad("type PATH TEXT");
+            }
         } else if (word == "expect-text") {
             c.kind = ScriptCommand::Kind::ExpectText;
             in >> c.path;
@@ -314,13 +321,14 @@ bool ScriptRunner::BeforeFrame(engine::World& world)
             }
             continue;
         case ScriptCommand::Kind::Tap:
-        case ScriptCommand::Kind::TapXY: {
+        case ScriptCommand::Kind::TapXY:
+        case ScriptCommand::Kind::Type: {
             if (step_ == 0) {
                 std::optional<engine::Vec2> at = c.from;
-                if (c.kind == ScriptCommand::Kind::Tap) {
+                if (c.kind != ScriptCommand::Kind::TapXY) {
                     at = hooks_.widgetCenter ? hooks_.widgetCenter(c.path) : std::nullopt;
                     if (!at) {
-                        Fail(c, "tap: no visible widget at " + c.path);
+                        Fail(c, std::string(c.kind == ScriptCommand::Kind::Type ? "type" : "tap") + ": no visible widget at " + c.path);
                         continue;
                     }
                     // A user looks before tapping a widget by name: one on a screen that
@@ -338,6 +346,12 @@ bool ScriptRunner::BeforeFrame(engine::World& world)
             if (step_ == 1) {
                 input.QueueTouchUp(0, c.from);
                 step_ = 2;
+                return true;
+            }
+            // The tap focused the field: the text comes as typed, in one frame.
+            if (c.kind == ScriptCommand::Kind::Type && step_ == 2) {
+                input.QueueText(c.text);
+                step_ = 3;
                 return true;
             }
             Next();

@@ -23,6 +23,7 @@ class World;
 //   wait-for PATH SECONDS    let frames pass until the widget is visible; fail after SECONDS
 //   frames N                 let N frames pass
 //   screenshot FILE          write the last frame as PNG
+//   type PATH TEXT           tap an input field to focus it, then type TEXT into it
 //   expect-text PATH TEXT    fail unless the widget's text is TEXT
 //   expect-hit PATH          fail unless a tap at the widget's centre would reach it: its rect
 //                            lies on the screen with a finger's size, and nothing covers it
@@ -32,7 +33,7 @@ class World;
 //   ar-scan SECONDS          sweep its view over the floor ahead and come back to where it looked
 // Blank lines and lines starting with "#" are skipped.
 struct ScriptCommand {
-    enum class Kind { Tap, TapXY, Drag, Pinch, Drag2, Key, Wait, WaitFor, Frames, Screenshot, ExpectText, ExpectHit, ArMove, ArTurn, ArScan };
+    enum class Kind { Tap, TapXY, Drag, Pinch, Drag2, Key, Wait, WaitFor, Frames, Screenshot, Type, ExpectText, ExpectHit, ArMove, ArTurn, ArScan };
     Kind kind { Kind::Frames };
     int line { 0 };
     std::string path;

@@ -138,7 +138,9 @@ int main(int argc, char** argv)
         script = std::make_unique<ScriptRunner>(std::move(*commands), PlayerHooks(world), FramePacer(60).Delta());
     }
 
-    Scenes::ConfigurePlatform(world, { options->cameraPermission, options->deeplink, options->region, options->language, options->server, options->stallTimeoutSeconds, options->productName });
+    // A headless run has nobody to look at a browser: its links are only logged.
+    Scenes::ConfigurePlatform(world, { options->cameraPermission, options->deeplink, options->region, options->language, options->server,
+                                         options->stallTimeoutSeconds, options->productName, !options->headless });
     Scenes::RegisterAll(world);
     BrickmoorArena::SoundBankManager::InitializePool();
     world.Scenes().LoadScene(0);

@@ -100,6 +100,7 @@ bool ScriptedUrlOpener::OpenURL(const std::string& url)
         return false;
     }
     opened.push_back(url);
+    Log::Info("[UrlOpener] Recorded " + Shown(url) + " (no browser is opened)");
     return true;
 }
 

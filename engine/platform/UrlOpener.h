@@ -36,7 +36,8 @@ private:
     std::vector<int> children_;
 };
 
-// For tests: records the links it was asked to open.
+// For tests and headless runs: records and logs the links it was asked to
+// open, and opens none.
 class ScriptedUrlOpener : public UrlOpener {
 public:
     bool OpenURL(const std::string& url) override;

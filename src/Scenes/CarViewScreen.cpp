@@ -1,6 +1,7 @@
 #include "Scenes/CarViewScreen.h"
 
 #include "AppManagement/AppUIManager.h"
+#include "Scenes/ConfiguratorLinkPopup.h"
 #include "Scenes/ConfiguratorPanel.h"
 #include "AppManagement/NightDayManager.h"
 #include "Scenes/AccessoriesPanel.h"
@@ -11,6 +12,7 @@
 #include "UI/ARDisplayWindow.h"
 #include "UI/CarConfiguratorMenuUI.h"
 #include "UI/ChooseCarUI.h"
+#include "UI/ConfiguratorLinkUI.h"
 #include "UI/InfoPopupDrag.h"
 #include "UI/InfoPopupManager.h"
 #include "UI/DiscoverMorePopup.h"
@@ -668,8 +670,14 @@ ARDisplayWindow& BuildCarView(engine::SceneObject& canvas, AppUIManager& ui, Cho
     BuildBootOrganizerPanel(view.Owner());
     BuildNightDayButtons(view.Owner());
     auto& topMenu = BuildTopMenu(view.Owner(), ui, catalogue);
+    // The configuration link popup opens from the top menu's entries and the accessories panel.
+    auto& linkPopup = BuildConfiguratorLinkPopup(view.Owner());
+    topMenu.popupConfigGeneration = &linkPopup;
+    if (auto* axs = dynamic_cast<AxsUI*>(accessories->Get())) {
+        axs->popupConfigGeneration = &linkPopup;
+    }
     // The popup and its screen over everything else.
-    for (auto* layer : { &sellingPoints.popup->Owner(), &sellingPoints.Owner() }) {
+    for (auto* layer : { &sellingPoints.popup->Owner(), &sellingPoints.Owner(), &linkPopup.Owner() }) {
         layer->SetSiblingIndex(static_cast<int>(view.Owner().ChildCount()) - 1);
     }
 

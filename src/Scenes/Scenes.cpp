@@ -114,7 +114,11 @@ void ConfigurePlatform(engine::World& world, const LaunchOptions& options)
         engine::Log::Error("[Platform] Unknown camera permission answer \"" + options.cameraPermission + "\", taken as denied");
     }
     world.SetService<engine::Permissions>(std::make_shared<engine::DesktopPermissions>(world, answer.value_or(engine::DesktopPermissions::Answer::Denied)));
-    world.SetService<engine::UrlOpener>(std::make_shared<engine::DesktopUrlOpener>());
+    if (options.openLinksInBrowser) {
+        world.SetService<engine::UrlOpener>(std::make_shared<engine::DesktopUrlOpener>());
+    } else {
+        world.SetService<engine::UrlOpener>(std::make_shared<engine::ScriptedUrlOpener>());
+    }
     world.SetService<engine::AppSettingsPage>(std::make_shared<engine::DesktopAppSettingsPage>());
     world.SetService<engine::AppQuit>(std::make_shared<engine::DesktopAppQuit>(world));
     world.SetService<engine::DeviceInfo>(std::make_shared<engine::DesktopDeviceInfo>());

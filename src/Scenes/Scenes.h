@@ -23,6 +23,8 @@ struct LaunchOptions {
     int stallTimeoutSeconds { 0 };
     // The product name the sync layer takes its role from ("VordiMR": the headset); empty for this build's own.
     std::string productName;
+    // Whether links go to the system's browser; otherwise they are only logged (headless runs).
+    bool openLinksInBrowser { true };
 };
 
 // Registers the desktop platform services (permissions, links, settings

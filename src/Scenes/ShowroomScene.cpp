@@ -25,6 +25,7 @@
 #include "UI/Selector.h"
 #include "UI/SelectorLine.h"
 #include "UI/SettingsUI.h"
+#include "Vehicles/CarConfiguratorApi.h"
 #include "Vehicles/CarConfiguratorManager.h"
 #include "Vehicles/CarsSpawner.h"
 #include "Vehicles/ColorsDictionnary.h"
@@ -428,6 +429,8 @@ void BuildShowroom(engine::Scene& scene)
 
     // Reads a configurable car's offer and applies its configuration to the spawned model.
     auto& configurator = scene.Create("CarConfiguratorManager").AddComponent<CarConfiguratorManager>();
+    // Asks the configurator proxy for links, codes, PDFs and prices of that configuration.
+    scene.Create("CarConfiguratorApi").AddComponent<CarConfiguratorApi>().carConfigurationManager = &configurator;
 
     auto& showroom = scene.Create("Showroom");
     auto& ui = showroom.AddComponent<AppUIManager>();

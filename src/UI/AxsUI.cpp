@@ -5,6 +5,7 @@
 #include "AppManagement/AppManager.h"
 #include "AppManagement/Utils/SceneObjects.h"
 #include "UI/ConfiguratorEltIconUI.h"
+#include "UI/ConfiguratorLinkUI.h"
 #include "UI/SlidingMenuSnap.h"
 #include "Vehicles/CarAXSManager.h"
 #include "Vehicles/CarAnimated.h"
@@ -222,6 +223,7 @@ void AxsUI::UpdateButtonStates()
 
 void AxsUI::AskForConfiguratorLink()
 {
-    // The configuration link screen is not part of this build yet.
-    engine::Log::Warning("[AxsUI] The configuration link screen is not available in this build");
+    if (auto* popup = popupConfigGeneration.Get()) {
+        popup->ShowConfig();
+    }
 }

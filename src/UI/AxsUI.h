@@ -19,6 +19,7 @@ class Button;
 }
 class CarConfiguratorManager;
 class ConfiguratorEltUI;
+class ConfiguratorLinkUI;
 class ConfiguratorEltIconUI;
 class SlidingMenuSnap;
 struct CarAXS;
@@ -47,6 +48,7 @@ public:
 
     engine::Ref<CarConfiguratorManager> carConfiguratorManager;
     engine::Ref<engine::ui::Button> askConfiguratorButton;
+    engine::Ref<ConfiguratorLinkUI> popupConfigGeneration;
     engine::Ref<ConfiguratorEltUI> interiorButton;
     engine::Ref<ConfiguratorEltUI> exteriorButton;
     engine::Ref<engine::SceneObject> elementsParent;

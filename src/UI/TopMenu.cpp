@@ -5,6 +5,7 @@
 #include "AppManagement/AppUIManager.h"
 #include "Tracking/HalvexPortal/Scripts/Display/ExtendedDisplayManager.h"
 #include "UI/ARDisplayWindow.h"
+#include "UI/ConfiguratorLinkUI.h"
 #include "UI/DiscoverMorePopup.h"
 #include "UI/TopMenuElement.h"
 #include "Vehicles/CarAnimated.h"
@@ -166,7 +167,9 @@ void TopMenu::OpenConfiguratorUri()
         GoToConfiguratorWebsite();
         return;
     }
-    engine::Log::Warning("[TopMenu] No configuration link popup to open");
+    if (auto* popup = popupConfigGeneration.Get()) {
+        popup->ShowConfig();
+    }
 }
 
 void TopMenu::GoToConfiguratorWebsite()
@@ -187,6 +190,15 @@ void TopMenu::GoToConfiguratorWebsite()
 void TopMenu::ExportPDF()
 {
     UserClickOnExternalLink();
+    // The share panel's specification action asks the configurator for a PDF
+    // of a configurable car; without that panel the popup is asked directly.
+    auto* app = AppManager::instance();
+    auto* car = app ? app->currentCar.Get() : nullptr;
+    auto* popup = popupConfigGeneration.Get();
+    if (car && car->configurator && popup) {
+        popup->ShowPDF();
+        return;
+    }
     engine::Log::Warning("[TopMenu] No share panel to export the specifications");
 }
 

@@ -13,6 +13,7 @@
 
 class ARDisplayWindow;
 class AppUIManager;
+class ConfiguratorLinkUI;
 class DiscoverMorePopup;
 class TopMenuElement;
 
@@ -73,6 +74,7 @@ public:
     engine::Ref<engine::SceneObject> topMenuButton;
     // The menu button shows only while this window is visible.
     engine::Ref<ARDisplayWindow> carDisplayUI;
+    engine::Ref<ConfiguratorLinkUI> popupConfigGeneration;
     engine::Ref<DiscoverMorePopup> discoverMorePopup;
     engine::Ref<AppUIManager> appUIManager;
     engine::Ref<TopMenuElement> carListElt;

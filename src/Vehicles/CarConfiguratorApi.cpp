@@ -3,6 +3,7 @@
 #include "AppManagement/Analytics.h"
 #include "AppManagement/AppManager.h"
 #include "AppManagement/TranslationManager.h"
+#include "Vehicles/CarAXSManager.h"
 #include "Vehicles/CarAnimated.h"
 #include "Vehicles/CarConfigurator.h"
 #include "Vehicles/CarConfiguratorManager.h"
@@ -28,32 +29,71 @@ std::string Member(const CarConfiguratorApi::ProxyReply& reply, const char* name
     return it == reply.end() ? std::string {} : it->second;
 }
 
-// The first equipment code of the wheel's first condition that the current
-// engine sells as an option or a pack; empty for a wheel of standard equipment.
-std::string WheelEquipmentCode(CarConfiguratorManager& manager)
+// One entry per accessory of the current car whose object exists, in list
+// order: its offer reference and whether its object is active by its own flag.
+Json AccessoryList()
 {
-    const auto* wheel = dynamic_cast<const CarWheel*>(manager.GetCarElementById(manager.currentWheelsID));
-    const auto* engine = manager.GetCurrentEngine();
-    if (!wheel || !engine) {
-        return {};
+    Json list = Json::array();
+    auto* app = AppManager::instance();
+    auto* car = app ? app->currentCar.Get() : nullptr;
+    auto* accessories = car ? car->carAXSManager.Get() : nullptr;
+    if (!accessories) {
+        return list;
     }
-    for (const auto& condition : wheel->conditions) {
-        std::string found;
-        for (const auto& code : condition.equipment) {
-            for (const auto& equipment : engine->equipments) {
-                if (equipment.code == code && (equipment.type == "OPTION" || equipment.type == "PACK")) {
-                    found = code;
-                    break;
-                }
-            }
-        }
-        if (!found.empty()) {
-            return found;
+    for (const auto& axs : accessories->axsList) {
+        if (axs.obj) {
+            list.push_back(Json { { "reference", axs.reference }, { "active", axs.obj->ActiveSelf() } });
         }
     }
-    return {};
+    return list;
 }
 
+std::string TextOf(const Json& doc, const char* name)
+{
+    auto it = doc.find(name);
+    return it != doc.end() && it->is_string() ? it->get<std::string>() : std::string {};
+}
+
+}
+
+std::optional<CarConfiguratorManager::LinkedConfiguration> CarConfiguratorApi::ReadCodeConfiguration(std::string_view body)
+{
+    std::string error;
+    bool parseFailed = false;
+    auto reply = ReadReply(body, error, parseFailed);
+    if (!reply || Member(*reply, "adminId").empty() || Member(*reply, "versionLabel").empty()) {
+        return std::nullopt;
+    }
+    CarConfiguratorManager::LinkedConfiguration configuration;
+    configuration.adminCode = Member(*reply, "adminId");
+    configuration.versionID = Member(*reply, "versionLabel");
+    configuration.colorCode = Member(*reply, "colorCode");
+    configuration.engineID = Member(*reply, "engineCode");
+    // The rest of the configuration, when the proxy keeps it whole; a part of
+    // the wrong shape is left out, as a missing one.
+    const Json doc = Json::parse(body, nullptr, false);
+    auto whole = doc.find("configuration");
+    if (whole == doc.end() || !whole->is_object()) {
+        return configuration;
+    }
+    configuration.wheelsEquipmentCode = TextOf(*whole, "wheelsEquipmentCode");
+    configuration.upholsteryID = TextOf(*whole, "upholsteryID");
+    if (auto packs = whole->find("packsIDs"); packs != whole->end() && packs->is_array()) {
+        for (const auto& pack : *packs) {
+            if (pack.is_string()) {
+                configuration.packsIDs.push_back(pack.get<std::string>());
+            }
+        }
+    }
+    if (auto axs = whole->find("axsList"); axs != whole->end() && axs->is_array()) {
+        for (const auto& entry : *axs) {
+            auto active = entry.is_object() ? entry.find("active") : entry.end();
+            if (entry.is_object() && active != entry.end() && active->is_boolean() && !TextOf(entry, "reference").empty()) {
+                configuration.accessories.emplace_back(TextOf(entry, "reference"), active->get<bool>());
+            }
+        }
+    }
+    return configuration;
 }
 
 void CarConfiguratorApi::Awake()
@@ -100,11 +140,10 @@ std::string CarConfiguratorApi::RequestBody(std::string_view action, const std::
         body["versionID"] = manager->currentVersionID;
         body["engineID"] = manager->currentEngineID;
         body["colorCode"] = manager->currentDicoColor;
-        body["wheelsEquipmentCode"] = WheelEquipmentCode(*manager);
+        body["wheelsEquipmentCode"] = manager->WheelEquipmentCode(manager->currentWheelsID);
         body["upholsteryID"] = manager->currentUpholsteryID;
         body["packsIDs"] = manager->currentPacksIDs;
-        // No accessory component exists on the cars yet, so no accessory is listed.
-        body["axsList"] = Json::array();
+        body["axsList"] = AccessoryList();
         body["language"] = language;
         body["country"] = country;
         body["brand"] = brand;
@@ -158,7 +197,7 @@ std::optional<CarConfiguratorApi::ProxyReply> CarConfiguratorApi::ReadReply(std:
     return reply;
 }
 
-engine::RoutineOf<std::optional<CarConfiguratorApi::ProxyReply>> CarConfiguratorApi::Send(std::string action, std::string body)
+engine::RoutineOf<std::optional<CarConfiguratorApi::ProxyReply>> CarConfiguratorApi::Send(std::string action, std::string body, std::string* replyBody)
 {
     auto* http = GetWorld().GetService<engine::HttpClient>();
     _proxyResult.reset();
@@ -187,6 +226,9 @@ engine::RoutineOf<std::optional<CarConfiguratorApi::ProxyReply>> CarConfigurator
     }
     // Only the routine that sent the transfer gets here: a stopped routine never resumes.
     _proxyResult = reply;
+    if (replyBody) {
+        *replyBody = request->GetText();
+    }
     co_return reply;
 }
 
@@ -344,9 +386,12 @@ engine::Routine CarConfiguratorApi::CodeLookupRoutine(std::string code)
 {
     Log::Info("[CarConfigApi] Get car config from code : " + code);
     onStatusUpdate.Invoke(0.1f, TranslationManager::Translate("[CONFIGURATOR_CODE_URI]"));
-    auto reply = co_await Send("getCarFromCode", RequestBody("getCarFromCode", {}, code));
-    if (!reply) {
+    std::string text;
+    auto reply = co_await Send("getCarFromCode", RequestBody("getCarFromCode", {}, code), &text);
+    auto configuration = reply ? ReadCodeConfiguration(text) : std::nullopt;
+    if (!configuration) {
         Log::Error("[CarConfigApi] Failed to get car config from code");
+        onCarConfigurationFromCode.Invoke(CarConfiguratorManager::LinkedConfiguration {});
         co_return;
     }
     Log::Info("[CarConfigApi] Admin ID : " + Member(*reply, "adminId"));
@@ -354,4 +399,5 @@ engine::Routine CarConfiguratorApi::CodeLookupRoutine(std::string code)
     Log::Info("[CarConfigApi] Color    : " + Member(*reply, "colorCode"));
     Log::Info("[CarConfigApi] Engine   : " + Member(*reply, "engineCode"));
     onStatusUpdate.Invoke(1.0f, TranslationManager::Translate("[CONFIGURATOR_LINK_DONE]"));
+    onCarConfigurationFromCode.Invoke(*configuration);
 }

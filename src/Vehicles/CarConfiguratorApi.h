@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Vehicles/CarConfiguratorManager.h"
+
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
@@ -9,8 +11,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-
-class CarConfiguratorManager;
 
 // Asks the brand's online configurator, through the proxy script of the
 // configurator proxy server, for a link that reopens the current
@@ -30,6 +30,8 @@ public:
     using OnPDFReady = engine::Event<std::string, std::string>;
     using OnPriceReady = engine::Event<std::string>;
     using OnStatusUpdate = engine::Event<float, std::string>;
+    // The configuration a code stands for; an empty admin code on failure.
+    using OnCarConfigurationFromCode = engine::Event<CarConfiguratorManager::LinkedConfiguration>;
 
     enum class GenerationType { ConfiguratorLink = 0, ConfiguratorCode = 1, PDF = 2, Price = 3 };
 
@@ -46,7 +48,8 @@ public:
     void GetPrice();
     void Cancel();
     void Stop() { Cancel(); }
-    // Logs the configuration the proxy keeps for a code; the configuration is not changed.
+    // Asks the configuration the proxy keeps for a code and hands it to
+    // `onCarConfigurationFromCode`; the current configuration is not changed.
     void GetCarConfigFromCode(const std::string& code);
     // The content server given at launch, else `proxyBaseURL`.
     std::string GetProxyBaseUrl() const;
@@ -60,6 +63,10 @@ public:
     // true. Otherwise nothing, and `error` says why: the proxy's "error" text, or the
     // parser's message with `parseFailed` set.
     static std::optional<ProxyReply> ReadReply(std::string_view body, std::string& error, bool& parseFailed);
+    // The configuration of a "getCarFromCode" reply body: its four text members and,
+    // when the proxy keeps the configuration whole under "configuration", the
+    // rest of the link request's members. Nothing without an admin code or a version.
+    static std::optional<CarConfiguratorManager::LinkedConfiguration> ReadCodeConfiguration(std::string_view body);
     // Whether an address from the proxy may be handed to the browser: http or https only.
     static bool IsOpenableUrl(std::string_view url);
 
@@ -69,6 +76,7 @@ public:
     OnPDFReady onPDFReady;
     OnPriceReady onPriceReady;
     OnStatusUpdate onStatusUpdate;
+    OnCarConfigurationFromCode onCarConfigurationFromCode;
     engine::Ref<CarConfiguratorManager> carConfigurationManager;
     std::string brand { "VORDI" };
     // The configurator proxy server when no content server was given at launch.
@@ -88,7 +96,8 @@ private:
     void ReportFailure();
     std::string CarId() const;
 
-    engine::RoutineOf<std::optional<ProxyReply>> Send(std::string action, std::string body);
+    // `replyBody`, when given, receives the text of a successful reply.
+    engine::RoutineOf<std::optional<ProxyReply>> Send(std::string action, std::string body, std::string* replyBody = nullptr);
     // Send, then the reply when its `member` is not empty; otherwise `missing` is logged
     // (for a reply without it) and the failure reported.
     engine::RoutineOf<std::optional<ProxyReply>> Ask(std::string action, std::string body, const char* member, const char* missing);

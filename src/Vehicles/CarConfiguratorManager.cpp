@@ -7,6 +7,7 @@
 #include "AppManagement/AppManager.h"
 #include "AppManagement/Utils/PriceFormatter.h"
 #include "AppManagement/Utils/StringHelper.h"
+#include "Vehicles/CarAXSManager.h"
 #include "Vehicles/CarAnimated.h"
 #include "Vehicles/CarConfigurator.h"
 #include "Vehicles/ColorsDictionnary.h"
@@ -229,6 +230,47 @@ engine::Routine CarConfiguratorManager::UpdateVersionRoutine(std::string version
 // Choices
 // ---------------------------------------------------------------------------
 
+bool CarConfiguratorManager::RestoreConfiguration(const LinkedConfiguration& configuration)
+{
+    if (!car || !car->configurator) {
+        engine::Log::Error("[CarConfiguratorManager] No configurable car to restore a configuration on");
+        return false;
+    }
+    if (configuration.adminCode != importerData.adminCode || !GetVersion(configuration.versionID)) {
+        engine::Log::Error("[CarConfiguratorManager] The configuration is not one of this car's offer: " + configuration.adminCode + " / "
+            + configuration.versionID);
+        return false;
+    }
+    currentVersionID = CleanStrToLower(configuration.versionID);
+    currentEngineID = configuration.engineID;
+    currentDicoColor = configuration.colorCode;
+    currentSecondaryDicoColor.clear();
+    currentUpholsteryID = configuration.upholsteryID;
+    currentPacksIDs = configuration.packsIDs;
+    // The link names a wheel by its optional equipment only: the wheel that
+    // gives that code under the new engine, else the current one while valid.
+    if (!configuration.wheelsEquipmentCode.empty()) {
+        for (const auto& wheel : car->configurator->wheels) {
+            if (WheelEquipmentCode(wheel.id) == configuration.wheelsEquipmentCode) {
+                currentWheelsID = wheel.id;
+                break;
+            }
+        }
+    }
+    UpdateVersionInternal(currentVersionID);
+    if (auto* accessories = car->carAXSManager.Get()) {
+        for (const auto& [reference, on] : configuration.accessories) {
+            for (size_t i = 0; i < accessories->axsList.size(); ++i) {
+                const int id = static_cast<int>(i);
+                if (accessories->axsList[i].reference == reference && accessories->axsList[i].obj && accessories->IsOn(id) != on) {
+                    car->ActivateAxs(id, on);
+                }
+            }
+        }
+    }
+    return true;
+}
+
 void CarConfiguratorManager::UpdateEngine(const std::string& engineID)
 {
     currentEngineID = engineID;
@@ -410,6 +452,30 @@ const CarElementDefinition* CarConfiguratorManager::GetCarElementById(const std:
         }
     }
     return nullptr;
+}
+
+std::string CarConfiguratorManager::WheelEquipmentCode(const std::string& wheelsID)
+{
+    const auto* wheel = dynamic_cast<const CarWheel*>(GetCarElementById(wheelsID));
+    const auto* engine = GetCurrentEngine();
+    if (!wheel || !engine) {
+        return {};
+    }
+    for (const auto& condition : wheel->conditions) {
+        std::string found;
+        for (const auto& code : condition.equipment) {
+            for (const auto& equipment : engine->equipments) {
+                if (equipment.code == code && IsOptionOrPack(equipment)) {
+                    found = code;
+                    break;
+                }
+            }
+        }
+        if (!found.empty()) {
+            return found;
+        }
+    }
+    return {};
 }
 
 const ConfiguratorImporter::ImporterClassElement* CarConfiguratorManager::GetConfiguratorElementById(const std::string& id)

@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CarAnimated;
@@ -42,6 +43,22 @@ class CarConfiguratorManager : public engine::Component {
 public:
     using OnConfigurationChanged = engine::Event<>;
 
+    // A configuration as a configurator link names it: the offer's admin
+    // code, the version id, the engine, the primary paint key, the wheel's
+    // optional equipment code, the upholstery, the packs and the accessories
+    // (offer reference, on). It names no second paint and no wheel of
+    // standard equipment.
+    struct LinkedConfiguration {
+        std::string adminCode;
+        std::string versionID;
+        std::string engineID;
+        std::string colorCode;
+        std::string wheelsEquipmentCode;
+        std::string upholsteryID;
+        std::vector<std::string> packsIDs;
+        std::vector<std::pair<std::string, bool>> accessories;
+    };
+
     // Offer and car.
     // Reads the car's offer; a missing or unreadable file keeps the previous one.
     void Init(const std::string& carId, const std::string& forceCountry);
@@ -53,6 +70,11 @@ public:
     void FixVersion();
     // Applies a version (by label or id) once a car is set.
     void UpdateVersion(const std::string& versionID);
+    // Takes back a configuration of this car's offer and applies it; the
+    // parts it does not name keep their choice while still valid. False,
+    // changing nothing, without a bound configurable car, for another offer's
+    // admin code or for a version the offer does not have.
+    bool RestoreConfiguration(const LinkedConfiguration& configuration);
 
     // Choices; each ends by applying the configuration.
     void UpdateEngine(const std::string& engineID);
@@ -71,6 +93,10 @@ public:
     std::string DicoToImporterColorCode(const std::string& dicoCode) const;
     std::string ImporterToColorCode(const std::string& importerCode) const;
     const CarElementDefinition* GetCarElementById(const std::string& id) const;
+    // The code a configurator link names for a wheel: the first equipment code of
+    // the wheel's first condition that the current engine sells as an option or a
+    // pack. Empty for a wheel of standard equipment, or without an engine.
+    std::string WheelEquipmentCode(const std::string& wheelsID);
     const ConfiguratorImporter::ImporterClassElement* GetConfiguratorElementById(const std::string& id);
 
     // Checks.

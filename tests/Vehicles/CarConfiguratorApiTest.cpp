@@ -1,6 +1,7 @@
 #include "ConfiguratorFixture.h"
 
 #include "AppManagement/AppManager.h"
+#include "Vehicles/CarAXSManager.h"
 #include "Vehicles/CarConfiguratorApi.h"
 #include "Vehicles/Content/ContentServerSettings.h"
 
@@ -266,4 +267,59 @@ TEST(CarConfiguratorApiUrl, OnlyWebAddressesMayBeOpened)
     }
 }
 
+}
+
+TEST_F(ConfiguratorApiFixture, TheLinkListsTheAccessoriesThatHaveAnObject)
+{
+    auto& accessories = d.world.CreateObject("Accessories").AddComponent<CarAXSManager>();
+    for (const auto& [reference, shown] : std::vector<std::pair<std::string, int>> { { "AX-ON", 1 }, { "AX-OFF", 0 }, { "AX-NO-OBJECT", -1 } }) {
+        CarAXS axs;
+        axs.reference = reference;
+        if (shown >= 0) {
+            auto& object = car->Owner().CreateChild(reference);
+            object.SetActive(shown == 1);
+            axs.obj = &object;
+        }
+        accessories.axsList.push_back(std::move(axs));
+    }
+    car->carAXSManager = &accessories;
+    const auto body = Json::parse(api->RequestBody("generateLink"));
+    EXPECT_EQ(body["axsList"], Json::parse(R"([{"reference":"AX-ON","active":true},{"reference":"AX-OFF","active":false}])"))
+        << "each accessory with an object, in list order, on when its object is active";
+}
+
+TEST_F(ConfiguratorApiFixture, ACodeGivesBackTheConfigurationTheProxyKeeps)
+{
+    const struct {
+        const char* name;
+        std::string reply;
+        CarConfiguratorManager::LinkedConfiguration expected;
+    } cases[] = {
+        { "the whole configuration",
+            R"({"success":true,"adminId":"ADM1","versionLabel":"hyline 145","colorCode":"red_r1","engineCode":"E2",
+               "configuration":{"wheelsEquipmentCode":"ALU18","upholsteryID":"UP1","packsIDs":["PK1",3],
+               "axsList":[{"reference":"AX1","active":true},{"reference":"AX2"}]}})",
+            { "ADM1", "hyline 145", "E2", "red_r1", "ALU18", "UP1", { "PK1" }, { { "AX1", true } } } },
+        { "the four members alone", R"({"success":true,"adminId":"ADM1","versionLabel":"hyline 145","colorCode":"red_r1","engineCode":"E2"})",
+            { "ADM1", "hyline 145", "E2", "red_r1", "", "", {}, {} } },
+        { "an unknown code", R"({"success":false,"error":"unknown configuration code"})", {} },
+        { "a number for the admin code", R"({"success":true,"adminId":1,"versionLabel":"hyline 145"})", {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        answer = [&c](const Json&, httplib::Response& response) { response.set_content(c.reply, "application/json"); };
+        std::vector<CarConfiguratorManager::LinkedConfiguration> got;
+        engine::ScopedConnection listening = api->onCarConfigurationFromCode.Add([&](const CarConfiguratorManager::LinkedConfiguration& r) { got.push_back(r); });
+        api->GetCarConfigFromCode("C0DE");
+        ASSERT_TRUE(StepFor(std::chrono::seconds(10), [&] { return !got.empty(); })) << "the lookup should answer";
+        EXPECT_EQ(got[0].adminCode, c.expected.adminCode) << "an empty admin code stands for a failure";
+        EXPECT_EQ(got[0].versionID, c.expected.versionID);
+        EXPECT_EQ(got[0].engineID, c.expected.engineID);
+        EXPECT_EQ(got[0].colorCode, c.expected.colorCode);
+        EXPECT_EQ(got[0].wheelsEquipmentCode, c.expected.wheelsEquipmentCode);
+        EXPECT_EQ(got[0].upholsteryID, c.expected.upholsteryID);
+        EXPECT_EQ(got[0].packsIDs, c.expected.packsIDs) << "a pack that is not text is left out";
+        EXPECT_EQ(got[0].accessories, c.expected.accessories) << "an accessory without its flag is left out";
+        answer = nullptr;
+    }
 }

@@ -265,3 +265,70 @@ TEST_F(ConfiguratorFixture, LocalPriceCountsTheEngineNotTheVersion)
         EXPECT_EQ(manager->GetPrice(), c.expected) << c.label;
     }
 }
+
+// ---------------------------------------------------------------------------
+// Taking back a linked configuration
+// ---------------------------------------------------------------------------
+
+TEST_F(ConfiguratorFixture, ALinkedConfigurationIsTakenBackWhole)
+{
+    SetUpCar();
+    manager->UpdateColors("qnc_grey", "white_w2");
+    CarConfiguratorManager::LinkedConfiguration linked;
+    linked.adminCode = "ADM1";
+    linked.versionID = "hyline 145";
+    linked.engineID = "E2";
+    linked.colorCode = "red_r1";
+    linked.upholsteryID = "UP1";
+    linked.packsIDs = { "PK1" };
+
+    ASSERT_TRUE(manager->RestoreConfiguration(linked)) << "a configuration of this offer is taken back";
+    EXPECT_EQ(manager->currentEngineID, "E2") << "the engine";
+    EXPECT_EQ(manager->currentDicoColor, "red_r1") << "the paint";
+    EXPECT_EQ(manager->currentSecondaryDicoColor, "") << "a link names no second paint";
+    EXPECT_EQ(manager->currentPacksIDs, std::vector<std::string> { "PK1" }) << "the packs";
+    EXPECT_EQ(manager->currentWheelsID, "W17") << "a wheel the new engine does not allow is replaced";
+    EXPECT_TRUE(Same(Mat("Paint")->GetColor("_BaseColor"), Red)) << "the car is repainted";
+
+    const struct {
+        const char* name;
+        const char* adminCode;
+        const char* versionID;
+    } refused[] = {
+        { "another offer", "ADM2", "hyline 145" },
+        { "a version the offer does not have", "ADM1", "sport 200" },
+    };
+    for (const auto& c : refused) {
+        auto other = linked;
+        other.adminCode = c.adminCode;
+        other.versionID = c.versionID;
+        other.engineID = "E1";
+        EXPECT_FALSE(manager->RestoreConfiguration(other)) << c.name << " is refused";
+        EXPECT_EQ(manager->currentEngineID, "E2") << c.name << " changes nothing";
+    }
+}
+
+// A link names a wheel by the option that brings it: that option gives the
+// wheel back under the linked engine.
+TEST_F(ConfiguratorFixture, ALinkedWheelComesBackByItsOption)
+{
+    std::string offer = OfferJson;
+    offer.replace(offer.find(R"("code": "ALU18", "type": "STD")"), 30, R"("code": "ALU18", "type": "OPTION")");
+    WriteOffer(offer);
+    manager->Init("vordi_test", "FR_fr");
+    SetUpCar();
+    manager->UpdateEngine("E2");
+    ASSERT_EQ(manager->currentWheelsID, "W17") << "E2 has no 18-inch wheel";
+
+    CarConfiguratorManager::LinkedConfiguration linked;
+    linked.adminCode = "ADM1";
+    linked.versionID = "hyline 145";
+    linked.engineID = "E1";
+    linked.colorCode = "qnc_grey";
+    linked.wheelsEquipmentCode = manager->WheelEquipmentCode("W18");
+    EXPECT_EQ(linked.wheelsEquipmentCode, "") << "under E2 the 18-inch wheel's option is not sold";
+    linked.wheelsEquipmentCode = "ALU18";
+    ASSERT_TRUE(manager->RestoreConfiguration(linked));
+    EXPECT_EQ(manager->currentWheelsID, "W18") << "the wheel whose option the link names";
+    EXPECT_TRUE(Shown("Wheel18") && !Shown("Wheel17")) << "and the car shows it";
+}

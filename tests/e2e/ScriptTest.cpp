@@ -78,6 +78,7 @@ TEST(Script, BadScriptsAreRefusedWithTheirLine)
         { "wait -1\n", "line 1: wait SECONDS" },
         { "wait-for SplashCanvas/HelpAuthorization\n", "line 1: wait-for PATH SECONDS" },
         { "expect-hit\n", "line 1: expect-hit PATH" },
+        { "type SplashCanvas/Field\n", "line 1: type PATH TEXT" },
         // Numbers out of their command's range, or not numbers at all, fail the run before it starts.
         { "frames 1e10\n", "line 1: frames N: N \"1e10\" is not a whole number from 0 to 1000000" },
         { "frames 2\nframes 99999999999999999999\n", "line 2: frames N: N \"99999999999999999999\" is not a whole number" },

@@ -118,7 +118,7 @@ protected:
 TEST_F(ConfiguratorProxyServerTest, TheFiveActionsAnswerFromTheConfiguration)
 {
     const std::string link = Link();
-    ASSERT_EQ(link.rfind(Url("/configurator/"), 0), 0u) << "the link is an http address of the server: " << link;
+    ASSERT_EQ(link.rfind("?configuration=", 0), 0u) << "the link is the query that reopens the configuration on the product page: " << link;
     EXPECT_EQ(Link(), link) << "the same configuration gets the same link";
     Json other = Configuration();
     other["colorCode"] = "car01_r1_red";
@@ -158,8 +158,8 @@ TEST_F(ConfiguratorProxyServerTest, UnknownLinksAndCodesAreProxyErrors)
         const char* name;
         Json body;
     } cases[] = {
-        { "unknown link", Follow("getConfigCode", Url("/configurator/NOPE")) },
-        { "foreign link", Follow("getPrice", "https://elsewhere.example/configurator/" + code) },
+        { "unknown link", Follow("getConfigCode", "?configuration=NOPE") },
+        { "link inside another address", Follow("getPrice", "https://elsewhere.example/" + link) },
         { "unknown code", Json { { "action", "getCarFromCode" }, { "code", "NOPE" }, { "language", "fr" } } },
         { "code of another link", Follow("getPDF", link, "NOPE") },
     };
