@@ -32,6 +32,8 @@
 #include "UI/LegalsUI.h"
 #include "UI/MenuBase.h"
 #include "UI/NotificationPopup.h"
+#include "UI/TutoManager.h"
+#include "UI/TutoPopup.h"
 #include "UI/VersionMenu.h"
 #include "Vehicles/CarAnimated.h"
 #include "Vehicles/BundleLoadMark.h"
@@ -182,6 +184,10 @@ void AppUIManager::Start()
         translations->SetLanguage(app->currentLanguage);
     }
     StartRoutine(WaitDescriptionsRoutine());
+    if (auto* tutorials = tutoManager.Get()) {
+        endCarControlTutoConnection = tutorials->OnEndCarControlTuto.Add(this, [this] { EndCarControlTuto(); });
+        endARTutoConnection = tutorials->OnEndARTuto.Add(this, [this] { EndARTuto(); });
+    }
 
     if (auto* label = versionUI.Get()) {
         label->text = "v" + Utils::Application::GetAppVersion() + (app->isDevBuild ? "(beta)" : "");
@@ -376,6 +382,9 @@ void AppUIManager::ChangeMode(AppARMode newMode, bool force)
             if (car) {
                 car->Owner().SetActive(false);
             }
+            if (auto* tutorials = tutoManager.Get()) {
+                tutorials->LaunchARTutoPopups();
+            }
             SetActive(loadingARUI, true);
         }
         if (auto* collider = cameraCollider.Get()) {
@@ -430,8 +439,14 @@ void AppUIManager::ChangeMode(AppARMode newMode, bool force)
         }
         oldDisplayMode = mode;
         drivingRoutine = StartRoutine(GoToDrivingRoutine());
+        if (auto* tutorials = tutoManager.Get()) {
+            tutorials->CloseAllPopups();
+        }
         break;
     case RelayMR:
+        if (auto* tutorials = tutoManager.Get()) {
+            tutorials->CloseAllPopups();
+        }
         if (app) {
             app->isMRLinkActive = true;
         }
@@ -942,10 +957,14 @@ void AppUIManager::EnableVisualization()
     }
     CarIsDisplayed();
     if (isFirstPositionning && mode != RelayMR) {
-        if (auto* gestures = interactionController.Get()) {
+        auto* gestures = interactionController.Get();
+        if (gestures) {
             gestures->ResetUsage();
         }
         isFirstPositionning = false;
+        if (auto* tutorials = tutoManager.Get(); tutorials && gestures) {
+            tutorials->LaunchCarControlTutoPopups();
+        }
     }
 }
 
@@ -1088,6 +1107,18 @@ void AppUIManager::DriverView(engine::SceneObject* seat)
         views->SetCameraPosition(seat->GetTransform(), true, true, true, engine::Vec3 { 0.0f }, nullptr);
     }
     wantToKeepDriverView = false;
+    TryShowDriverViewExitHint();
+}
+
+void AppUIManager::TryShowDriverViewExitHint()
+{
+    auto* hint = driverViewExitHint.Get();
+    auto& prefs = GetWorld().GetPrefs();
+    if (!hint || mode != CarDisplay3D || prefs.GetInt(DriverViewExitHintPref, 0) == 1) {
+        return;
+    }
+    prefs.SetInt(DriverViewExitHintPref, 1);
+    hint->Show();
 }
 
 void AppUIManager::NormalView()

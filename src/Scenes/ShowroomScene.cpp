@@ -12,6 +12,7 @@
 #include "Interaction/ViewPositionningManager.h"
 #include "Scenes/CarViewScreen.h"
 #include "Scenes/CatalogueScreen.h"
+#include "Scenes/TutorialScreens.h"
 #include "Scenes/UiKit.h"
 #include "UI/ARDisplayWindow.h"
 #include "UI/ChooseCarUI.h"
@@ -484,6 +485,7 @@ void BuildShowroom(engine::Scene& scene)
     ui.carDisplay = &BuildCarView(canvasObject, ui, catalogue);
     nightDay.nightButton = world.FindObject("NightButton", true);
     nightDay.dayButton = world.FindObject("DayButton", true);
+    BuildTutorials(canvasObject, ui);
 
     auto& language = BuildLanguage(canvasObject);
     // The legal notice opens over the language screen.
