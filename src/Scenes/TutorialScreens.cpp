@@ -64,7 +64,7 @@ TutoPopup& HintPopup(engine::SceneObject& parent, std::string name, std::string 
 // A prompt in the middle of the screen: its text over a row of buttons.
 engine::SceneObject& Prompt(engine::SceneObject& parent, std::string name, std::string key)
 {
-    auto& sheet = Panel(parent, std::move(name), { 0.2f, 0.36f }, { 0.8f, 0.66f }, Sheet);
+    auto& sheet = Panel(parent, std::move(name), { 0.2f, 0.3f }, { 0.8f, 0.6f }, Sheet);
     auto& text = Label(sheet.Owner(), "Text", std::move(key), { 0.05f, 0.42f }, { 0.95f, 0.94f });
     text.color = Paper;
     ShrinkToFit(text, 36.0f, 22.0f);

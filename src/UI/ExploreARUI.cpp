@@ -12,6 +12,8 @@
 #include "engine/core/World.h"
 #include "engine/ui/Switch.h"
 
+#include <utility>
+
 namespace {
 
 void SetShown(const engine::Ref<engine::SceneObject>& object, bool shown)
@@ -43,13 +45,35 @@ void ExploreARUI::Start()
 
 float ExploreARUI::Now() const { return GetWorld().GetTime().time(); }
 
+// A prompt takes the prompt slot over whatever holds it (the AR tutorial
+// while it waits for a floor) and gives it back when it goes, so that the
+// prompts that wait for a free slot still wait for that tutorial.
 void ExploreARUI::SetPrompts(bool proposal, bool problem, const char* popupName)
 {
     SetShown(proposeToExploreARUI, proposal);
     SetShown(rollbackToExploreARUI, problem);
-    if (auto* app = AppManager::instance()) {
-        app->popupDisplayed = popupName;
+    auto* app = AppManager::instance();
+    if (!app) {
+        return;
     }
+    auto& slot = app->popupDisplayed;
+    const bool ours = slot == ARAvailablePopupName || slot == ARProblemPopupName;
+    if (*popupName != '\0') {
+        if (!ours) {
+            slotHolder = slot;
+        }
+        slot = popupName;
+        return;
+    }
+    if (!ours) {
+        return;
+    }
+    // A tutorial that ended meanwhile holds nothing any more.
+    auto* tutorials = tutoManager.Get();
+    if (!tutorials || !tutorials->IsRunning()) {
+        slotHolder.clear();
+    }
+    slot = std::exchange(slotHolder, {});
 }
 
 void ExploreARUI::ShowARAvailable() { SetPrompts(true, false, ARAvailablePopupName); }

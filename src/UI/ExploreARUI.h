@@ -7,6 +7,8 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 
+#include <string>
+
 namespace engine {
 class ARPlaneManager;
 class SceneObject;
@@ -74,6 +76,8 @@ private:
     float Now() const;
 
     engine::RoutineHandle checkDisplayPopupRoutine;
+    // What held the prompt slot before a prompt took it.
+    std::string slotHolder;
     engine::ScopedConnection carDisplayedConnection;
     engine::ScopedConnection modeConnection;
 };

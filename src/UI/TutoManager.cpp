@@ -101,6 +101,21 @@ engine::Routine TutoManager::StartARRoutine()
 
 void TutoManager::NextARTutoPopup() { Advance(arTutoPopups, currentARTutoIndex, OnEndARTuto, ARPopupName); }
 
+bool TutoManager::IsRunning() const
+{
+    if (arStartRoutine) {
+        return true;
+    }
+    for (const auto* popups : { &carControlTutoPopups, &arTutoPopups }) {
+        for (const auto& popup : *popups) {
+            if (auto* p = popup.Get(); p && p->Owner().ActiveSelf()) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void TutoManager::CloseAllPopups()
 {
     if (arStartRoutine) {

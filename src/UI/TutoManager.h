@@ -36,6 +36,8 @@ public:
     // Puts every popup of both sequences away at once, with their pending
     // self-hides and a pending AR start, and frees the prompt slot.
     void CloseAllPopups();
+    // A popup of either sequence is up, or the AR sequence is about to show its first.
+    bool IsRunning() const;
 
     EndCarControlTuto OnEndCarControlTuto;
     EndARTuto OnEndARTuto;

@@ -213,6 +213,22 @@ TEST_F(ExploreARUITest, BackTo3dReturnsToTheStudioQuietlyAndClosesTheTutorials)
     EXPECT_TRUE(logged) << "the way back is logged to analytics";
 }
 
+TEST_F(ExploreARUITest, ProblemReportGivesThePromptSlotBackToTheTutorialItCovered)
+{
+    tutorials->LaunchARTutoPopups();
+    d.StepSeconds(1.0f);
+    ASSERT_TRUE(tutorial->Owner().ActiveSelf()) << "the AR tutorial waits for a floor";
+    prompts->ShowARProblem();
+    EXPECT_EQ(app->popupDisplayed, ExploreARUI::ARProblemPopupName) << "the report takes the slot";
+    prompts->HideARProblem();
+    EXPECT_EQ(app->popupDisplayed, TutoManager::ARPopupName) << "and gives it back, so other prompts still wait for the tutorial";
+
+    prompts->ShowARProblem();
+    tutorial->HideInstantaneous();
+    prompts->HideARProblem();
+    EXPECT_TRUE(app->popupDisplayed.empty()) << "a tutorial gone meanwhile gets nothing back";
+}
+
 // The car view's AR button rule: the view, its button, the wheel with its
 // close button, and one side panel.
 struct ActivateARButtonTest : AppManagerFixture {
