@@ -383,6 +383,10 @@ void AppUIManager::ChangeMode(AppARMode newMode, bool force)
                 car->Owner().SetActive(false);
             }
             if (auto* tutorials = tutoManager.Get()) {
+                // The AR tutorial teaches the AR gestures: what the studio's did before does not count.
+                if (auto* gestures = interactionController.Get()) {
+                    gestures->ResetUsage();
+                }
                 tutorials->LaunchARTutoPopups();
             }
             SetActive(loadingARUI, true);
