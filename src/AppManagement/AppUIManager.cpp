@@ -37,6 +37,8 @@
 #include "UI/MenuBase.h"
 #include "UI/NotificationPopup.h"
 #include "UI/UspUI.h"
+#include "UI/TutoManager.h"
+#include "UI/TutoPopup.h"
 #include "UI/VersionMenu.h"
 #include "UI/HeadsetChoiceUI.h"
 #include "Network/NetworkSync.h"
@@ -189,6 +191,10 @@ void AppUIManager::Start()
         translations->SetLanguage(app->currentLanguage);
     }
     StartRoutine(WaitDescriptionsRoutine());
+    if (auto* tutorials = tutoManager.Get()) {
+        endCarControlTutoConnection = tutorials->OnEndCarControlTuto.Add(this, [this] { EndCarControlTuto(); });
+        endARTutoConnection = tutorials->OnEndARTuto.Add(this, [this] { EndARTuto(); });
+    }
 
     if (auto* label = versionUI.Get()) {
         label->text = "v" + Utils::Application::GetAppVersion() + (app->isDevBuild ? "(beta)" : "");
@@ -383,6 +389,13 @@ void AppUIManager::ChangeMode(AppARMode newMode, bool force)
             if (car) {
                 car->Owner().SetActive(false);
             }
+            if (auto* tutorials = tutoManager.Get()) {
+                // The AR tutorial teaches the AR gestures: what the studio's did before does not count.
+                if (auto* gestures = interactionController.Get()) {
+                    gestures->ResetUsage();
+                }
+                tutorials->LaunchARTutoPopups();
+            }
             SetActive(loadingARUI, true);
         }
         if (auto* collider = cameraCollider.Get()) {
@@ -440,8 +453,14 @@ void AppUIManager::ChangeMode(AppARMode newMode, bool force)
         }
         oldDisplayMode = mode;
         drivingRoutine = StartRoutine(GoToDrivingRoutine());
+        if (auto* tutorials = tutoManager.Get()) {
+            tutorials->CloseAllPopups();
+        }
         break;
     case RelayMR:
+        if (auto* tutorials = tutoManager.Get()) {
+            tutorials->CloseAllPopups();
+        }
         if (app) {
             app->isMRLinkActive = true;
         }
@@ -957,10 +976,14 @@ void AppUIManager::EnableVisualization()
     }
     CarIsDisplayed();
     if (isFirstPositionning && mode != RelayMR) {
-        if (auto* gestures = interactionController.Get()) {
+        auto* gestures = interactionController.Get();
+        if (gestures) {
             gestures->ResetUsage();
         }
         isFirstPositionning = false;
+        if (auto* tutorials = tutoManager.Get(); tutorials && gestures) {
+            tutorials->LaunchCarControlTutoPopups();
+        }
     }
 }
 
@@ -1106,6 +1129,18 @@ void AppUIManager::DriverView(engine::SceneObject* seat)
         views->SetCameraPosition(seat->GetTransform(), true, true, true, engine::Vec3 { 0.0f }, nullptr);
     }
     wantToKeepDriverView = false;
+    TryShowDriverViewExitHint();
+}
+
+void AppUIManager::TryShowDriverViewExitHint()
+{
+    auto* hint = driverViewExitHint.Get();
+    auto& prefs = GetWorld().GetPrefs();
+    if (!hint || mode != CarDisplay3D || prefs.GetInt(DriverViewExitHintPref, 0) == 1) {
+        return;
+    }
+    prefs.SetInt(DriverViewExitHintPref, 1);
+    hint->Show();
 }
 
 void AppUIManager::NormalView()

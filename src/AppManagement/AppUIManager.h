@@ -36,6 +36,8 @@ class CarsSpawner;
 class ChooseCarUI;
 class ChooseVersionUI;
 class CarAnimated;
+class TutoManager;
+class TutoPopup;
 class DisplayScale;
 class InfoTrunkAccessoryUI;
 class InteractionController;
@@ -62,8 +64,7 @@ class VersionMenu;
 // is hidden until the gestures place it on the floor, and the AR loading
 // panel shows until the session tracks.
 //
-// References the scene may leave empty are tested before use; the panels of
-// subsystems that do not exist yet (tutorials) have no field here until they do.
+// References the scene may leave empty are tested before use.
 class AppUIManager : public Singleton<AppUIManager> {
 public:
     enum AppARMode : int {
@@ -218,6 +219,9 @@ public:
     engine::Ref<engine::SceneObject> popupTesselo;
     engine::Ref<engine::SceneObject> popupQuillop;
     engine::Ref<engine::SceneObject> quitDriverViewPopup;
+    // The car-control and AR tutorials, and the one-time hint in the driver view.
+    engine::Ref<TutoManager> tutoManager;
+    engine::Ref<TutoPopup> driverViewExitHint;
     engine::Ref<engine::SceneObject> doorsPopup;
     engine::Ref<engine::ui::Toggle> headsetIcon;
     engine::Ref<engine::ui::Toggle> headsetIconMainUI;
@@ -261,6 +265,8 @@ private:
     void FrameCar(CarAnimated& car);
     // The number of offer versions the configurator allows for this car; 0 without a manager.
     size_t AvailableVersionCount(CarAnimated* car) const;
+    // Once per installation, in the 3D studio, when the scene has the hint.
+    void TryShowDriverViewExitHint();
     // Whether the local model bundle of that car is on the device; false for a refused id.
     bool CarBundleExists(const std::string& carID) const;
 
@@ -270,6 +276,8 @@ private:
     engine::Connection framingConnection;
     engine::Connection carReceivedConnection;
     engine::Connection carConfigurationConnection;
+    engine::ScopedConnection endCarControlTutoConnection;
+    engine::ScopedConnection endARTutoConnection;
     engine::RoutineHandle drivingRoutine;
     // The end of a recorded drive, while a drive started without the app waits for it.
     engine::Connection recordEndedConnection;

@@ -14,6 +14,7 @@
 #include "Scenes/CatalogueScreen.h"
 #include "Scenes/DrivingScreen.h"
 #include "Scenes/SyncScreens.h"
+#include "Scenes/TutorialScreens.h"
 #include "Scenes/UiKit.h"
 #include "UI/ARDisplayWindow.h"
 #include "UI/ChooseCarUI.h"
@@ -491,6 +492,7 @@ void BuildShowroom(engine::Scene& scene)
     nightDay.nightButton = world.FindObject("NightButton", true);
     nightDay.dayButton = world.FindObject("DayButton", true);
     BuildDriving(scene, canvasObject, ui);
+    BuildTutorials(canvasObject, ui);
 
     auto& language = BuildLanguage(canvasObject);
     // The legal notice opens over the language screen.
