@@ -27,7 +27,7 @@ run: build
 # would add nothing to them but the slowest runs of the suite (the orbit's
 # gestures and the panel's lists run under them in the unit tests), so they
 # run in the first pass only.
-SANITIZE_SKIP = CustomerRoad|ConfigurableRoad|PlainWebServer|StudioOrbit|ConfiguratorPanel
+SANITIZE_SKIP = CustomerRoad|ConfigurableRoad|PlainWebServer|StudioOrbit|ConfiguratorPanel|SellingPoints
 
 test: unit sanitize
 

@@ -1,6 +1,8 @@
 #include "Vehicles/CarAnimated.h"
 
 #include "AppManagement/AppManager.h"
+#include "AppManagement/DoorCollider.h"
+#include "Interaction/ClickableAction.h"
 #include "BootOrganizer/TrunkManager.h"
 #include "Vehicles/CarAXSManager.h"
 #include "Vehicles/CarConfigurator.h"
@@ -44,6 +46,9 @@ void CarAnimated::Register(engine::World& world)
     CarAXSManager::Register(world);
     // And its selling points.
     CarUSPManager::Register(world);
+    // And the hotspots on its doors and boot, with the colliders taps hit.
+    ClickableAction::Register(world);
+    DoorCollider::Register(world);
     engine::ComponentRegistry::Of(world).Add("CarAnimated", &CarAnimated::FromData, &CarAnimated::Link);
 }
 
