@@ -12,6 +12,8 @@
 #include "engine/media/AudioSystem.h"
 #include "engine/image/ImageCodec.h"
 #include "engine/platform/GlContext.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiQuery.h"
@@ -57,8 +59,20 @@ ScriptRunner::Hooks PlayerHooks(engine::World& world)
 {
     ScriptRunner::Hooks hooks;
     hooks.widgetCenter = [&world](const std::string& path) -> std::optional<engine::Vec2> {
-        auto* object = engine::ui::UiQuery::Find(world, path);
-        return object ? engine::ui::UiQuery::ScreenCenter(*object) : std::nullopt;
+        if (auto* object = engine::ui::UiQuery::Find(world, path)) {
+            return engine::ui::UiQuery::ScreenCenter(*object);
+        }
+        // Not a widget: an object drawn in the scene (a car's door, a marker),
+        // tapped at the centre of what it draws, as the main camera sees it.
+        auto* object = world.FindObject(path);
+        auto* renderer = object ? object->GetComponent<engine::MeshRenderer>() : nullptr;
+        auto bounds = renderer ? renderer->WorldBounds() : std::nullopt;
+        auto* camera = engine::Camera::Main(world);
+        if (!bounds || !camera) {
+            return std::nullopt;
+        }
+        const engine::Vec3 screen = camera->WorldToScreenPoint(bounds->center);
+        return screen.z > 0.0f ? std::optional<engine::Vec2> { engine::Vec2 { screen.x, screen.y } } : std::nullopt;
     };
     hooks.settledAt = [&world](engine::Vec2 screen) {
         auto* events = engine::ui::EventSystem::Current(world);

@@ -2,12 +2,56 @@
 
 #include "Vehicles/AnimatorStates.h"
 #include "Vehicles/CarAnimated.h"
+#include "Vehicles/ComponentRefs.h"
 
+#include "engine/assets/ComponentData.h"
+#include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 
 #include <cmath>
+
+namespace {
+
+engine::Component* ActionFromData(engine::SceneObject& object, const engine::ComponentData& fields)
+{
+    auto& action = object.AddComponent<ClickableAction>();
+    action.firstClickTrigger = fields.GetString("firstClickTrigger");
+    action.firstClickStatesToCheck = Strings(fields, "firstClickStatesToCheck");
+    action.secondClickTrigger = fields.GetString("secondClickTrigger");
+    action.secondClickStatesToCheck = Strings(fields, "secondClickStatesToCheck");
+    action.animationLayerToCheck = fields.GetInt("animationLayerToCheck");
+    return &action;
+}
+
+engine::Component* ReferenceFromData(engine::SceneObject& object, const engine::ComponentData&)
+{
+    return &object.AddComponent<InfoPopupReference>();
+}
+
+// The item may sit on a node read after this one, so it is found once every
+// record of the model exists.
+void ReferenceLink(engine::Component& component, const engine::ComponentData& fields)
+{
+    auto& reference = static_cast<InfoPopupReference&>(component);
+    auto* node = fields.HasRef("referenceItem") ? fields.ResolveRef("referenceItem") : nullptr;
+    auto* item = node ? node->GetComponent<ClickableItem>() : nullptr;
+    if (!item) {
+        engine::Log::Warning("[InfoPopupReference] No clickable item for " + component.Owner().Name());
+        return;
+    }
+    reference.referenceItem = item;
+}
+
+}
+
+void ClickableAction::Register(engine::World& world)
+{
+    auto& registry = engine::ComponentRegistry::Of(world);
+    registry.Add("ClickableAction", &ActionFromData);
+    registry.Add("InfoPopupReference", &ReferenceFromData, &ReferenceLink);
+}
 
 void ClickableAction::Awake()
 {

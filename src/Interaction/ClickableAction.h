@@ -10,6 +10,7 @@
 
 namespace engine {
 class SceneObject;
+class World;
 }
 class CarAnimated;
 
@@ -24,6 +25,10 @@ class CarAnimated;
 // none is held.
 class ClickableAction : public ClickableItem {
 public:
+    // Model records: "ClickableAction" on a hotspot's node, and
+    // "InfoPopupReference" on the node whose collider a tap hits.
+    static void Register(engine::World& world);
+
     void OnClick() override;
 
     // Blockers.

@@ -31,6 +31,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/core/SceneObject.h"
+#include "engine/physics/PrimitiveColliders.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/ContentSizeFitter.h"
@@ -602,8 +607,8 @@ InfoPopupManager& BuildSellingPointPopup(engine::SceneObject& view)
 }
 
 // The selling-point screen: a strip at the top with its close button; it
-// opens the popup and shows the car's markers, small labelled discs that
-// open or close their selling point.
+// opens the popup and shows the car's markers, bright balls on the car;
+// a tap on one opens or closes its selling point.
 UspUI& BuildSellingPoints(engine::SceneObject& view, InfoPopupManager& popup)
 {
     auto& strip = Panel(view, "SellingPoints", { 0.0f, 0.86f }, { 1.0f, 0.95f }, Shade);
@@ -617,9 +622,18 @@ UspUI& BuildSellingPoints(engine::SceneObject& view, InfoPopupManager& popup)
     screen.infoPopupManager = &popup;
     auto& close = LabelledButton(object, "Close", "[BUTTON_CLOSE]", { 0.78f, 0.1f }, { 0.97f, 0.9f }, Paper, Ink);
     Bind(close, screen, &UspUI::Hide);
-    screen.uspMarkerTemplate = [](engine::SceneObject& car) -> engine::SceneObject& {
+    // A bright ball a tap's ray can hit; the screen scales it to where it sits.
+    auto markerMesh = std::make_shared<engine::Mesh>(engine::Mesh::Sphere(0.5f, 24, 12));
+    auto markerMaterial = std::make_shared<engine::Material>("Standard");
+    markerMaterial->SetMainColor(engine::Color(1.0f, 0.55f, 0.1f, 1.0f));
+    screen.uspMarkerTemplate = [markerMesh, markerMaterial](engine::SceneObject& car) -> engine::SceneObject& {
         auto& marker = car.CreateChild("USPMarker");
-        marker.AddComponent<USPMarker>();
+        marker.SetLayer(USPMarker::MarkerLayer);
+        marker.AddComponent<engine::MeshFilter>().mesh = markerMesh;
+        marker.AddComponent<engine::MeshRenderer>().SetSharedMaterial(markerMaterial);
+        marker.AddComponent<engine::SphereCollider>().SetRadius(0.5f);
+        auto& item = marker.AddComponent<USPMarker>();
+        marker.AddComponent<InfoPopupReference>().referenceItem = &item;
         return marker;
     };
     return screen;

@@ -1,6 +1,7 @@
 #include "Scenes/ShowroomScene.h"
 
 #include "AppManagement/AppUIManager.h"
+#include "AppManagement/DoorCollider.h"
 #include "AppManagement/NightDayManager.h"
 #include "AppManagement/TranslationManager.h"
 #include "Interaction/ARViewPositionningManager.h"
@@ -21,6 +22,7 @@
 #include "UI/ChooseVersionUI.h"
 #include "UI/DownloaderInfo.h"
 #include "UI/LanguageUI.h"
+#include "UI/USPMarker.h"
 #include "UI/LegalsUI.h"
 #include "UI/NotificationPopup.h"
 #include "UI/Selector.h"
@@ -451,6 +453,10 @@ void BuildShowroom(engine::Scene& scene)
     gestures.interactionMode = InteractionController::View3D;
     gestures.view3DCamera = &camera;
     gestures.carSpawner = &spawner;
+    // Taps reach the hotspots on the car's doors and boot.
+    gestures.carDoorsLayer = 1u << DoorCollider::HotspotLayer;
+    // And the selling-point markers, which are looked at first.
+    gestures.touchUIPopupLayer = 1u << USPMarker::MarkerLayer;
     ui.interactionController = &gestures;
     BuildAR(scene, ui, gestures);
 

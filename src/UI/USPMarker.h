@@ -1,6 +1,7 @@
 #pragma once
 
-#include "engine/core/Component.h"
+#include "UI/ClickableItem.h"
+
 #include "engine/core/Ref.h"
 
 namespace engine::ui {
@@ -13,9 +14,15 @@ class InfoPopupManager;
 // point in the popup (hiding at once whatever the popup showed), or closes
 // the popup with its fade when its own selling point is on show. Its label
 // reads "close" while its selling point is shown, "open" otherwise.
-class USPMarker : public engine::Component {
+//
+// A tap on the car reaches it through the gestures' popup rays, which look
+// at the markers' layer before the doors'.
+class USPMarker : public ClickableItem {
 public:
+    static constexpr int MarkerLayer = 10;
+
     void Click();
+    void OnClick() override { Click(); }
     void Close() { isDisplayed = false; }
 
     engine::Ref<CarAnimated> car;

@@ -30,15 +30,6 @@ void SetAll(const std::vector<engine::Ref<engine::SceneObject>>& objects, bool a
     }
 }
 
-std::vector<std::string> Strings(const engine::ComponentData& fields, std::string_view key)
-{
-    std::vector<std::string> out;
-    for (const auto& s : fields.GetArray(key)) {
-        out.push_back(s.AsString());
-    }
-    return out;
-}
-
 engine::Component* MakeRecord(engine::SceneObject& object, const engine::ComponentData& fields)
 {
     auto& record = object.AddComponent<CarAXSRecord>();

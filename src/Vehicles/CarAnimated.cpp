@@ -2,6 +2,8 @@
 #include "Network/NetworkSync.h"
 
 #include "AppManagement/AppManager.h"
+#include "AppManagement/DoorCollider.h"
+#include "Interaction/ClickableAction.h"
 #include "BootOrganizer/TrunkManager.h"
 #include "Vehicles/CarAXSManager.h"
 #include "Vehicles/CarConfigurator.h"
@@ -54,6 +56,9 @@ void CarAnimated::Register(engine::World& world)
     CarUSPManager::Register(world);
     // A drivable car's model carries its physics and driving parts too.
     RegisterDrivingRecords(world);
+    // And the hotspots on its doors and boot, with the colliders taps hit.
+    ClickableAction::Register(world);
+    DoorCollider::Register(world);
     engine::ComponentRegistry::Of(world).Add("CarAnimated", &CarAnimated::FromData, &CarAnimated::Link);
 }
 

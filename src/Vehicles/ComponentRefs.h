@@ -4,6 +4,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,16 @@ inline std::vector<engine::Ref<engine::SceneObject>> RefsTo(const engine::Compon
         for (auto* object : fields.ResolveRefs(field)) {
             out.emplace_back(object);
         }
+    }
+    return out;
+}
+
+// The strings of a record's list field; an absent field gives none.
+inline std::vector<std::string> Strings(const engine::ComponentData& fields, std::string_view key)
+{
+    std::vector<std::string> out;
+    for (const auto& s : fields.GetArray(key)) {
+        out.push_back(s.AsString());
     }
     return out;
 }

@@ -1,12 +1,16 @@
 #include "Vehicles/CarAnimated.h"
 
 #include "AppManagement/AppManager.h"
+#include "AppManagement/DoorCollider.h"
 #include "AppManagement/TranslationManager.h"
+#include "UI/ClickableItem.h"
 #include "Vehicles/ColorsDictionnary.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/assets/GltfImporter.h"
 #include "engine/assets/ModelAsset.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/platform/DeviceLocale.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
@@ -489,4 +493,43 @@ TEST_F(SampleCars, LaunchAnimationOpensTheDoor)
 
     ASSERT_TRUE(d.StepUntil([&] { return car->bodyAnimator->GetCurrentAnimatorStateInfo(layer).IsName("Open"); }, 10))
         << "the trigger moves the door's layer to Open";
+}
+
+TEST_F(SampleCars, ATapOnADoorsOrTheBootsHotspotOpensIt)
+{
+    const char* openings[] = { "Door_FL", "Door_FR", "Door_RL", "Door_RR", "Boot" };
+    for (const auto& file : models) {
+        const std::string id = file.stem().string();
+        auto model = engine::GltfImporter::ImportGlbFile(file);
+        ASSERT_TRUE(model) << id << " imports";
+        auto* car = Instantiate(model);
+        ASSERT_TRUE(car && car->bodyAnimator) << id;
+        // Hotspots wait a second after they appear before they take taps.
+        d.StepSeconds(1.2f);
+        const engine::Vec3 carCentre = car->Owner().GetTransform().Position() + engine::Vec3 { 0.0f, 0.7f, 0.0f };
+        for (const char* name : openings) {
+            SCOPED_TRACE(id + " " + name);
+            auto* panel = car->Owner().Find(std::string("Body/") + name);
+            ASSERT_TRUE(panel) << "the opening exists";
+            auto* renderer = panel->GetComponent<engine::MeshRenderer>();
+            ASSERT_TRUE(renderer && renderer->WorldBounds()) << "the opening draws a mesh";
+            const engine::Vec3 centre = renderer->WorldBounds()->center;
+            // A tap's ray comes from outside the car, straight at the panel.
+            const engine::Vec3 out = glm::normalize(centre - carCentre);
+            const engine::Ray ray { centre + out * 5.0f, -out };
+            engine::RaycastHit hit;
+            ASSERT_TRUE(engine::Physics::Raycast(ray, hit, 10.0f, 1u << DoorCollider::HotspotLayer)) << "the ray on the hotspot layer hits";
+            ASSERT_TRUE(hit.collider) << "a collider was hit";
+            auto* reference = hit.collider->Owner().GetComponentInParent<InfoPopupReference>();
+            ASSERT_TRUE(reference && reference->referenceItem) << "the hit names its hotspot";
+            EXPECT_EQ(&reference->referenceItem->Owner(), panel) << "the hotspot is the panel's own";
+            EXPECT_FALSE(engine::Physics::Raycast(ray, hit, 10.0f, 1u << (DoorCollider::HotspotLayer + 1))) << "other layers never reach it";
+
+            reference->referenceItem->OnClick();
+            const int layer = car->bodyAnimator->GetLayerIndex(name);
+            EXPECT_TRUE(d.StepUntil([&] { return car->bodyAnimator->GetCurrentAnimatorStateInfo(layer).IsName("Open"); }, 10))
+                << "the tap moves the panel's layer to Open";
+        }
+        car->Owner().SetActive(false);
+    }
 }

@@ -17,8 +17,9 @@ namespace {
 
 constexpr const char* View = "MainCanvas/CarDisplay";
 
-// A car opened in the studio, its selling points opened from the wheel, a
-// swipe across the popup to the next one, then the popup closed; a
+// A car opened in the studio, a tap on its front door's hotspot, its
+// selling points opened from the wheel, a tap on the marker of the one on
+// show, a swipe across the popup to the next one, then the popup closed; a
 // screenshot after each step.
 std::string Script(const fs::path& shots)
 {
@@ -26,8 +27,12 @@ std::string Script(const fs::path& shots)
     const std::string view = View;
     const std::string entry = view + "/RadialMenu/Wheel/Items/SellingPoints/Visual";
     return std::string(AcceptFirstRunScreens) + DownloadAndShowAster + shot("1-car")
+        // The front-left door faces away from the camera: the tap reaches it across the open cabin.
+        + "tap Door_FL\nwait 2\n" + shot("1-door-open")
         + "wait-for " + view + "/RadialMenu/Open 10\ntap " + view + "/RadialMenu/Open\nwait 1\n"
         + "expect-hit " + entry + "\ntap " + entry + "\nwait 3\n" + shot("2-selling-point")
+        // The marker of the selling point on show opens it again, from the marker.
+        + "tap USPMarker-0\nwait 3\n" + shot("2-marker")
         // A swipe of 0.4 of the screen's width to the right, across the popup.
         + "drag 190 126 450 126 0.6\nwait 3\n" + shot("3-next-selling-point")
         + "expect-hit " + view + "/SellingPointPopup/Close\ntap " + view + "/SellingPointPopup/Close\nwait 1\n" + shot("4-closed");
@@ -35,7 +40,7 @@ std::string Script(const fs::path& shots)
 
 }
 
-TEST(SellingPoints, TheWheelOpensThePopupAndASwipeShowsTheNextSellingPoint)
+TEST(SellingPoints, ADoorOpensFromItsHotspotAndTheMarkerAndASwipeShowTheSellingPoints)
 {
     const fs::path folder = fs::temp_directory_path() / ("vordi-e2e-usp-" + std::to_string(getpid()));
     const fs::path shots = fs::path(VORDI_BINARY_DIR) / "e2e-screenshots" / "selling-points";
@@ -54,14 +59,19 @@ TEST(SellingPoints, TheWheelOpensThePopupAndASwipeShowsTheNextSellingPoint)
     server.Stop(SIGTERM);
     fs::remove_all(folder);
     ASSERT_EQ(run.exitCode, 0) << "the script runs to its end; otherwise it names the step and the widget that failed: " << run.output;
+    EXPECT_NE(run.output.find("[ClickableAction] Activat trigger  : Open"), std::string::npos) << "the tap opened a door: " << run.output;
+    EXPECT_NE(run.output.find("[USPMarger] Ask Open"), std::string::npos) << "the tap reached the marker: " << run.output;
     EXPECT_NE(run.output.find("[InfoPopupManager] Open popup"), std::string::npos) << "the wheel's entry opened the popup: " << run.output;
     EXPECT_NE(run.output.find("[InfoPopupManager] Close popup"), std::string::npos) << "its close button closed it: " << run.output;
 
-    const char* names[] = { "1-car", "2-selling-point", "3-next-selling-point", "4-closed" };
+    const char* names[] = { "1-car", "1-door-open", "2-selling-point", "2-marker", "3-next-selling-point", "4-closed" };
     for (const char* name : names) {
         const auto image = engine::ImageCodec::Load(shots / (std::string(name) + ".png"));
         ASSERT_TRUE(image) << name << " was written";
     }
+    const auto closed = engine::ImageCodec::Load(shots / "1-car.png");
+    const auto open = engine::ImageCodec::Load(shots / "1-door-open.png");
+    EXPECT_NE(closed->pixels, open->pixels) << "the open door shows";
     const auto first = engine::ImageCodec::Load(shots / "2-selling-point.png");
     const auto next = engine::ImageCodec::Load(shots / "3-next-selling-point.png");
     EXPECT_NE(first->pixels, next->pixels) << "the swipe shows another selling point";

@@ -450,6 +450,16 @@ void CarModelBuilder::AddBodyAndOpenings(int bodyNode)
             }
         }
         o.node = gltf.AddNode(o.name, bodyNode, o.pivot, glm::quat(1, 0, 0, 0), gltf.AddMesh(mesh));
+        // A tap on the panel opens it when it waits or has closed, and closes
+        // it when open; its animator layer follows the base layer.
+        const int animatorLayer = static_cast<int>(&o - openings.data()) + 1;
+        const std::string path = "Body/" + o.name;
+        gltf.SetNodeExtras(o.node, { { "components", nlohmann::json::array({
+            Component("ClickableAction", { { "firstClickTrigger", o.openTrigger }, { "firstClickStatesToCheck", { "Wait", "Close" } },
+                { "secondClickTrigger", o.closeTrigger }, { "secondClickStatesToCheck", { "Open" } }, { "animationLayerToCheck", animatorLayer } }),
+            Component("InfoPopupReference", nlohmann::json::object(), { { "referenceItem", path } }),
+            Component("DoorCollider", nlohmann::json::object()),
+        }) } });
     }
 }
 
