@@ -17,6 +17,7 @@ struct PlayerOptions {
     std::filesystem::path screenshot;
     std::string server;
     std::string cameraPermission { "granted" };
+    std::string shareResult { "shared" };
     std::string deeplink;
     std::string region;
     std::string language;

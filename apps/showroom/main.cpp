@@ -136,7 +136,8 @@ int main(int argc, char** argv)
         script = std::make_unique<ScriptRunner>(std::move(*commands), PlayerHooks(world), FramePacer(60).Delta());
     }
 
-    Scenes::ConfigurePlatform(world, { options->cameraPermission, options->deeplink, options->region, options->language, options->server, options->stallTimeoutSeconds });
+    Scenes::ConfigurePlatform(world,
+        { options->cameraPermission, options->deeplink, options->region, options->language, options->server, options->stallTimeoutSeconds, options->shareResult });
     Scenes::RegisterAll(world);
     BrickmoorArena::SoundBankManager::InitializePool();
     world.Scenes().LoadScene(0);

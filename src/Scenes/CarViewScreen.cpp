@@ -4,6 +4,7 @@
 #include "Scenes/ConfiguratorPanel.h"
 #include "AppManagement/NightDayManager.h"
 #include "Scenes/AccessoriesPanel.h"
+#include "Scenes/SharePanel.h"
 #include "Scenes/UiKit.h"
 #include "UI/AxsUI.h"
 #include "UI/ARDisplayWindow.h"
@@ -16,6 +17,7 @@
 #include "UI/MenuButton.h"
 #include "UI/RadialMenu.h"
 #include "UI/RadialMenuButton.h"
+#include "UI/ShareUI.h"
 #include "UI/SlidingMenu.h"
 #include "UI/TopMenu.h"
 #include "UI/TopMenuElement.h"
@@ -631,6 +633,7 @@ ARDisplayWindow& BuildCarView(engine::SceneObject& canvas, AppUIManager& ui, Cho
 
     // The wheel opens the panels, which are built after it to draw above it.
     auto accessories = std::make_shared<engine::Ref<FrameUI>>();
+    auto share = std::make_shared<engine::Ref<FrameUI>>();
 
     // Drawn bottom up: the wheel, the drawers, the configurator panel, the
     // corner buttons, then the bars at the top, whose drop-downs open over
@@ -653,7 +656,7 @@ ARDisplayWindow& BuildCarView(engine::SceneObject& canvas, AppUIManager& ui, Cho
               }
           }) },
         { "AR", "[RADIAL_AR]", OnController(ui, [](AppUIManager& c) { c.SwitchMode(); }) },
-        { "Share", "[RADIAL_SHARE]", NotBuilt("The share panel") },
+        { "Share", "[RADIAL_SHARE]", TogglePanel(share) },
     };
     ui.mainMenu = &BuildWheel(view.Owner(), entries);
     BuildButtonBar(view.Owner(), panel);
@@ -661,6 +664,7 @@ ARDisplayWindow& BuildCarView(engine::SceneObject& canvas, AppUIManager& ui, Cho
     BuildBar(view.Owner(), ui, catalogue);
     ui.versionMenu = &BuildVersionBar(view.Owner());
     *accessories = &BuildAccessoriesPanel(view.Owner());
+    *share = &BuildSharePanel(view.Owner(), ui);
     BuildNightDayButtons(view.Owner());
     auto& topMenu = BuildTopMenu(view.Owner(), ui, catalogue);
     // The popup and its screen over everything else.
