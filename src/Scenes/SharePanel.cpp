@@ -215,7 +215,8 @@ void BuildCarCamera(engine::Scene& scene, ShareUI& share, engine::SceneObject* s
     }
     auto& eye = scene.Create("PosterCarCamera");
     auto& camera = eye.AddComponent<engine::Camera>();
-    camera.fieldOfView = 34.0f;
+    // Wide enough for a whole car seen from its three-quarter point; the crop trims the rest.
+    camera.fieldOfView = 50.0f;
     camera.nearClipPlane = 0.01f;
     camera.farClipPlane = 100.0f;
     camera.clearFlags = engine::CameraClearFlags::SolidColor;

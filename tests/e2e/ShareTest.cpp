@@ -22,10 +22,10 @@ constexpr const char* Card = "MainCanvas/Catalogue/ChooseCarUI/MainUI/List/Cards
 constexpr const char* Chooser = "MainCanvas/Catalogue/ChooseVersionUI/MainUI";
 constexpr const char* View = "MainCanvas/CarDisplay";
 
-// The configurable car set up through its panel (the hybrid engine, a
-// copper paint, the 19-inch wheels, the microsuede upholstery and the
-// spoiler), then shared from the wheel's share entry: a snapshot, then a
-// poster, with a screenshot of the open panel.
+// The configurable car in its Hy-Line version, set up through its panel
+// (the hybrid engine, a copper paint, the 19-inch wheels, the microsuede
+// upholstery and the spoiler), then shared from the wheel's share entry: a
+// snapshot, then a poster, with a screenshot of the open panel.
 std::string Script(const fs::path& shots)
 {
     const std::string view = View;
@@ -34,14 +34,19 @@ std::string Script(const fs::path& shots)
     auto tap = [](const std::string& path, const char* wait) { return "expect-hit " + path + "\ntap " + path + "\nwait " + wait + "\n"; };
     std::string script = std::string(AcceptFirstRunScreens) + "wait-for " + Card + " 60\nwait 1\ntap " + Card + "\n" + "wait-for " + Chooser
         + "/Validate 60\nwait 1\ntap " + Chooser + "/Validate\n" + "wait-for " + view + "/RadialMenu/Open 10\nwait 1\n"
+        // The version with a choice of wheels.
+        + tap(view + "/VersionMenu/Toggle", "1") + tap(view + "/VersionMenu/Panel/List/Hy-Line 145", "1.5") + "tap " + view + "/VersionMenu/Toggle\nwait 1\n"
         + tap(view + "/ButtonBar/Toggle", "1.5") + tap(view + "/ButtonBar/Container/Colors", "2");
     const std::vector<std::pair<const char*, const char*>> choices { { "Engine", "TER_H160" }, { "Colors", "TERRAN_GLACIER_WHITE" },
         { "Colors", "TERRAN_COPPER" }, { "Wheels", "TER_WHL_19" }, { "Upholstery", "TER_UPH_ALCANTARA" }, { "Packs", "TER_OPT_SPOILER" } };
     for (const auto& [kind, id] : choices) {
         script += tap(panel + "/MainButtons/" + kind + "/Plate", "1") + tap(panel + "/Carousel/Elements/" + id + "/Plate", "1.5");
     }
-    // The wheel turns its share entry, the last one, up to the top of its arc.
-    return script + tap(panel + "/Close", "1") + tap(view + "/RadialMenu/Open", "1") + "drag 420 60 180 60 0.6\nwait 1.5\n"
+    // The panel's close button is smaller than a finger: tapped, not checked
+    // for a hit. Two drags up turn the wheel two entries on, bringing its
+    // share entry, the last one, to the top of its arc.
+    const std::string turn = "drag 330 10 330 118 0.5\nwait 1.5\n";
+    return script + "tap " + panel + "/Close\nwait 1\n" + tap(view + "/RadialMenu/Open", "1") + turn + turn
         + tap(view + "/RadialMenu/Wheel/Items/Share/Visual", "1.5") + "screenshot " + (shots / "1-share-panel.png").string() + "\n"
         + tap(share + "/Buttons/Snapshot", "3") + tap(share + "/Buttons/Poster", "4") + "screenshot " + (shots / "2-after-poster.png").string()
         + "\n";
