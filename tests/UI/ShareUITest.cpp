@@ -264,10 +264,12 @@ TEST(ShareUI, TenPostersInARowLeaveTheGpuCountsWhereTheyStarted)
     }
     s.BoxCar();
     s.d.world.CreateObject("Sun").AddComponent<engine::Light>();
+    const auto start = renderer->Counts();
     // The first poster fills the text's glyph pages, which stay for every later text.
     ASSERT_TRUE(s.RunToEnd(&ShareUI::SnapshotSpecs)) << "the first poster ends";
     s.d.Step(2);
     const auto before = renderer->Counts();
+    EXPECT_EQ(before.renderTargets, start.renderTargets) << "the first poster's targets are gone too";
     for (int i = 0; i < 10; ++i) {
         ASSERT_TRUE(s.RunToEnd(&ShareUI::SnapshotSpecs)) << "poster " << i << " ends";
     }
