@@ -22,12 +22,12 @@ run: build
 
 # Unit and end-to-end tests, then the same tests built with AddressSanitizer
 # and UndefinedBehaviorSanitizer. The customer road in its sizes and languages,
-# the configurable car's road, the road against nginx, the studio orbit's run
-# and the configurator panel's run check screens and requests: the sanitizers
-# would add nothing to them but the slowest runs of the suite (the orbit's
-# gestures and the panel's lists run under them in the unit tests), so they
-# run in the first pass only.
-SANITIZE_SKIP = CustomerRoad|ConfigurableRoad|PlainWebServer|StudioOrbit|ConfiguratorPanel
+# the configurable car's road, the road against nginx, the studio orbit's run,
+# the configurator panel's run and the share run check screens and requests:
+# the sanitizers would add nothing to them but the slowest runs of the suite
+# (the orbit's gestures, the panel's lists and the share panel's posters run
+# under them in the unit tests), so they run in the first pass only.
+SANITIZE_SKIP = CustomerRoad|ConfigurableRoad|PlainWebServer|StudioOrbit|ConfiguratorPanel|Share\.
 
 test: unit sanitize
 
