@@ -25,28 +25,33 @@ constexpr const char* View = "MainCanvas/CarDisplay";
 // The configurable car in its Hy-Line version, set up through its panel
 // (the hybrid engine, a copper paint, the 19-inch wheels, the microsuede
 // upholstery and the spoiler), then shared from the wheel's share entry: a
-// snapshot, then a poster, with a screenshot of the open panel.
-std::string Script(const fs::path& shots)
+// snapshot, then a poster, with a screenshot of the open panel. Without
+// `configure`, the car is shared as it opens.
+std::string Script(const fs::path& shots, bool configure)
 {
     const std::string view = View;
     const std::string panel = view + "/ConfiguratorPanel/MainUI";
     const std::string share = view + "/SharePanel/MainUI";
     auto tap = [](const std::string& path, const char* wait) { return "expect-hit " + path + "\ntap " + path + "\nwait " + wait + "\n"; };
     std::string script = std::string(AcceptFirstRunScreens) + "wait-for " + Card + " 60\nwait 1\ntap " + Card + "\n" + "wait-for " + Chooser
-        + "/Validate 60\nwait 1\ntap " + Chooser + "/Validate\n" + "wait-for " + view + "/RadialMenu/Open 10\nwait 1\n"
-        // The version with a choice of wheels.
-        + tap(view + "/VersionMenu/Toggle", "1") + tap(view + "/VersionMenu/Panel/List/Hy-Line 145", "1.5") + "tap " + view + "/VersionMenu/Toggle\nwait 1\n"
+        + "/Validate 60\nwait 1\ntap " + Chooser + "/Validate\n" + "wait-for " + view + "/RadialMenu/Open 10\nwait 1\n";
+    // The version with a choice of wheels.
+    const std::string setUp = tap(view + "/VersionMenu/Toggle", "1") + tap(view + "/VersionMenu/Panel/List/Hy-Line 145", "1.5") + "tap " + view + "/VersionMenu/Toggle\nwait 1\n"
         + tap(view + "/ButtonBar/Toggle", "1.5") + tap(view + "/ButtonBar/Container/Colors", "2");
     const std::vector<std::pair<const char*, const char*>> choices { { "Engine", "TER_H160" }, { "Colors", "TERRAN_GLACIER_WHITE" },
         { "Colors", "TERRAN_COPPER" }, { "Wheels", "TER_WHL_19" }, { "Upholstery", "TER_UPH_ALCANTARA" }, { "Packs", "TER_OPT_SPOILER" } };
-    for (const auto& [kind, id] : choices) {
-        script += tap(panel + "/MainButtons/" + kind + "/Plate", "1") + tap(panel + "/Carousel/Elements/" + id + "/Plate", "1.5");
+    if (configure) {
+        script += setUp;
+        for (const auto& [kind, id] : choices) {
+            script += tap(panel + "/MainButtons/" + kind + "/Plate", "1") + tap(panel + "/Carousel/Elements/" + id + "/Plate", "1.5");
+        }
+        // The panel's close button is smaller than a finger: tapped, not checked for a hit.
+        script += "tap " + panel + "/Close\nwait 1\n";
     }
-    // The panel's close button is smaller than a finger: tapped, not checked
-    // for a hit. Two drags up turn the wheel two entries on, bringing its
-    // share entry, the last one, to the top of its arc.
+    // Two drags up turn the wheel two entries on, bringing its share entry,
+    // the last one, to the top of its arc.
     const std::string turn = "drag 330 10 330 118 0.5\nwait 1.5\n";
-    return script + "tap " + panel + "/Close\nwait 1\n" + tap(view + "/RadialMenu/Open", "1") + turn + turn
+    return script + tap(view + "/RadialMenu/Open", "1") + turn + turn
         + tap(view + "/RadialMenu/Wheel/Items/Share/Visual", "1.5") + "screenshot " + (shots / "1-share-panel.png").string() + "\n"
         + tap(share + "/Buttons/Snapshot", "3") + tap(share + "/Buttons/Poster", "4") + "screenshot " + (shots / "2-after-poster.png").string()
         + "\n";
@@ -59,7 +64,7 @@ struct Run {
 };
 
 // The script against the sample content, with the share sheet answering `shareResult`.
-Run Share(const std::string& shareResult, const fs::path& shots)
+Run Share(const std::string& shareResult, const fs::path& shots, bool configure)
 {
     const fs::path folder = fs::temp_directory_path() / ("vordi-e2e-share-" + shareResult + "-" + std::to_string(getpid()));
     fs::remove_all(folder);
@@ -69,7 +74,7 @@ Run Share(const std::string& shareResult, const fs::path& shots)
     engine::testing::ContentServerProcess server;
     const auto started = server.Start(fs::path(VORDI_BINARY_DIR) / "content/sample", folder / "requests.log", {});
     EXPECT_TRUE(started.empty()) << started;
-    std::ofstream(folder / "share.script") << Script(shots);
+    std::ofstream(folder / "share.script") << Script(shots, configure);
     const auto player = RunPlayer({ "--headless", "--server", server.GetBaseUrl(), "--data-dir", (folder / "data").string(), "--region", "FR",
                                       "--language", "en", "--size", "640x360", "--share-result", shareResult, "--script", (folder / "share.script").string() },
         900);
@@ -93,7 +98,7 @@ Run Share(const std::string& shareResult, const fs::path& shots)
 TEST(Share, ASnapshotAndAPosterOfTheConfiguredCarReachTheOutbox)
 {
     const fs::path shots = fs::path(VORDI_BINARY_DIR) / "e2e-screenshots" / "share";
-    const auto run = Share("shared", shots);
+    const auto run = Share("shared", shots, true);
     ASSERT_EQ(run.exitCode, 0) << "the script runs to its end; otherwise it names the step and the widget that failed: " << run.output;
     ASSERT_EQ(run.outbox.size(), 2u) << "the snapshot and the poster are in the outbox: " << run.output;
     EXPECT_EQ(run.outbox[0].filename(), "Vordi_Terran_2025-poster.jpg") << "the poster, named after the car";
@@ -113,10 +118,11 @@ TEST(Share, ASnapshotAndAPosterOfTheConfiguredCarReachTheOutbox)
 }
 
 // A cancelled sheet writes nothing and says how it ended (a failed one is
-// the same road; the panel's tests cover both).
+// the same road; the panel's tests cover both). The car is shared as it
+// opens: the configuration adds nothing here.
 TEST(Share, ACancelledSheetWritesNothing)
 {
-    const auto run = Share("cancelled", fs::path(VORDI_BINARY_DIR) / "e2e-screenshots" / "share-cancelled");
+    const auto run = Share("cancelled", fs::path(VORDI_BINARY_DIR) / "e2e-screenshots" / "share-cancelled", false);
     ASSERT_EQ(run.exitCode, 0) << "the script runs to its end: " << run.output;
     EXPECT_TRUE(run.outbox.empty()) << "nothing is written";
     EXPECT_NE(run.output.find("Share Sheet was closed. Result code: Cancelled"), std::string::npos) << "the result is logged: " << run.output;
