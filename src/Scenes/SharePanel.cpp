@@ -46,7 +46,7 @@ constexpr Color LineOdd { 1.0f, 1.0f, 1.0f, 1.0f };
 
 constexpr float PageMargin = 80.0f;
 constexpr float HeaderHeight = 330.0f;
-constexpr float StageHeight = 640.0f;
+constexpr float StageHeight = 560.0f;
 
 engine::ui::Text& PageText(engine::SceneObject& parent, std::string name, float size, Color color, TextAnchor anchor, Vec2 anchorMin, Vec2 anchorMax)
 {
@@ -158,7 +158,7 @@ void BuildPosterPage(engine::Scene& scene, ShareUI& share)
     specs.SetOffsetMin({ PageMargin, 140.0f });
     specs.SetOffsetMax({ -PageMargin, -(HeaderHeight + StageHeight + 56.0f) });
     auto& column = specs.Owner().AddComponent<engine::ui::VerticalLayoutGroup>();
-    column.spacing = 34.0f;
+    column.spacing = 20.0f;
     column.childControlWidth = true;
     column.childControlHeight = false;
     column.childForceExpandWidth = true;
