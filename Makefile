@@ -24,12 +24,12 @@ run: build
 # and UndefinedBehaviorSanitizer. The customer road in its sizes and languages,
 # the configurable car's road, the road against nginx, and the runs of the
 # studio orbit, the configurator panel, the boot organiser, the configuration
-# link, the selling points, the drive and the first-run tutorials check screens
-# and requests: the sanitizers
-# would add nothing to them but the slowest runs of the suite (the orbit's
-# gestures and the panel's lists run under them in the unit tests), so they
-# run in the first pass only.
-SANITIZE_SKIP = CustomerRoad|ConfigurableRoad|PlainWebServer|StudioOrbit|ConfiguratorPanel|^BootOrganizer\.|ConfiguratorLink|^SellingPoints\.|^Driving\.|FirstRunTutorials
+# link, the selling points, the drive, the first-run tutorials and sharing
+# check screens and requests: the sanitizers would add nothing to them but the
+# slowest runs of the suite (the orbit's gestures, the panel's lists and the
+# share panel's posters run under them in the unit tests), so they run in the
+# first pass only.
+SANITIZE_SKIP = CustomerRoad|ConfigurableRoad|PlainWebServer|StudioOrbit|ConfiguratorPanel|^BootOrganizer\.|ConfiguratorLink|^SellingPoints\.|^Driving\.|FirstRunTutorials|^Share\.
 
 test: unit sanitize
 

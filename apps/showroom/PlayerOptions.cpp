@@ -13,6 +13,8 @@ const char* PlayerOptions::Usage()
            "  --server URL               content server address\n"
            "  --product-name NAME        the sync role's product name (VordiMR: the headset, which hosts)\n"
            "  --camera-permission granted|denied|ask\n"
+           "  --share-result shared|cancelled|failed\n"
+           "                             what the share sheet reports (shared: the picture goes to DIR/outbox)\n"
            "  --deeplink URL             launch link\n"
            "  --region CODE              device region (two letters)\n"
            "  --language CODE            system language\n"
@@ -82,7 +84,7 @@ std::optional<PlayerOptions> PlayerOptions::Parse(int argc, char** argv, std::st
                 return std::nullopt;
             }
         } else if (arg == "--data-dir" || arg == "--script" || arg == "--model" || arg == "--screenshot" || arg == "--server"
-            || arg == "--camera-permission" || arg == "--deeplink" || arg == "--region" || arg == "--language"
+            || arg == "--camera-permission" || arg == "--share-result" || arg == "--deeplink" || arg == "--region" || arg == "--language"
             || arg == "--product-name") {
             if (!(v = value(arg.c_str()))) {
                 return std::nullopt;
@@ -103,6 +105,12 @@ std::optional<PlayerOptions> PlayerOptions::Parse(int argc, char** argv, std::st
                 o.cameraPermission = v;
                 if (o.cameraPermission != "granted" && o.cameraPermission != "denied" && o.cameraPermission != "ask") {
                     error = "--camera-permission takes granted, denied or ask";
+                    return std::nullopt;
+                }
+            } else if (arg == "--share-result") {
+                o.shareResult = v;
+                if (o.shareResult != "shared" && o.shareResult != "cancelled" && o.shareResult != "failed") {
+                    error = "--share-result takes shared, cancelled or failed";
                     return std::nullopt;
                 }
             } else if (arg == "--deeplink") {

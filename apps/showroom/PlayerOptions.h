@@ -18,6 +18,7 @@ struct PlayerOptions {
     std::string server;
     std::string productName;
     std::string cameraPermission { "granted" };
+    std::string shareResult { "shared" };
     std::string deeplink;
     std::string region;
     std::string language;

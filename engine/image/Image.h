@@ -6,6 +6,15 @@
 
 namespace engine {
 
+// A block of pixels: x from the left column, y from the top row.
+struct PixelRect {
+    int x { 0 };
+    int y { 0 };
+    int width { 0 };
+    int height { 0 };
+    friend bool operator==(const PixelRect&, const PixelRect&) = default;
+};
+
 // An RGBA8 picture in memory: 4 bytes a pixel, rows stored top row first,
 // no padding between rows. Video frames arrive in this form for the texture
 // upload, so a GL upload must flip rows (or the UVs) for bottom-left origin.

@@ -198,4 +198,49 @@ void ImageCodec::FlipVertically(Image& image)
     }
 }
 
+PixelRect ImageCodec::VisibleBounds(const Image& image)
+{
+    const PixelRect whole { 0, 0, image.width, image.height };
+    if (image.IsEmpty() || image.pixels.size() < image.Stride() * static_cast<size_t>(image.height)) {
+        return whole;
+    }
+    int left = image.width, right = -1, top = image.height, bottom = -1;
+    for (int y = 0; y < image.height; ++y) {
+        const uint8_t* row = image.PixelAt(0, y);
+        // Once a row has a visible pixel, the columns up to `right` cannot
+        // widen the bounds: the scan jumps past them.
+        for (int x = 0; x < image.width; ++x) {
+            if (row[x * 4 + 3] == 0) {
+                continue;
+            }
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = y;
+            x = std::max(x, right);
+        }
+    }
+    if (right < 0) {
+        return whole;
+    }
+    return { left, top, right - left + 1, bottom - top + 1 };
+}
+
+Image ImageCodec::Crop(const Image& image, PixelRect rect)
+{
+    const int x0 = std::max(0, rect.x), y0 = std::max(0, rect.y);
+    const int x1 = std::min(image.width, rect.x + rect.width), y1 = std::min(image.height, rect.y + rect.height);
+    Image out;
+    if (x1 <= x0 || y1 <= y0 || image.pixels.size() < image.Stride() * static_cast<size_t>(image.height)) {
+        return out;
+    }
+    out.width = x1 - x0;
+    out.height = y1 - y0;
+    out.pixels.resize(out.Stride() * static_cast<size_t>(out.height));
+    for (int y = y0; y < y1; ++y) {
+        std::copy_n(image.PixelAt(x0, y), out.Stride(), out.pixels.data() + static_cast<size_t>(y - y0) * out.Stride());
+    }
+    return out;
+}
+
 }

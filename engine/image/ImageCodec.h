@@ -41,6 +41,12 @@ public:
 
     // Rows reversed in place (GL read-backs arrive bottom row first).
     static void FlipVertically(Image& image);
+
+    // The smallest block holding every pixel whose alpha is above 0 (both
+    // ends included); the whole picture when none is, or when it is empty.
+    static PixelRect VisibleBounds(const Image& image);
+    // A copy of `rect`, clipped to the picture; empty when nothing is left.
+    static Image Crop(const Image& image, PixelRect rect);
 };
 
 }

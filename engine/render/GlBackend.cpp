@@ -210,6 +210,8 @@ public:
         return t ? res_->ReadTarget(*t, true) : std::nullopt;
     }
 
+    Renderer::GpuCounts Counts() const override { return { res_ ? res_->LiveTextures() : 0, res_ ? res_->LiveTargets() : 0 }; }
+
     // Each item is drawn as the camera pass would draw it, with the same
     // program, textures, target format and blend state, into a target of a
     // few pixels: the driver compiles its program variants for that state at

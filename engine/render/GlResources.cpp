@@ -129,7 +129,9 @@ void GlResources::EmptyBin()
     if (!b.textures.empty()) glDeleteTextures(static_cast<GLsizei>(b.textures.size()), b.textures.data());
     if (!b.framebuffers.empty()) glDeleteFramebuffers(static_cast<GLsizei>(b.framebuffers.size()), b.framebuffers.data());
     if (!b.renderbuffers.empty()) glDeleteRenderbuffers(static_cast<GLsizei>(b.renderbuffers.size()), b.renderbuffers.data());
-    b = {};
+    for (auto* names : { &b.buffers, &b.vertexArrays, &b.textures, &b.framebuffers, &b.renderbuffers }) {
+        names->clear();
+    }
 }
 
 GLuint GlResources::MakeSolidTexture(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
@@ -206,6 +208,8 @@ GlTarget* GlResources::TargetOf(const RenderTexture& rt)
     auto t = std::static_pointer_cast<GlTarget>(slot.handle);
     if (!t || t->owner != bin_.get()) {
         t = std::make_shared<GlTarget>();
+        t->counted = true;
+        ++bin_->liveTargets;
         slot.handle = t;
     }
     EnsureTarget(*t, rt.Width(), rt.Height(), rt.Version());
@@ -317,6 +321,7 @@ GLuint GlResources::TextureName(const Texture* texture)
         g->bin = bin_;
         g->owner = bin_.get();
         glGenTextures(1, &g->tex);
+        ++bin_->liveTextures;
         slot.handle = g;
         slot.uploadedVersion = 0;
         fresh = true;

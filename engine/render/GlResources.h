@@ -32,6 +32,10 @@ class Texture;
 // context current.
 struct GarbageBin {
     std::vector<GLuint> buffers, vertexArrays, textures, framebuffers, renderbuffers;
+    // Uploaded textures and render-texture targets alive now (the screen's
+    // own targets are not counted), so a leak shows as a count that grows.
+    int liveTextures { 0 };
+    int liveTargets { 0 };
 };
 using BinRef = std::weak_ptr<GarbageBin>;
 
@@ -65,6 +69,7 @@ struct GlTexture {
     {
         if (auto b = bin.lock()) {
             b->textures.push_back(tex);
+            --b->liveTextures;
         }
     }
 };
@@ -78,9 +83,14 @@ struct GlTarget {
     uint64_t version { 0 };
     GLuint fbo { 0 }, colorTex { 0 };
     GLuint drawFbo { 0 }, msColor { 0 }, depth { 0 };
+    // Made for a RenderTexture (TargetOf), not for the screen.
+    bool counted { false };
     ~GlTarget()
     {
         if (auto b = bin.lock()) {
+            if (counted) {
+                --b->liveTargets;
+            }
             b->framebuffers.push_back(fbo);
             if (drawFbo != fbo) {
                 b->framebuffers.push_back(drawFbo);
@@ -139,6 +149,8 @@ public:
 
     // Deletes the names handed back since the last call.
     void EmptyBin();
+    int LiveTextures() const { return bin_->liveTextures; }
+    int LiveTargets() const { return bin_->liveTargets; }
 
     // Targets. A target made or resized here starts transparent black.
     void EnsureTarget(GlTarget& t, int width, int height, uint64_t version);

@@ -56,6 +56,7 @@ public:
     std::optional<Image> ReadScreen() override { return Blank(width_, height_); }
     std::optional<Image> ReadTexture(const RenderTexture& t) override { return Blank(t.Width(), t.Height()); }
     void WarmUp(World&, const std::vector<MeshRenderer*>&) override { }
+    Renderer::GpuCounts Counts() const override { return {}; }
 
 private:
     int width_;
@@ -150,5 +151,7 @@ void Renderer::RequestScreenCapture(std::function<void(const Image&)> callback)
 std::optional<Image> Renderer::CaptureScreen() { return backend_->ReadScreen(); }
 
 std::optional<Image> Renderer::ReadPixels(const RenderTexture& texture) { return backend_->ReadTexture(texture); }
+
+Renderer::GpuCounts Renderer::Counts() const { return backend_->Counts(); }
 
 }

@@ -86,6 +86,15 @@ public:
     std::optional<Image> CaptureScreen();
     std::optional<Image> ReadPixels(const RenderTexture& texture);
 
+    // Pictures on the GPU now: uploaded textures, and the targets of render
+    // textures that were drawn into or sampled. A texture or render texture
+    // that is released drops out at once. The null renderer counts nothing.
+    struct GpuCounts {
+        int textures { 0 };
+        int renderTargets { 0 };
+    };
+    GpuCounts Counts() const;
+
     // Draw calls of the last frame (meshes, lines, UI batches).
     int LastDrawCalls() const { return lastDrawCalls_; }
 

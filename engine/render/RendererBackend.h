@@ -27,6 +27,7 @@ public:
     virtual std::optional<Image> ReadTexture(const RenderTexture& texture) = 0;
     // Uploads what these renderers draw with and prepares their programs, drawing nowhere visible.
     virtual void WarmUp(World& world, const std::vector<MeshRenderer*>& renderers) = 0;
+    virtual Renderer::GpuCounts Counts() const = 0;
 };
 
 // Makes the GL backend on `context` (headless) or on the current context

@@ -7,6 +7,7 @@
 #include "Scenes/AccessoriesPanel.h"
 #include "Scenes/BootOrganizerPanel.h"
 #include "Scenes/DrivingScreen.h"
+#include "Scenes/SharePanel.h"
 #include "Scenes/UiKit.h"
 #include "UI/AxsUI.h"
 #include "UI/ARDisplayWindow.h"
@@ -20,6 +21,7 @@
 #include "UI/MenuButton.h"
 #include "UI/RadialMenu.h"
 #include "UI/RadialMenuButton.h"
+#include "UI/ShareUI.h"
 #include "UI/SlidingMenu.h"
 #include "UI/TopMenu.h"
 #include "UI/TopMenuElement.h"
@@ -650,6 +652,7 @@ ARDisplayWindow& BuildCarView(engine::SceneObject& canvas, AppUIManager& ui, Cho
 
     // The wheel opens the panels, which are built after it to draw above it.
     auto accessories = std::make_shared<engine::Ref<FrameUI>>();
+    auto share = std::make_shared<engine::Ref<FrameUI>>();
 
     // Drawn bottom up: the wheel, the drawers, the configurator panel, the
     // corner buttons, then the bars at the top, whose drop-downs open over
@@ -672,7 +675,7 @@ ARDisplayWindow& BuildCarView(engine::SceneObject& canvas, AppUIManager& ui, Cho
               }
           }) },
         { "AR", "[RADIAL_AR]", OnController(ui, [](AppUIManager& c) { c.SwitchMode(); }) },
-        { "Share", "[RADIAL_SHARE]", NotBuilt("The share panel") },
+        { "Share", "[RADIAL_SHARE]", TogglePanel(share) },
     };
     ui.mainMenu = &BuildWheel(view.Owner(), entries);
     BuildButtonBar(view.Owner(), panel);
@@ -682,6 +685,7 @@ ARDisplayWindow& BuildCarView(engine::SceneObject& canvas, AppUIManager& ui, Cho
     ui.versionMenu = &BuildVersionBar(view.Owner());
     *accessories = &BuildAccessoriesPanel(view.Owner());
     BuildBootOrganizerPanel(view.Owner());
+    *share = &BuildSharePanel(view.Owner(), ui);
     BuildNightDayButtons(view.Owner());
     auto& topMenu = BuildTopMenu(view.Owner(), ui, catalogue);
     // The configuration link popup opens from the top menu's entries and the accessories panel.

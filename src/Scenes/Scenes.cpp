@@ -33,6 +33,7 @@
 #include "engine/platform/DeviceInfo.h"
 #include "engine/platform/DeviceLocale.h"
 #include "engine/platform/Permissions.h"
+#include "engine/platform/ShareSheet.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -126,6 +127,11 @@ void ConfigurePlatform(engine::World& world, const LaunchOptions& options)
     world.SetService<engine::DeviceLocale>(std::make_shared<engine::DesktopDeviceLocale>(
         engine::DesktopDeviceLocale::LocaleFromEnvironment(), options.region, options.language));
     world.SetService<engine::DeepLinks>(std::make_shared<engine::DeepLinks>(options.deeplink));
+    auto shareResult = engine::ShareSheet::ParseResult(options.shareResult);
+    if (!shareResult) {
+        engine::Log::Error("[Platform] Unknown share result \"" + options.shareResult + "\", taken as failed");
+    }
+    world.SetService<engine::ShareSheet>(std::make_shared<engine::DesktopShareSheet>(world, shareResult.value_or(engine::ShareSheet::Result::Failed)));
     engine::HttpClientSettings network;
     if (options.stallTimeoutSeconds > 0) {
         network.lowSpeedTime = std::chrono::seconds(options.stallTimeoutSeconds);

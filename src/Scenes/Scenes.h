@@ -25,10 +25,12 @@ struct LaunchOptions {
     std::string productName;
     // Whether links go to the system's browser; otherwise they are only logged (headless runs).
     bool openLinksInBrowser { true };
+    // What the share sheet reports: "shared" (the picture goes to the outbox), "cancelled" or "failed".
+    std::string shareResult { "shared" };
 };
 
 // Registers the desktop platform services (permissions, links, settings
-// page, quit, device, battery, locale, deep links), the HTTP client and the
+// page, quit, device, battery, locale, deep links, share sheet), the HTTP client and the
 // content server's address in the world.
 void ConfigurePlatform(engine::World& world, const LaunchOptions& options);
 

@@ -161,4 +161,55 @@ TEST(ImageCodec, FlipVerticallyReversesRows)
     EXPECT_EQ(flipped.pixels, img.pixels) << "flipping twice restores the picture";
 }
 
+// A transparent picture with opaque blocks painted in, as a render with a clear background gives.
+Image Transparent(int w, int h, std::initializer_list<PixelRect> blocks, uint8_t alpha = 255)
+{
+    Image img;
+    img.width = w;
+    img.height = h;
+    img.pixels.assign(static_cast<size_t>(w) * h * 4, 0);
+    for (const auto& b : blocks) {
+        for (int y = b.y; y < b.y + b.height; ++y) {
+            for (int x = b.x; x < b.x + b.width; ++x) {
+                uint8_t* p = img.pixels.data() + (static_cast<size_t>(y) * w + x) * 4;
+                p[0] = 200;
+                p[3] = alpha;
+            }
+        }
+    }
+    return img;
+}
+
+TEST(ImageCodec, VisibleBoundsHoldEveryPixelWithAlpha)
+{
+    struct Case {
+        const char* what;
+        Image image;
+        PixelRect bounds;
+    };
+    const Case cases[] = {
+        { "a 600 x 400 block", Transparent(1920, 1080, { { 700, 300, 600, 400 } }), { 700, 300, 600, 400 } },
+        { "nothing visible: the whole picture", Transparent(1920, 1080, {}), { 0, 0, 1920, 1080 } },
+        { "two blocks apart: the box round both", Transparent(64, 48, { { 2, 30, 5, 4 }, { 40, 3, 10, 2 } }), { 2, 3, 48, 31 } },
+        { "single pixels in opposite corners", Transparent(64, 48, { { 0, 47, 1, 1 }, { 63, 0, 1, 1 } }), { 0, 0, 64, 48 } },
+        { "a faint edge counts as visible", Transparent(32, 32, { { 10, 11, 3, 2 } }, 1), { 10, 11, 3, 2 } },
+    };
+    for (const auto& c : cases) {
+        const PixelRect found = ImageCodec::VisibleBounds(c.image);
+        EXPECT_EQ(found, c.bounds) << c.what << ": found " << found.x << "," << found.y << " " << found.width << "x" << found.height;
+    }
+}
+
+TEST(ImageCodec, CropCopiesTheBlockAndClipsToThePicture)
+{
+    Image img = Gradient(8, 6);
+    Image cut = ImageCodec::Crop(img, { 2, 1, 3, 4 });
+    ASSERT_EQ(cut.width, 3) << "the block's width";
+    ASSERT_EQ(cut.height, 4) << "the block's height";
+    EXPECT_TRUE(std::equal(cut.PixelAt(0, 0), cut.PixelAt(0, 0) + 4, img.PixelAt(2, 1))) << "the block's top-left pixel is the picture's (2, 1)";
+    EXPECT_TRUE(std::equal(cut.PixelAt(2, 3), cut.PixelAt(2, 3) + 4, img.PixelAt(4, 4))) << "and its bottom-right one (4, 4)";
+    EXPECT_EQ(ImageCodec::Crop(img, { 6, 4, 10, 10 }).width, 2) << "a block over the edge is clipped to the picture";
+    EXPECT_TRUE(ImageCodec::Crop(img, { 9, 0, 2, 2 }).IsEmpty()) << "a block outside the picture gives nothing";
+}
+
 }
