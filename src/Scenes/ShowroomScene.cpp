@@ -498,6 +498,15 @@ void BuildShowroom(engine::Scene& scene)
     nightDay.nightButton = world.FindObject("NightButton", true);
     nightDay.dayButton = world.FindObject("DayButton", true);
     BuildDriving(scene, canvasObject, ui);
+    // The drive's look by day and by night: at night the scene is darker
+    // under a film curve and the lamps glow.
+    if (auto* driving = ui.drivingCamera.Get()) {
+        nightDay.drivingDayCameraProfile = std::make_shared<engine::PostProcessProfile>(engine::PostProcessProfile { .bloomIntensity = 0.25f, .bloomThreshold = 0.9f });
+        nightDay.drivingNightCameraProfile = std::make_shared<engine::PostProcessProfile>(
+            engine::PostProcessProfile { .exposure = 0.8f, .toneMapper = engine::ToneMapper::Filmic, .bloomIntensity = 0.8f, .bloomThreshold = 0.6f });
+        driving->Owner().AddComponent<engine::PostProcessVolume>().profile = nightDay.drivingDayCameraProfile;
+        nightDay.drivingCamera = driving;
+    }
     BuildTutorials(canvasObject, ui);
 
     auto& language = BuildLanguage(canvasObject);
