@@ -173,6 +173,11 @@ void BuildTutorials(engine::SceneObject& canvas, AppUIManager& ui)
     }
 
     auto& tutorials = Stretched(canvas, "Tutorials", { 0.0f, 0.0f }, { 1.0f, 1.0f }).Owner();
+    // Under the car view: a popup waits for the user to move the car, and the
+    // car view's bars, drop-downs and panels open over it rather than under it.
+    if (window && window->Owner().Parent() == &canvas) {
+        tutorials.SetSiblingIndex(window->Owner().SiblingIndex());
+    }
     auto& manager = tutorials.AddComponent<TutoManager>();
     manager.loadingARUI = ui.loadingARUI;
     manager.carControlTutoPopups = { &HintPopup<ViewMoveValidator>(tutorials, "CarControlTuto", "[TUTO_CAR_CONTROL]", 15.0f) };

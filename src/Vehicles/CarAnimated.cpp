@@ -212,10 +212,12 @@ void CarAnimated::SetDrivingShapeEnabled(bool enabled)
     if (!rb) {
         return;
     }
-    // Only the solid shape of the body: hotspot and door triggers keep working in the showroom.
+    // Only the solid shape of the body: triggers and the door and boot
+    // hotspots, which taps reach on their own layer, keep working in the showroom.
     for (auto* collider : Owner().GetComponentsInChildren<engine::Collider>(true)) {
         const bool terrain = carDrivingTerrain && collider->Owner().IsChildOf(carDrivingTerrain->Owner());
-        if (!collider->IsTrigger() && !terrain && engine::Rigidbody::NearestTo(collider->Owner()) == rb.Get()) {
+        const bool hotspot = collider->Owner().Layer() == DoorCollider::HotspotLayer;
+        if (!collider->IsTrigger() && !terrain && !hotspot && engine::Rigidbody::NearestTo(collider->Owner()) == rb.Get()) {
             collider->SetEnabled(enabled);
         }
     }

@@ -2,6 +2,7 @@
 #include "PlayerProcess.h"
 #include "SampleServer.h"
 
+#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
@@ -32,6 +33,19 @@ TEST(StoredChoice, TheSecondRunStartsWithTheFirstRunsLanguageCountryAndHeadsets)
     auto& folder = sample.folder;
     auto& server = sample.server;
 
+    // Two headsets the backoffice knows, by the link codes it gives them: the
+    // showroom forgets a stored headset the backoffice knows nothing of.
+    std::string codes;
+    {
+        httplib::Client backoffice(server.GetBaseUrl());
+        for (const char* device : { "stored-choice-1", "stored-choice-2" }) {
+            const auto reply = backoffice.Post("/bo/updateData.php", httplib::Params { { "action", "updateHeadsetMR" }, { "relayCode", "" }, { "unityID", device } });
+            ASSERT_TRUE(reply && reply->status == 200) << "headset " << device << " is registered";
+            const auto record = nlohmann::json::parse(reply->body, nullptr, false);
+            ASSERT_TRUE(record.is_object() && record.contains("linkCode")) << "the registration answers its record: " << reply->body;
+            codes += record["linkCode"].get<std::string>() + ";";
+        }
+    }
     auto data = folder / "data";
     auto script = folder / "first.script";
     // German is the fifth language offered, the United Kingdom the third country of the sample catalogue.
@@ -48,7 +62,7 @@ TEST(StoredChoice, TheSecondRunStartsWithTheFirstRunsLanguageCountryAndHeadsets)
                              "tap MainCanvas/LegalsUI/Validate\n"
                              "wait 0.5\n";
     auto first = RunPlayer({ "--headless", "--server", server.GetBaseUrl(), "--data-dir", data.string(), "--region", "FR", "--language", "fr",
-                               "--deeplink", "vordi://open?headsetID&h1;h2", "--script", script.string() },
+                               "--deeplink", "vordi://open?headsetID&" + codes.substr(0, codes.size() - 1), "--script", script.string() },
         180);
     ASSERT_EQ(first.exitCode, 0) << first.output;
     EXPECT_TRUE(Has(first.output, "[AppUIManager] App Mode switched : CarDisplay3D")) << "the showroom starts after the notice: " << first.output;
@@ -57,7 +71,7 @@ TEST(StoredChoice, TheSecondRunStartsWithTheFirstRunsLanguageCountryAndHeadsets)
     EXPECT_EQ(prefs.value("LanguageChoosen", 0), 1);
     EXPECT_EQ(prefs.value("Language", -1), 4) << "German";
     EXPECT_EQ(prefs.value("Country", ""), "United-Kingdom") << "stored by its catalogue name";
-    EXPECT_EQ(prefs.value("HeadsetID", ""), "h1;h2;");
+    EXPECT_EQ(prefs.value("HeadsetID", ""), codes);
 
     // The device now says France and French: the stored choice wins.
     auto second = RunPlayer({ "--headless", "--frames", "400", "--server", server.GetBaseUrl(), "--data-dir", data.string(), "--region", "FR",
@@ -69,7 +83,7 @@ TEST(StoredChoice, TheSecondRunStartsWithTheFirstRunsLanguageCountryAndHeadsets)
     EXPECT_FALSE(Has(second.output, "[AppManager] Autoselect regional settings")) << "the device region is not asked again";
     EXPECT_FALSE(Has(second.output, "[AppManager] Add Headset id")) << "no link this time";
     auto after = ReadPrefs(data);
-    EXPECT_EQ(after.value("HeadsetID", ""), "h1;h2;") << "the first run's headsets are still known";
+    EXPECT_EQ(after.value("HeadsetID", ""), codes) << "the first run's headsets are still known";
     EXPECT_EQ(after.value("Country", ""), "United-Kingdom");
 }
 
