@@ -82,10 +82,10 @@ engine::ui::Button& PromptButton(engine::SceneObject& prompt, std::string name, 
     return button;
 }
 
-// The car view's 3D/AR switch, above the doors button; on means AR.
+// The car view's 3D/AR switch, above the doors and drive buttons; on means AR.
 engine::ui::Switch& ARSwitch(engine::SceneObject& view, AppUIManager& ui)
 {
-    auto& rect = Placed(view, "ARSwitch", { 1.0f, 0.0f }, { 1.0f, 0.0f }, { -30.0f, 130.0f }, { 260.0f, 90.0f });
+    auto& rect = Placed(view, "ARSwitch", { 1.0f, 0.0f }, { 1.0f, 0.0f }, { -30.0f, 240.0f }, { 260.0f, 90.0f });
     rect.Owner().AddComponent<engine::ui::Image>().color = Row;
     auto& caption = Label(rect.Owner(), "Caption", "[BUTTON_AR]", { 0.04f, 0.0f }, { 0.5f, 1.0f });
     caption.color = Paper;
