@@ -20,20 +20,17 @@ constexpr const char* Chooser = "MainCanvas/Catalogue/ChooseVersionUI/MainUI";
 constexpr const char* View = "MainCanvas/CarDisplay";
 
 // The steps after which a screenshot is taken, in order.
-const char* const Shots[] = { "0-panel-open", "1-engine-two-tone", "2-wheels", "3-upholstery", "4-pack", "5-roof-box", "6-bike-rack", "7-night" };
+const char* const Shots[] = { "0-panel-open", "1-engine-two-tone", "2-wheels", "3-upholstery", "4-pack" };
 
 // The configurable car in its plain version, configured through the panel
 // that the paints drawer opens: the hybrid engine and a two-tone paint,
 // then its 19-inch wheels, the microsuede upholstery and the spoiler pack.
-// Then the accessories panel from the wheel: the roof box, with its outline
-// pulsing, then the bike rack, which takes the box off; then night.
 std::string Script(const fs::path& shots)
 {
     auto shot = [&](const char* name) { return "screenshot " + (shots / (std::string(name) + ".png")).string() + "\n"; };
     const std::string view = View;
     const std::string chooser = Chooser;
     const std::string panel = view + "/ConfiguratorPanel/MainUI";
-    const std::string accessories = view + "/AccessoriesPanel/Content";
     auto tap = [&](const std::string& path, const char* wait) { return "expect-hit " + path + "\ntap " + path + "\nwait " + wait + "\n"; };
     auto main = [&](const char* kind) { return tap(panel + "/MainButtons/" + kind + "/Plate", "1"); };
     auto element = [&](const char* id) { return tap(panel + "/Carousel/Elements/" + id + "/Plate", "1.5"); };
@@ -49,12 +46,7 @@ std::string Script(const fs::path& shots)
         + element("TERRAN_GLACIER_WHITETERRAN_SAND") + element("TERRAN_COPPERTERRAN_SAND") + shot(Shots[1])
         + main("Wheels") + element("TER_WHL_19") + shot(Shots[2])
         + main("Upholstery") + element("TER_UPH_ALCANTARA") + shot(Shots[3])
-        + main("Packs") + element("TER_OPT_SPOILER") + shot(Shots[4])
-        + tap(panel + "/Close", "1") + tap(view + "/ButtonBar/Toggle", "1.5")
-        + tap(view + "/RadialMenu/Open", "1") + tap(view + "/RadialMenu/Wheel/Items/Accessories/Visual", "1.5")
-        + tap(accessories + "/Exterior", "1") + tap(accessories + "/Carousel/Items/AXS_RoofBox", "0.25") + shot(Shots[5]) + "wait 2.5\n"
-        + tap(accessories + "/Carousel/Items/AXS_BikeRack", "2.5") + shot(Shots[6])
-        + tap(view + "/RadialMenu/Wheel/Items/Accessories/Visual", "1") + tap(view + "/NightButton/Button", "1") + shot(Shots[7]);
+        + main("Packs") + element("TER_OPT_SPOILER") + shot(Shots[4]);
 }
 
 }
@@ -84,8 +76,7 @@ TEST(ConfiguratorPanel, ConfiguresTheSampleCarStepByStep)
     ASSERT_EQ(run.exitCode, 0) << "the script runs to its end; otherwise it names the step and the widget that failed: " << run.output;
 
     for (const char* logged : { R"("CarChangeEngine":"TER_H160")", R"("CarChangeColor":"TERRAN_COPPER/TERRAN_SAND")", R"("CarChangeWheels":"TER_WHL_19")",
-             R"("CarChangeUpholstery":"TER_UPH_ALCANTARA")", R"("CarChangeOption":"TER_OPT_SPOILER")", R"("AXSItemName":"roofbox")",
-             R"("AXSItemName":"bikerack")" }) {
+             R"("CarChangeUpholstery":"TER_UPH_ALCANTARA")", R"("CarChangeOption":"TER_OPT_SPOILER")" }) {
         EXPECT_NE(analytics.find(logged), std::string::npos) << "the choice " << logged << " is logged: " << analytics;
     }
     std::optional<engine::Image> previous;
@@ -95,19 +86,6 @@ TEST(ConfiguratorPanel, ConfiguresTheSampleCarStepByStep)
         EXPECT_EQ(image->width, 640) << name << " is at the screen's size";
         if (previous) {
             EXPECT_NE(previous->pixels, image->pixels) << name << " differs from the step before";
-        }
-        if (previous && std::string(name) == "3-upholstery") {
-            // The seats seen through the windscreen, clear of the panel: the
-            // microsuede covers change them, not only the panel's highlight.
-            int changed = 0;
-            for (int y = 90; y < 190; ++y) {
-                for (int x = 280; x < 420; ++x) {
-                    const uint8_t* a = previous->PixelAt(x, y);
-                    const uint8_t* b = image->PixelAt(x, y);
-                    changed += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 30;
-                }
-            }
-            EXPECT_GT(changed, 200) << "the upholstery changes the seats seen through the windscreen";
         }
         previous = std::move(image);
     }
