@@ -66,7 +66,7 @@ protected:
 
 // The share panel of the car view. It hands the system share sheet either
 // a snapshot of the screen, taken without the showroom's controls, or a
-// specification poster: a 1350 x 1920 page with the car's name and
+// technical data poster: a 1350 x 1920 page with the car's name and
 // definition, a render of the car cut out to its visible pixels, and groups
 // of lines listing the car as the user set it up (version, engine, paints,
 // wheels, upholstery, packs, accessories and price). A configurable car can

@@ -190,7 +190,7 @@ void TopMenu::GoToConfiguratorWebsite()
 void TopMenu::ExportPDF()
 {
     UserClickOnExternalLink();
-    // The share panel's specification action asks the configurator for a PDF
+    // The share panel's data sheet action asks the configurator for a PDF
     // of a configurable car; without that panel the popup is asked directly.
     auto* app = AppManager::instance();
     auto* car = app ? app->currentCar.Get() : nullptr;
@@ -199,7 +199,7 @@ void TopMenu::ExportPDF()
         popup->ShowPDF();
         return;
     }
-    engine::Log::Warning("[TopMenu] No share panel to export the specifications");
+    engine::Log::Warning("[TopMenu] No share panel to export the technical data");
 }
 
 // ---------------------------------------------------------------------------

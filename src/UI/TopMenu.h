@@ -23,7 +23,7 @@ class SceneObject;
 
 // The car view's drop-down menu: entries back to the catalogue, the scale,
 // the brand's pages for the current car, the online configurator and the
-// export of the specifications. It also runs the discover-more prompt: 45 s
+// export of the technical data. It also runs the discover-more prompt: 45 s
 // after a car is shown it invites the user to discover more about the car,
 // unless the user followed an external link in the last 7 days and already
 // acted on that same invitation.

@@ -93,7 +93,7 @@ Run Share(const std::string& shareResult, const fs::path& shots, bool configure)
 
 }
 
-// A snapshot and a specification poster of the configured car reach the
+// A snapshot and a technical data poster of the configured car reach the
 // outbox; the poster is a portrait page with the car on it.
 TEST(Share, ASnapshotAndAPosterOfTheConfiguredCarReachTheOutbox)
 {
