@@ -26,7 +26,10 @@ std::string Script(const fs::path& shots)
     auto shot = [&](const char* name) { return "screenshot " + (shots / (std::string(name) + ".png")).string() + "\n"; };
     const std::string view = View;
     const std::string entry = view + "/RadialMenu/Wheel/Items/SellingPoints/Visual";
-    return std::string(AcceptFirstRunScreens) + DownloadAndShowAster + shot("1-car")
+    // The first car shown opens the car-control tutorial over the middle of
+    // the view, where the marker will be: its OK puts it away.
+    return std::string(AcceptFirstRunScreens) + DownloadAndShowAster + "wait-for MainCanvas/Tutorials/CarControlTuto 5\nwait 0.5\n"
+        + "tap MainCanvas/Tutorials/CarControlTuto/OK\nwait 0.5\n" + shot("1-car")
         // The front-left door faces away from the camera: the tap reaches it across the open cabin.
         + "tap Door_FL\nwait 2\n" + shot("1-door-open")
         + "wait-for " + view + "/RadialMenu/Open 10\ntap " + view + "/RadialMenu/Open\nwait 1\n"
