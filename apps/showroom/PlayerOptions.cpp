@@ -19,6 +19,7 @@ const char* PlayerOptions::Usage()
            "  --region CODE              device region (two letters)\n"
            "  --language CODE            system language\n"
            "  --stall-timeout SECONDS    give up a download that stalls this long (default 30)\n"
+           "  --msaa N                   samples per pixel of the picture: 1, 2, 4 or 8 (default 4)\n"
            "  --model FILE.glb           show one model in a studio view\n"
            "  --screenshot FILE.png      with --model: write the picture and exit\n"
            "  --help                     this text\n";
@@ -70,6 +71,14 @@ std::optional<PlayerOptions> PlayerOptions::Parse(int argc, char** argv, std::st
             }
             if (!ReadWhole(v, o.stallTimeoutSeconds, 1, MaxStallSeconds)) {
                 error = "--stall-timeout takes seconds, " + RangeText(1, MaxStallSeconds);
+                return std::nullopt;
+            }
+        } else if (arg == "--msaa") {
+            if (!(v = value("--msaa"))) {
+                return std::nullopt;
+            }
+            if (!ReadWhole(v, o.msaaSamples, 1, 8) || (o.msaaSamples & (o.msaaSamples - 1)) != 0) {
+                error = "--msaa takes 1, 2, 4 or 8 samples";
                 return std::nullopt;
             }
         } else if (arg == "--size") {

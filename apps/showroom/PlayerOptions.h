@@ -23,6 +23,7 @@ struct PlayerOptions {
     std::string region;
     std::string language;
     int stallTimeoutSeconds { 0 }; // 0: the HTTP client's default
+    int msaaSamples { 4 };
 
     // Nothing, with the reason in `error`, for a bad command line.
     static std::optional<PlayerOptions> Parse(int argc, char** argv, std::string& error);

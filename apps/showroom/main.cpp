@@ -129,6 +129,7 @@ int main(int argc, char** argv)
 
     engine::RendererOptions renderOptions;
     renderOptions.headless = options->headless;
+    renderOptions.msaaSamples = options->msaaSamples;
     renderOptions.width = window ? window->Width() : options->width;
     renderOptions.height = window ? window->Height() : options->height;
     if (!engine::InstallPlatformRenderer(world, renderOptions)) {

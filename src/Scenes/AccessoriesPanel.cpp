@@ -38,7 +38,8 @@ engine::SceneObject& Highlight(engine::SceneObject& parent)
 
 ConfiguratorEltUI& Tab(engine::SceneObject& parent, const char* name, const char* key, float left, float right)
 {
-    auto& button = LabelledButton(parent, name, key, { left, 0.84f }, { right, 0.97f }, Row, Paper);
+    // Tall enough for a finger on a small landscape screen.
+    auto& button = LabelledButton(parent, name, key, { left, 0.81f }, { right, 0.99f }, Row, Paper);
     auto& tab = button.Owner().AddComponent<ConfiguratorEltUI>();
     tab.button = &button;
     tab.highlight = &Highlight(button.Owner());

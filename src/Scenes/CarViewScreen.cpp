@@ -685,6 +685,11 @@ ARDisplayWindow& BuildCarView(engine::SceneObject& canvas, AppUIManager& ui, Cho
     ui.versionMenu = &BuildVersionBar(view.Owner());
     *accessories = &BuildAccessoriesPanel(view.Owner());
     BuildBootOrganizerPanel(view.Owner());
+    // The trunk button sits at the left edge, where the configurator panel
+    // opens: drawn under the panel, it never takes a tap meant for a choice.
+    if (auto* trunkButton = view.Owner().Find("TrunkButton")) {
+        trunkButton->SetSiblingIndex(panel.Owner().SiblingIndex());
+    }
     *share = &BuildSharePanel(view.Owner(), ui);
     BuildNightDayButtons(view.Owner());
     auto& topMenu = BuildTopMenu(view.Owner(), ui, catalogue);

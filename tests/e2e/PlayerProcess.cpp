@@ -1,5 +1,6 @@
 #include "PlayerProcess.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -24,6 +25,13 @@ PlayerRun RunPlayer(const std::vector<std::string>& arguments, int timeoutSecond
     }
     std::vector<std::string> all { PlayerPath() };
     all.insert(all.end(), arguments.begin(), arguments.end());
+    // The software rasteriser spends about half of each frame on multisampling,
+    // and the runs read screens, not edges: unless a run asks for samples, it
+    // draws one per pixel.
+    const bool headless = std::find(arguments.begin(), arguments.end(), "--headless") != arguments.end();
+    if (headless && std::find(arguments.begin(), arguments.end(), "--msaa") == arguments.end()) {
+        all.insert(all.end(), { "--msaa", "1" });
+    }
     std::vector<char*> argv;
     for (auto& a : all) {
         argv.push_back(a.data());

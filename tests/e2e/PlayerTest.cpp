@@ -42,6 +42,8 @@ TEST(Player, CommandLineErrorsAndHelp)
         { { "--size", "100" }, 2, "WIDTHxHEIGHT" },
         { { "--camera-permission", "maybe" }, 2, "granted, denied or ask" },
         { { "--stall-timeout", "0" }, 2, "--stall-timeout takes seconds, a whole number from 1 to 86400" },
+        { { "--msaa", "3" }, 2, "--msaa takes 1, 2, 4 or 8 samples" },
+        { { "--msaa", "16" }, 2, "--msaa takes 1, 2, 4 or 8 samples" },
         { { "--bogus" }, 2, "unknown option --bogus" },
     };
     for (auto& c : cases) {
