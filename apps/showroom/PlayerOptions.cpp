@@ -21,6 +21,11 @@ const char* PlayerOptions::Usage()
            "  --stall-timeout SECONDS    give up a download that stalls this long (default 30)\n"
            "  --model FILE.glb           show one model in a studio view\n"
            "  --screenshot FILE.png      with --model: write the picture and exit\n"
+           "  --author TOOL              run one authoring tool headless over --content (Screenshots,\n"
+           "                             ScreenshotsIso, FamilyPhoto, ColorThumbs, ExportAXSReferences, MeshStats,\n"
+           "                             CarAXSTesterRuntime)\n"
+           "  --author-job FILE.json     run a list of authoring tools with their fields\n"
+           "  --content DIR              the sample content the tools read (default: content/sample beside the player)\n"
            "  --help                     this text\n";
 }
 
@@ -85,7 +90,7 @@ std::optional<PlayerOptions> PlayerOptions::Parse(int argc, char** argv, std::st
             }
         } else if (arg == "--data-dir" || arg == "--script" || arg == "--model" || arg == "--screenshot" || arg == "--server"
             || arg == "--camera-permission" || arg == "--share-result" || arg == "--deeplink" || arg == "--region" || arg == "--language"
-            || arg == "--product-name") {
+            || arg == "--product-name" || arg == "--author" || arg == "--author-job" || arg == "--content") {
             if (!(v = value(arg.c_str()))) {
                 return std::nullopt;
             }
@@ -99,6 +104,12 @@ std::optional<PlayerOptions> PlayerOptions::Parse(int argc, char** argv, std::st
                 o.screenshot = v;
             } else if (arg == "--server") {
                 o.server = v;
+            } else if (arg == "--author") {
+                o.author = v;
+            } else if (arg == "--author-job") {
+                o.authorJob = v;
+            } else if (arg == "--content") {
+                o.content = v;
             } else if (arg == "--product-name") {
                 o.productName = v;
             } else if (arg == "--camera-permission") {
