@@ -199,6 +199,9 @@ std::function<bool()> AuthoringStudio::Start(World& world, const AuthorJob::Step
         shots.topColorForAllColors = step.Text("topColorForAllColors", "");
         shots.subFolderName = step.Text("subFolderName", shots.subFolderName);
         shots.cameraPositions = ShotPositions(tool, camera.Aspect());
+        // The positions range from the driver's seat to far away: clip planes for all of them.
+        camera.nearClipPlane = 0.05f;
+        camera.farClipPlane = 500.0f;
         shots.carHolder = &tool.CreateChild("CarHolder");
         shots.cars = Entries(models);
         shots.doScreenshots = true;
