@@ -22,6 +22,11 @@ const char* PlayerOptions::Usage()
            "  --msaa N                   samples per pixel of the picture: 1, 2, 4 or 8 (default 4)\n"
            "  --model FILE.glb           show one model in a studio view\n"
            "  --screenshot FILE.png      with --model: write the picture and exit\n"
+           "  --author TOOL              run one authoring tool headless over --content (Screenshots,\n"
+           "                             ScreenshotsIso, FamilyPhoto, ColorThumbs, ExportAXSReferences, MeshStats,\n"
+           "                             CarAXSTesterRuntime)\n"
+           "  --author-job FILE.json     run a list of authoring tools with their fields\n"
+           "  --content DIR              the sample content the tools read (default: content/sample beside the player)\n"
            "  --help                     this text\n";
 }
 
@@ -94,7 +99,7 @@ std::optional<PlayerOptions> PlayerOptions::Parse(int argc, char** argv, std::st
             }
         } else if (arg == "--data-dir" || arg == "--script" || arg == "--model" || arg == "--screenshot" || arg == "--server"
             || arg == "--camera-permission" || arg == "--share-result" || arg == "--deeplink" || arg == "--region" || arg == "--language"
-            || arg == "--product-name") {
+            || arg == "--product-name" || arg == "--author" || arg == "--author-job" || arg == "--content") {
             if (!(v = value(arg.c_str()))) {
                 return std::nullopt;
             }
@@ -108,6 +113,12 @@ std::optional<PlayerOptions> PlayerOptions::Parse(int argc, char** argv, std::st
                 o.screenshot = v;
             } else if (arg == "--server") {
                 o.server = v;
+            } else if (arg == "--author") {
+                o.author = v;
+            } else if (arg == "--author-job") {
+                o.authorJob = v;
+            } else if (arg == "--content") {
+                o.content = v;
             } else if (arg == "--product-name") {
                 o.productName = v;
             } else if (arg == "--camera-permission") {

@@ -15,6 +15,11 @@ struct PlayerOptions {
     std::filesystem::path script;
     std::filesystem::path model;
     std::filesystem::path screenshot;
+    // Authoring: one tool by name, or a JSON job of tools and their fields.
+    std::string author;
+    std::filesystem::path authorJob;
+    // The sample content the authoring tools read (models/, colors.json, translations.json).
+    std::filesystem::path content;
     std::string server;
     std::string productName;
     std::string cameraPermission { "granted" };

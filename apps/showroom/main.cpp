@@ -1,4 +1,5 @@
 // The player: the showroom in an SDL2 window, or headless for scripts and CI.
+#include "AuthorRun.h"
 #include "ModelView.h"
 #include "PlayerOptions.h"
 #include "ScriptRunner.h"
@@ -108,6 +109,9 @@ int main(int argc, char** argv)
             return 2;
         }
         return RunModelView(options->model, options->screenshot, options->width, options->height);
+    }
+    if (!options->author.empty() || !options->authorJob.empty()) {
+        return RunAuthorJob(*options, argv[0]);
     }
 
     engine::World world;

@@ -11,7 +11,8 @@ void Runtime::StepTicks(int64_t deltaTicks)
     World::Scope scope(world_);
     World& w = world_;
     w.inFrame_ = true;
-    w.time_.BeginFrame(deltaTicks < 0 ? 0 : deltaTicks);
+    const int64_t clocked = w.time_.captureFramerate > 0 ? Time::TicksPerSecond / w.time_.captureFramerate : deltaTicks;
+    w.time_.BeginFrame(clocked < 0 ? 0 : clocked);
 
     // 1. Input.
     w.queue_.Drain();

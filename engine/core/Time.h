@@ -34,6 +34,10 @@ public:
     uint64_t frameCount() const { return frameCount_; }
     // Target frame rate the player paces itself to (-1: the platform default).
     int targetFrameRate { -1 };
+    // A fixed frame clock: above 0, every frame advances time by
+    // 1 / captureFramerate s whatever the wall clock did, so a recording of
+    // numbered frames plays back at that rate. 0 lets time run free.
+    int captureFramerate { 0 };
 
     // Called by the runtime at the start of a frame.
     void BeginFrame(int64_t unscaledDelta)

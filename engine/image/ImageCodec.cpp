@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <fstream>
 
 namespace engine {
@@ -239,6 +240,38 @@ Image ImageCodec::Crop(const Image& image, PixelRect rect)
     out.pixels.resize(out.Stride() * static_cast<size_t>(out.height));
     for (int y = y0; y < y1; ++y) {
         std::copy_n(image.PixelAt(x0, y), out.Stride(), out.pixels.data() + static_cast<size_t>(y - y0) * out.Stride());
+    }
+    return out;
+}
+
+Image ImageCodec::Scaled(const Image& image, int width, int height)
+{
+    Image out;
+    if (image.IsEmpty() || width <= 0 || height <= 0) {
+        return out;
+    }
+    out.width = width;
+    out.height = height;
+    out.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    const float sx = static_cast<float>(image.width) / static_cast<float>(width);
+    const float sy = static_cast<float>(image.height) / static_cast<float>(height);
+    for (int y = 0; y < height; ++y) {
+        const float fy = std::clamp((static_cast<float>(y) + 0.5f) * sy - 0.5f, 0.0f, static_cast<float>(image.height - 1));
+        const int y0 = static_cast<int>(fy);
+        const int y1 = std::min(y0 + 1, image.height - 1);
+        const float ty = fy - static_cast<float>(y0);
+        for (int x = 0; x < width; ++x) {
+            const float fx = std::clamp((static_cast<float>(x) + 0.5f) * sx - 0.5f, 0.0f, static_cast<float>(image.width - 1));
+            const int x0 = static_cast<int>(fx);
+            const int x1 = std::min(x0 + 1, image.width - 1);
+            const float tx = fx - static_cast<float>(x0);
+            uint8_t* dst = out.pixels.data() + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+            for (int c = 0; c < 4; ++c) {
+                const float top = image.PixelAt(x0, y0)[c] * (1.0f - tx) + image.PixelAt(x1, y0)[c] * tx;
+                const float bottom = image.PixelAt(x0, y1)[c] * (1.0f - tx) + image.PixelAt(x1, y1)[c] * tx;
+                dst[c] = static_cast<uint8_t>(std::nearbyint(top * (1.0f - ty) + bottom * ty));
+            }
+        }
     }
     return out;
 }

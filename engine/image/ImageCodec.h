@@ -47,6 +47,9 @@ public:
     static PixelRect VisibleBounds(const Image& image);
     // A copy of `rect`, clipped to the picture; empty when nothing is left.
     static Image Crop(const Image& image, PixelRect rect);
+    // A copy at another size, sampled bilinearly between pixel centres as a
+    // filtered texture copy does; empty for an empty picture or size.
+    static Image Scaled(const Image& image, int width, int height);
 };
 
 }

@@ -130,20 +130,39 @@ bool EventSystem::IsPointerOverUI(int pointerId) const
     return it != pointers_.end() && Raycast(it->second.position) != nullptr;
 }
 
-bool EventSystem::Click(SceneObject& object)
+namespace {
+// Finger 0 on the object's centre, aimed at the object itself.
+PointerEventData SyntheticPointer(SceneObject& object)
 {
     PointerEventData data;
     data.pointerId = 0;
     data.pointerEnter = &object;
     data.pointerPress = &object;
     data.eligibleForClick = true;
-    auto* rt = object.GetComponent<RectTransform>();
-    if (rt) {
+    if (auto* rt = object.GetComponent<RectTransform>()) {
         auto c = rt->LocalToWorld(rt->GetRect().Center());
         data.position = data.pressPosition = { c.x, c.y };
     }
+    return data;
+}
+}
+
+bool EventSystem::Click(SceneObject& object)
+{
+    PointerEventData data = SyntheticPointer(object);
     return ExecuteEvents::ExecuteHierarchy<IPointerClickHandler>(&object, [&](IPointerClickHandler& h) { h.OnPointerClick(data); })
         != nullptr;
+}
+
+bool EventSystem::Tap(SceneObject& object)
+{
+    PointerEventData data = SyntheticPointer(object);
+    // A handler may destroy the object: each step looks it up again.
+    Ref<SceneObject> target(object);
+    bool handled = ExecuteEvents::Execute<IPointerDownHandler>(target.Get(), [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
+    handled = ExecuteEvents::Execute<IPointerUpHandler>(target.Get(), [&](IPointerUpHandler& h) { h.OnPointerUp(data); }) || handled;
+    handled = ExecuteEvents::Execute<IPointerClickHandler>(target.Get(), [&](IPointerClickHandler& h) { h.OnPointerClick(data); }) || handled;
+    return handled;
 }
 
 void EventSystem::Press(PointerEventData& data)

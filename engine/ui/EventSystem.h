@@ -69,6 +69,10 @@ public:
     // Delivers a click straight to the nearest click handler of an object,
     // without hit testing; false when it has none.
     bool Click(SceneObject& object);
+    // A whole synthetic tap on the object itself at its centre: pointer
+    // down, pointer up, then click, each to the object's own handlers
+    // (no hit testing, no bubbling); false when it handles none of them.
+    bool Tap(SceneObject& object);
 
     // One frame of pointer handling; Update runs it once a frame.
     void Process();

@@ -57,7 +57,9 @@ UiDrawList UiRenderSubmitter::Convert(World& world, const Canvas& canvas, const 
     }
     list.indices = mesh.indices;
     list.sortingOrder = mesh.sortingOrder;
-    if (canvas.renderMode == RenderMode::WorldSpace && canvas.worldCamera) {
+    // A camera-bound canvas is drawn in its camera's pass, into that camera's
+    // target; its screen-pixel positions are seen through the camera.
+    if (canvas.renderMode != RenderMode::ScreenSpaceOverlay && canvas.worldCamera) {
         list.space = UiDrawSpace::Camera;
         list.camera = canvas.worldCamera;
     }
