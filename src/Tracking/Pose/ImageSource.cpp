@@ -34,8 +34,12 @@ ImageSource::ImageSource(std::vector<CameraDevice> cameras, std::vector<Resoluti
     }
 }
 
-// A phone's two cameras, as a device reports them.
-std::vector<CameraDevice> ImageSource::DefaultCameras() { return { { "Front", { 61.5f, 48.2f } }, { "Back", { 78.0f, 62.25f } } }; }
+// A phone's cameras as a device reports them; the third is the wide one the
+// standard "Orvalis.config" names.
+std::vector<CameraDevice> ImageSource::DefaultCameras()
+{
+    return { { "Back", { 78.0f, 62.25f } }, { "Front", { 61.5f, 48.2f } }, { "Front wide", { 87.0f, 58.0f } } };
+}
 
 std::vector<Resolution> ImageSource::DefaultResolutions() { return { { 640, 480, 30.0 }, { 1280, 720, 30.0 } }; }
 
