@@ -109,4 +109,5 @@ TEST(SkeletonDataTest, BothFamiliesConvertTheNetworkRecordAsItIs)
     EXPECT_EQ(t.userId, 12) << "the twin takes the body id";
     EXPECT_EQ(t.head->position, (std::array<float, 3> { 0.1f, 1.6f, -2.0f })) << "the twin's head array";
     EXPECT_EQ(t.rightLegFoot->position[2], -2.1f) << "the twin's last joint";
+    EXPECT_EQ(record.ConvertNetworkDataToSkeleton().head->position, t.head->position) << "the record converts itself the same way";
 }
