@@ -214,11 +214,13 @@ void ImageSourceWithFOVConfig::Exit()
     if (dropdown && source && dropdown->Value() >= 0 && dropdown->Value() < static_cast<int>(source->Cameras().size())) {
         const int index = dropdown->Value();
         const auto fov = DeviceCameraPlugin::GetCameraFieldOfView(source->Cameras()[static_cast<size_t>(index)].name, index);
-        if (fov) {
-            tracker.MediaPipeCameraId = index;
-            tracker.MediaPipeCameraHorizontalFOV = fov->x;
-            tracker.MediaPipeCameraVerticalFOV = fov->y;
+        // A device that cannot tell the field of view leaves the document alone.
+        if (!fov) {
+            return;
         }
+        tracker.MediaPipeCameraId = index;
+        tracker.MediaPipeCameraHorizontalFOV = fov->x;
+        tracker.MediaPipeCameraVerticalFOV = fov->y;
     }
     using Packing::Voxel::LogFormat::Text;
     engine::Log::Info("[ImageSourceWithFOVConfig] : Using Device ID=" + std::to_string(tracker.MediaPipeCameraId) + " FOV="
