@@ -25,7 +25,7 @@ sample="$2"
 seconds="${FUZZ_SECONDS:-30}"
 jobs="${FUZZ_JOBS:-$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))}"
 all_targets="translations dictionary colors catalogue offer proxy-reply bundle-zip bundle-scrambled gltf component-data
-             image prefs luggage deeplink script sync sync-facade relay-frame portal app-config portal-config-zip headset-reply control-centre-frame portal-arguments author-job"
+             image prefs luggage deeplink script sync sync-facade relay-frame portal app-config portal-config-zip headset-reply control-centre-frame portal-arguments author-job landmark-file"
 targets="${FUZZ_TARGETS:-$all_targets}"
 out="$build/fuzz-out"
 fixtures="$root/tests/fixtures"
@@ -50,6 +50,7 @@ seeds_of() {
     image) files=("$sample"/images/**/*.png "$sample"/images/**/*.jpg) ;;
     # The facade takes the same messages as the decoder.
     sync-facade) files=("$seeds_dir"/sync/*) ;;
+    landmark-file) files=("$fixtures"/pose/*.jsonl) ;;
     *) ;;
   esac
   files+=("$seeds_dir/$1"/*)
@@ -65,7 +66,7 @@ seeds_of() {
 
 dict_of() {
   case "$1" in
-    translations | dictionary | colors | catalogue | offer | proxy-reply | gltf | component-data | prefs | luggage | headset-reply) echo "$json_dict" ;;
+    translations | dictionary | colors | catalogue | offer | proxy-reply | gltf | component-data | prefs | luggage | headset-reply | landmark-file) echo "$json_dict" ;;
     bundle-zip | portal-config-zip) echo "$zip_dict" ;;
     *) ;;
   esac

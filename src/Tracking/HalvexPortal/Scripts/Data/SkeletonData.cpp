@@ -9,39 +9,61 @@ namespace {
 using Network::NetworkData::BodyData;
 using Network::NetworkData::JointData;
 
-// Each skeleton joint with the network joint it is read from.
+// Each skeleton joint with the network joint it is read from, in the order of
+// declaration; the twin family's joints follow the same order.
 struct JointLink {
     std::shared_ptr<SkeletonJoint> SkeletonData::*skeleton;
     JointData BodyData::*network;
+    std::shared_ptr<Tracking::SkeletonJoint> Tracking::SkeletonData::*twin;
 };
 
+#define VORDI_JOINT(field, name) { &SkeletonData::field, &BodyData::name, &Tracking::SkeletonData::field }
+
 constexpr std::array<JointLink, 25> JointLinks { {
-    { &SkeletonData::head, &BodyData::Head },
-    { &SkeletonData::rightHand, &BodyData::RightHand },
-    { &SkeletonData::rightHandTip, &BodyData::RightHandTip },
-    { &SkeletonData::rightWrist, &BodyData::RightWrist },
-    { &SkeletonData::rightThumb, &BodyData::RightThumb },
-    { &SkeletonData::leftHand, &BodyData::LeftHand },
-    { &SkeletonData::leftHandTip, &BodyData::LeftHandTip },
-    { &SkeletonData::leftWrist, &BodyData::LeftWrist },
-    { &SkeletonData::leftThumb, &BodyData::LeftThumb },
-    { &SkeletonData::leftElbow, &BodyData::LeftElbow },
-    { &SkeletonData::rightElbow, &BodyData::RightElbow },
-    { &SkeletonData::spineShoulder, &BodyData::SpineShoulder },
-    { &SkeletonData::rightShoulder, &BodyData::RightShoulder },
-    { &SkeletonData::leftShoulder, &BodyData::LeftShoulder },
-    { &SkeletonData::torso, &BodyData::Torso },
-    { &SkeletonData::neck, &BodyData::Neck },
-    { &SkeletonData::spineBase, &BodyData::SpineBase },
-    { &SkeletonData::leftLegHip, &BodyData::LeftLegHip },
-    { &SkeletonData::leftLegKnee, &BodyData::LeftLegKnee },
-    { &SkeletonData::leftLegAnkle, &BodyData::LeftLegAnkle },
-    { &SkeletonData::leftLegFoot, &BodyData::LeftLegFoot },
-    { &SkeletonData::rightLegHip, &BodyData::RightLegHip },
-    { &SkeletonData::rightLegKnee, &BodyData::RightLegKnee },
-    { &SkeletonData::rightLegAnkle, &BodyData::RightLegAnkle },
-    { &SkeletonData::rightLegFoot, &BodyData::RightLegFoot },
+    VORDI_JOINT(head, Head),
+    VORDI_JOINT(rightHand, RightHand),
+    VORDI_JOINT(rightHandTip, RightHandTip),
+    VORDI_JOINT(rightWrist, RightWrist),
+    VORDI_JOINT(rightThumb, RightThumb),
+    VORDI_JOINT(leftHand, LeftHand),
+    VORDI_JOINT(leftHandTip, LeftHandTip),
+    VORDI_JOINT(leftWrist, LeftWrist),
+    VORDI_JOINT(leftThumb, LeftThumb),
+    VORDI_JOINT(leftElbow, LeftElbow),
+    VORDI_JOINT(rightElbow, RightElbow),
+    VORDI_JOINT(spineShoulder, SpineShoulder),
+    VORDI_JOINT(rightShoulder, RightShoulder),
+    VORDI_JOINT(leftShoulder, LeftShoulder),
+    VORDI_JOINT(torso, Torso),
+    VORDI_JOINT(neck, Neck),
+    VORDI_JOINT(spineBase, SpineBase),
+    VORDI_JOINT(leftLegHip, LeftLegHip),
+    VORDI_JOINT(leftLegKnee, LeftLegKnee),
+    VORDI_JOINT(leftLegAnkle, LeftLegAnkle),
+    VORDI_JOINT(leftLegFoot, LeftLegFoot),
+    VORDI_JOINT(rightLegHip, RightLegHip),
+    VORDI_JOINT(rightLegKnee, RightLegKnee),
+    VORDI_JOINT(rightLegAnkle, RightLegAnkle),
+    VORDI_JOINT(rightLegFoot, RightLegFoot),
 } };
+
+#undef VORDI_JOINT
+
+// Either family from the network record, values as they are.
+template<typename Skeleton, typename Joint>
+Skeleton Convert(const Network::NetworkData::BodyTrackerData& data, std::shared_ptr<Joint> Skeleton::*JointLink::*family)
+{
+    Skeleton skeleton;
+    skeleton.userId = data.bodyData.bodyId;
+    skeleton.headInTrackerRef = { data.headInTrackerRefX, data.headInTrackerRefY, data.headInTrackerRefZ };
+    for (const JointLink& link : JointLinks) {
+        const JointData& joint = data.bodyData.*link.network;
+        Joint& target = *(skeleton.*(link.*family));
+        target.position = { joint.X, joint.Y, joint.Z };
+        target.confidence = joint.Confidence;
+    }
+    return skeleton;
+}
 
 }
 
@@ -54,16 +76,7 @@ SkeletonData::SkeletonData()
 
 SkeletonData SkeletonData::ConvertNetworkDataToSkeleton(const Network::NetworkData::BodyTrackerData& data)
 {
-    SkeletonData skeleton;
-    skeleton.userId = data.bodyData.bodyId;
-    skeleton.headInTrackerRef = { data.headInTrackerRefX, data.headInTrackerRefY, data.headInTrackerRefZ };
-    for (const JointLink& link : JointLinks) {
-        const JointData& joint = data.bodyData.*link.network;
-        SkeletonJoint& target = *(skeleton.*link.skeleton);
-        target.position = { joint.X, joint.Y, joint.Z };
-        target.confidence = joint.Confidence;
-    }
-    return skeleton;
+    return Convert(data, &JointLink::skeleton);
 }
 
 BodyDataInfo::BodyDataInfo()
@@ -117,6 +130,22 @@ int SystemData::IsBodyExists(int bodyId, int sensorId) const
         }
     }
     return -1;
+}
+
+namespace Tracking {
+
+SkeletonData::SkeletonData()
+{
+    for (const JointLink& link : JointLinks) {
+        this->*link.twin = std::make_shared<SkeletonJoint>();
+    }
+}
+
+SkeletonData SkeletonData::ConvertNetworkDataToSkeleton(const Network::NetworkData::BodyTrackerData& data)
+{
+    return Convert(data, &JointLink::twin);
+}
+
 }
 
 }

@@ -72,3 +72,30 @@ struct SystemData {
 using SystemsMap = std::map<int, std::shared_ptr<const SystemData>>;
 
 }
+
+// The same records with array positions, as the control-centre protocol
+// side holds them.
+namespace Orvalis::Tracking {
+
+struct SkeletonJoint {
+    std::array<float, 3> position { 0.0f, 0.0f, 0.0f };
+    float confidence { 0.0f };
+};
+
+// A copy keeps its own user id and head array and shares the source's joints.
+struct SkeletonData {
+    SkeletonData();
+
+    int userId { 0 };
+    std::array<float, 3> headInTrackerRef { 0.0f, 0.0f, 0.0f };
+    std::shared_ptr<SkeletonJoint> head, rightHand, rightHandTip, rightWrist, rightThumb;
+    std::shared_ptr<SkeletonJoint> leftHand, leftHandTip, leftWrist, leftThumb;
+    std::shared_ptr<SkeletonJoint> leftElbow, rightElbow, spineShoulder, rightShoulder, leftShoulder;
+    std::shared_ptr<SkeletonJoint> torso, neck, spineBase;
+    std::shared_ptr<SkeletonJoint> leftLegHip, leftLegKnee, leftLegAnkle, leftLegFoot;
+    std::shared_ptr<SkeletonJoint> rightLegHip, rightLegKnee, rightLegAnkle, rightLegFoot;
+
+    static SkeletonData ConvertNetworkDataToSkeleton(const Network::NetworkData::BodyTrackerData& data);
+};
+
+}

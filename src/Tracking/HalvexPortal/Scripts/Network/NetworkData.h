@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Tracking/HalvexPortal/Scripts/Data/SkeletonData.h"
+
 #include <bit>
 #include <chrono>
 #include <cstddef>
@@ -257,6 +259,12 @@ struct BodyTrackerData {
     float headInTrackerRefY { 0 };
     float headInTrackerRefZ { 0 };
     BodyData bodyData;
+
+    // The record as a skeleton of the protocol side's twin family.
+    ::Orvalis::Tracking::SkeletonData ConvertNetworkDataToSkeleton() const
+    {
+        return ::Orvalis::Tracking::SkeletonData::ConvertNetworkDataToSkeleton(*this);
+    }
 };
 
 // The layouts as they travel: sizes and the offsets that padding could move.
