@@ -57,6 +57,7 @@ void ParticleSystem::OnDisable()
     // A hidden system starts over: nothing it threw lingers for the next drive.
     playing_ = false;
     particles_.clear();
+    lastEmitterPosition_.reset();
     RebuildMesh();
 }
 
@@ -96,10 +97,12 @@ void ParticleSystem::Simulate(float seconds)
         p.position += p.velocity * seconds;
     }
     std::erase_if(particles_, [this](const Particle& p) { return p.age >= lifetime; });
+    const auto& t = GetTransform();
+    const Vec3 at = t.Position();
+    const float travelled = lastEmitterPosition_ ? glm::distance(at, *lastEmitterPosition_) : 0.0f;
+    lastEmitterPosition_ = at;
     if (playing_) {
-        const auto& t = GetTransform();
-        owed_ += rate * seconds;
-        const Vec3 at = t.Position();
+        owed_ += rate * seconds + rateOverDistance * travelled;
         const Vec3 up = t.Up();
         for (; owed_ >= 1.0f; owed_ -= 1.0f) {
             Emit(at, up);

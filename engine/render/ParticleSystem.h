@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -14,7 +15,8 @@ class Material;
 class Mesh;
 
 // A small emitter of world-space particles: while it plays it emits `rate`
-// particles a second at its object's position, each living `lifetime`
+// particles a second, and `rateOverDistance` for each metre it travels, at
+// its object's position, each living `lifetime`
 // seconds, thrown up at `startSpeed` within a cone of `spread` and pulled
 // down by `gravity`; they grow from `startSize` to `endSize`. Stopping ends
 // the emission, not the particles already out. The particles are drawn as
@@ -32,6 +34,7 @@ public:
 
     // Emission.
     float rate { 30.0f };
+    float rateOverDistance { 0.0f };
     float lifetime { 1.0f };
     float startSpeed { 1.0f };
     // Half-angle of the cone about the object's up axis, in degrees.
@@ -65,6 +68,7 @@ private:
     std::vector<Particle> particles_;
     bool playing_ { false };
     float owed_ { 0.0f };
+    std::optional<Vec3> lastEmitterPosition_;
     uint32_t state_ { 0 };
     std::shared_ptr<Mesh> mesh_;
     std::shared_ptr<Material> material_;

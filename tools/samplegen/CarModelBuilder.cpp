@@ -1137,21 +1137,22 @@ void CarModelBuilder::AddAnimations()
 // root's rigid body, the followers of the wheels' poses, the engine sound
 // and the endless terrain. The body rests on its springs with the tyres on
 // the ground at the root's height.
-// Dust that rises from the tyre while it touches the ground, and skid marks
-// it leaves in sharp turns: the left wheels mark in turns to the right, the
-// outer side, and the right wheels in turns to the left. Both sit where the
-// tyre meets the ground, a little above it so the marks never sink into the sand.
+// Dust that rises from the tyre while it rolls on the ground, and skid marks
+// it leaves in sharp turns, both laid by the metre so that a car at rest
+// piles none. The left wheels mark in turns to the right, the outer side,
+// and the right wheels in turns to the left. Both sit where the tyre meets
+// the ground, a little above it so the marks never sink into the sand.
 void CarModelBuilder::AddWheelEffects(int follower, const std::string& followerPath, const std::string& wheelPath, int rotationWay)
 {
     const float r = d.wheelRadius;
     const int effects = gltf.AddNode("Effects", follower, { 0.0f, 0.02f - r, 0.0f });
     const int dust = gltf.AddNode("Dust", effects);
     gltf.SetNodeExtras(dust, { { "components", nlohmann::json::array({ Component("ParticleSystem",
-        { { "rate", 14.0f }, { "lifetime", 0.9f }, { "maxParticles", 40 }, { "startSpeed", 1.2f }, { "spread", 50.0f }, { "gravity", 0.6f },
-          { "startSize", 0.08f }, { "endSize", 0.35f }, { "color", nlohmann::json::array({ 0.86f, 0.76f, 0.58f, 1.0f }) }, { "seed", rotationWay > 0 ? 3 : 7 } }) }) } });
+        { { "rate", 0.0f }, { "rateOverDistance", 1.5f }, { "lifetime", 0.8f }, { "maxParticles", 40 }, { "startSpeed", 1.0f }, { "spread", 50.0f },
+          { "gravity", 0.6f }, { "startSize", 0.04f }, { "endSize", 0.2f }, { "color", nlohmann::json::array({ 0.86f, 0.76f, 0.58f, 1.0f }) }, { "seed", rotationWay > 0 ? 3 : 7 } }) }) } });
     const int marks = gltf.AddNode("Marks", effects);
     gltf.SetNodeExtras(marks, { { "components", nlohmann::json::array({ Component("ParticleSystem",
-        { { "rate", 60.0f }, { "lifetime", 6.0f }, { "maxParticles", 360 }, { "startSpeed", 0.0f }, { "spread", 0.0f }, { "gravity", 0.0f },
+        { { "rate", 0.0f }, { "rateOverDistance", 5.0f }, { "lifetime", 8.0f }, { "maxParticles", 400 }, { "startSpeed", 0.0f }, { "spread", 0.0f }, { "gravity", 0.0f },
           { "startSize", 0.26f }, { "endSize", 0.26f }, { "flat", true }, { "color", nlohmann::json::array({ 0.36f, 0.29f, 0.21f, 1.0f }) } }) }) } });
     gltf.SetNodeExtras(effects, { { "components", nlohmann::json::array({ Component("WheelVFXManager", { { "rotationWay", rotationWay } },
         { { "particlesToActivateOnGround", nlohmann::json::array({ followerPath + "/Effects/Dust" }) },

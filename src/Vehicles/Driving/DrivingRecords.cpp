@@ -82,6 +82,7 @@ engine::Component* MakeParticles(engine::SceneObject& object, const engine::Comp
     auto& system = object.AddComponent<engine::ParticleSystem>();
     // Bounds keep a damaged record from asking for endless particles.
     system.rate = std::clamp(fields.GetFloat("rate", system.rate), 0.0f, 1000.0f);
+    system.rateOverDistance = std::clamp(fields.GetFloat("rateOverDistance", system.rateOverDistance), 0.0f, 100.0f);
     system.lifetime = std::clamp(fields.GetFloat("lifetime", system.lifetime), 0.0f, 60.0f);
     system.maxParticles = std::clamp(fields.GetInt("maxParticles", system.maxParticles), 0, 2000);
     system.startSpeed = fields.GetFloat("startSpeed", system.startSpeed);

@@ -20,7 +20,7 @@ class World;
 //                    `width`, `nbTiles`, and the sky's `zenithColor`,
 //                    `horizonColor`, `groundColor` (RGBA). Its tiles are the
 //                    sand ground tiles;
-//   "ParticleSystem" fields `rate`, `lifetime`, `maxParticles`, `startSpeed`,
+//   "ParticleSystem" fields `rate`, `rateOverDistance`, `lifetime`, `maxParticles`, `startSpeed`,
 //                    `spread`, `gravity`, `startSize`, `endSize`, `flat`,
 //                    `color` (RGBA), `seed`;
 //   "WheelVFXManager" references `particlesToActivateOnGround`,
