@@ -218,6 +218,8 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays)
     bool wasActive = ActiveInHierarchy();
 
     auto self = DetachFromParent();
+    // The chain above changed, so the world pose may have without any local change.
+    transform_.MarkChanged();
     if (parent) {
         parent_ = parent;
         ++world_->hierarchyVersion_;

@@ -1,6 +1,9 @@
 #include "engine/core/Transform.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+
+#include <algorithm>
 
 namespace engine {
 
@@ -31,6 +34,7 @@ void Transform::SetPosition(Vec3 position)
 {
     auto* p = Parent();
     localPosition_ = p ? Vec3(p->WorldToLocalMatrix() * Vec4(position, 1.0f)) : position;
+    MarkChanged();
 }
 
 Quat Transform::Rotation() const
@@ -46,12 +50,24 @@ void Transform::SetRotation(Quat q)
 {
     auto* p = Parent();
     localRotation_ = glm::normalize(p ? glm::inverse(p->Rotation()) * q : q);
+    MarkChanged();
 }
 
 void Transform::SetPositionAndRotation(Vec3 p, Quat q)
 {
     SetPosition(p);
     SetRotation(q);
+}
+
+void Transform::MarkChanged() { version_ = ++owner_.GetWorld().transformClock_; }
+
+uint64_t Transform::ChainVersion() const
+{
+    uint64_t latest = version_;
+    for (auto* p = Parent(); p; p = p->Parent()) {
+        latest = std::max(latest, p->version_);
+    }
+    return latest;
 }
 
 Vec3 Transform::LossyScale() const
@@ -79,6 +95,7 @@ void Transform::Rotate(Vec3 eulerDegrees, bool inWorldSpace)
         SetRotation(r * Rotation());
     } else {
         localRotation_ = glm::normalize(localRotation_ * r);
+        MarkChanged();
     }
 }
 

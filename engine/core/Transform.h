@@ -3,6 +3,7 @@
 #include "engine/core/Math.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace engine {
 
@@ -23,15 +24,27 @@ public:
 
     // Local pose.
     Vec3 LocalPosition() const { return localPosition_; }
-    void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+    void SetLocalPosition(Vec3 p)
+    {
+        localPosition_ = p;
+        MarkChanged();
+    }
     Quat LocalRotation() const { return localRotation_; }
     // A rotation of unit length already is kept bit for bit, so a local
     // rotation read and given back later (a recorded pose) is the same.
-    void SetLocalRotation(Quat q) { localRotation_ = std::fabs(glm::dot(q, q) - 1.0f) <= 1e-6f ? q : glm::normalize(q); }
+    void SetLocalRotation(Quat q)
+    {
+        localRotation_ = std::fabs(glm::dot(q, q) - 1.0f) <= 1e-6f ? q : glm::normalize(q);
+        MarkChanged();
+    }
     Vec3 LocalScale() const { return localScale_; }
-    void SetLocalScale(Vec3 s) { localScale_ = s; }
+    void SetLocalScale(Vec3 s)
+    {
+        localScale_ = s;
+        MarkChanged();
+    }
     Vec3 LocalEulerAngles() const { return Math::ToEuler(localRotation_); }
-    void SetLocalEulerAngles(Vec3 degrees) { localRotation_ = Math::Euler(degrees); }
+    void SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(Math::Euler(degrees)); }
 
     // World pose.
     Vec3 Position() const;
@@ -64,11 +77,21 @@ public:
     void RotateAround(Vec3 pivot, Vec3 axis, float degrees);
     void LookAt(Vec3 target, Vec3 up = Math::Up);
 
+    // Change stamps. Every change of the local pose, and every new parent,
+    // gives the transform the world's next stamp, later than every stamp
+    // before it. The chain version is the latest stamp up the parents, so it
+    // changes whenever the world pose may have. Readers that keep a copy of
+    // a world pose (the physics world) skip the ones whose stamp held.
+    uint64_t Version() const { return version_; }
+    uint64_t ChainVersion() const;
+    void MarkChanged();
+
 private:
     SceneObject& owner_;
     Vec3 localPosition_ { 0.0f };
     Quat localRotation_ { 1.0f, 0.0f, 0.0f, 0.0f };
     Vec3 localScale_ { 1.0f };
+    uint64_t version_ { 1 };
 };
 
 }

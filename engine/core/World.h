@@ -171,6 +171,7 @@ public:
 private:
     friend class Component;
     friend class SceneObject;
+    friend class Transform;
     friend class Runtime;
     friend class SceneManager;
 
@@ -221,6 +222,8 @@ private:
     // Bumped whenever an active flag or a parent changes; kept answers of
     // SceneObject::ActiveInHierarchy hold while it stays.
     uint64_t hierarchyVersion_ { 1 };
+    // The stamp of the latest transform change: each change takes the next one.
+    uint64_t transformClock_ { 1 };
 };
 
 }

@@ -58,6 +58,8 @@ struct ColliderEntry {
     ShapeBuild built;
     bool shapeDirty { true };
     Vec3 builtScale { 0.0f };
+    // The transform's chain version when the scale was last compared (0: never).
+    uint64_t scaleStamp { 0 };
     // Its own collision object, used unless it is part of a body's compound.
     std::unique_ptr<btCollisionObject> object;
     bool inWorld { false };
@@ -69,6 +71,9 @@ struct ColliderEntry {
     // The pose last given to Bullet, to move the object only when its transform moved.
     WorldPose synced;
     bool poseKnown { false };
+    // The transform's chain version at the last sync: a collider that did not
+    // move (a ground tile) costs no pose computation.
+    uint64_t poseStamp { 0 };
 };
 
 struct BodyEntry {

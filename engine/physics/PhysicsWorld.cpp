@@ -218,6 +218,11 @@ struct PhysicsWorld::Impl {
     void UpdateStructure()
     {
         for (auto& e : colliders) {
+            const uint64_t stamp = e->collider->GetTransform().ChainVersion();
+            if (!e->shapeDirty && stamp == e->scaleStamp) {
+                continue;
+            }
+            e->scaleStamp = stamp;
             const Vec3 scale = detail::ComputeWorldPose(e->collider->GetTransform()).scale;
             if (e->shapeDirty || scale != e->builtScale) {
                 Rebuild(*e, scale);
@@ -384,6 +389,11 @@ struct PhysicsWorld::Impl {
             if (!e->inWorld) {
                 continue;
             }
+            const uint64_t stamp = e->collider->GetTransform().ChainVersion();
+            if (e->poseKnown && stamp == e->poseStamp) {
+                continue;
+            }
+            e->poseStamp = stamp;
             const WorldPose pose = detail::ComputeWorldPose(e->collider->GetTransform());
             if (e->poseKnown && detail::SamePose(pose, e->synced)) {
                 continue;

@@ -13,6 +13,7 @@
 #include "Vehicles/Driving/CarUserControl.h"
 #include "Vehicles/Driving/DrivingRecords.h"
 #include "Vehicles/Driving/DrivingTerrain.h"
+#include "Vehicles/Driving/WheelVFXManager.h"
 
 #include "engine/core/StringUtil.h"
 #include "engine/anim/Animator.h"
@@ -205,6 +206,10 @@ void CarAnimated::FindDrivingParts()
     carController = GetComponent<CarController>();
     carUserControl = GetComponent<CarUserControl>();
     carDrivingTerrain = GetComponentInChildren<DrivingTerrain>(true);
+    wheelsVFX.clear();
+    for (auto* vfx : Owner().GetComponentsInChildren<WheelVFXManager>(true)) {
+        wheelsVFX.emplace_back(vfx);
+    }
 }
 
 void CarAnimated::SetDrivingShapeEnabled(bool enabled)
@@ -344,6 +349,11 @@ void CarAnimated::ActivateDriving(bool activate)
         input->SetEnabled(activate);
     }
     SetActive(physicalPlane, !activate);
+    for (const auto& vfx : wheelsVFX) {
+        if (auto* wheel = vfx.Get()) {
+            wheel->SetActivate(activate);
+        }
+    }
     auto* app = AppManager::instance();
     const bool headset = app && app->isMR();
     if (auto* terrain = carDrivingTerrain.Get()) {

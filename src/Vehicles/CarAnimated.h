@@ -28,6 +28,7 @@ class CarUSPManager;
 class CarController;
 class CarUserControl;
 class DrivingTerrain;
+class WheelVFXManager;
 namespace engine {
 class Rigidbody;
 }
@@ -115,6 +116,8 @@ public:
     engine::Ref<CarController> carController;
     engine::Ref<CarUserControl> carUserControl;
     engine::Ref<DrivingTerrain> carDrivingTerrain;
+    // The wheels' dust and skid marks, shown only while driving.
+    std::vector<engine::Ref<WheelVFXManager>> wheelsVFX;
     // Builds the ground the car stands on outside driving, under the car's parent; none by default.
     std::function<engine::SceneObject&(engine::SceneObject& parent)> physicalPlaneTemplate;
     engine::Ref<engine::SceneObject> physicalPlane;

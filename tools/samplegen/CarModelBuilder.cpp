@@ -1137,6 +1137,28 @@ void CarModelBuilder::AddAnimations()
 // root's rigid body, the followers of the wheels' poses, the engine sound
 // and the endless terrain. The body rests on its springs with the tyres on
 // the ground at the root's height.
+// Dust that rises from the tyre while it rolls on the ground, and skid marks
+// it leaves in sharp turns, both laid by the metre so that a car at rest
+// piles none. The left wheels mark in turns to the right, the outer side,
+// and the right wheels in turns to the left. Both sit where the tyre meets
+// the ground, a little above it so the marks never sink into the sand.
+void CarModelBuilder::AddWheelEffects(int follower, const std::string& followerPath, const std::string& wheelPath, int rotationWay)
+{
+    const float r = d.wheelRadius;
+    const int effects = gltf.AddNode("Effects", follower, { 0.0f, 0.02f - r, 0.0f });
+    const int dust = gltf.AddNode("Dust", effects);
+    gltf.SetNodeExtras(dust, { { "components", nlohmann::json::array({ Component("ParticleSystem",
+        { { "rate", 0.0f }, { "rateOverDistance", 1.5f }, { "lifetime", 0.8f }, { "maxParticles", 40 }, { "startSpeed", 1.0f }, { "spread", 50.0f },
+          { "gravity", 0.6f }, { "startSize", 0.04f }, { "endSize", 0.2f }, { "color", nlohmann::json::array({ 0.86f, 0.76f, 0.58f, 1.0f }) }, { "seed", rotationWay > 0 ? 3 : 7 } }) }) } });
+    const int marks = gltf.AddNode("Marks", effects);
+    gltf.SetNodeExtras(marks, { { "components", nlohmann::json::array({ Component("ParticleSystem",
+        { { "rate", 0.0f }, { "rateOverDistance", 5.0f }, { "lifetime", 8.0f }, { "maxParticles", 400 }, { "startSpeed", 0.0f }, { "spread", 0.0f }, { "gravity", 0.0f },
+          { "startSize", 0.26f }, { "endSize", 0.26f }, { "flat", true }, { "color", nlohmann::json::array({ 0.36f, 0.29f, 0.21f, 1.0f }) } }) }) } });
+    gltf.SetNodeExtras(effects, { { "components", nlohmann::json::array({ Component("WheelVFXManager", { { "rotationWay", rotationWay } },
+        { { "particlesToActivateOnGround", nlohmann::json::array({ followerPath + "/Effects/Dust" }) },
+          { "steeringEffect", followerPath + "/Effects/Marks" }, { "wheelCollider", wheelPath } }) }) } });
+}
+
 void CarModelBuilder::AddDrivingParts(int root)
 {
     constexpr float mass = 1300.0f;
@@ -1164,7 +1186,8 @@ void CarModelBuilder::AddDrivingParts(int root)
             { { "radius", Num(r) }, { "suspensionDistance", travel }, { "spring", spring }, { "damper", 4500.0f }, { "mass", 20.0f } }) }) } });
         // A follower's rest is its parent's origin, so its height is the wheel's rise.
         const int rest = gltf.AddNode(name, followers, { at.x, r, at.y });
-        gltf.AddNode("Follower", rest);
+        const int follower = gltf.AddNode("Follower", rest);
+        AddWheelEffects(follower, "Physics/WheelPhysics/" + name + "/Follower", "Physics/WheelColliders/" + name, at.x < 0.0f ? 1 : -1);
         colliderPaths.push_back("Physics/WheelColliders/" + name);
         meshPaths.push_back("Body/" + name);
         followerPaths.push_back("Physics/WheelPhysics/" + name + "/Follower");

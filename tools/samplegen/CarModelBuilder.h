@@ -58,6 +58,7 @@ private:
     void AddShadow(int root);
     void AddAnimations();
     void AddDrivingParts(int root);
+    void AddWheelEffects(int follower, const std::string& followerPath, const std::string& wheelPath, int rotationWay);
     void AddRootComponents(int root);
     // The grilles and the roof spoiler that tell a configurable car's versions apart.
     void AddVersionParts(int bodyNode, int bootNode);

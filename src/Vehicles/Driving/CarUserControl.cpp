@@ -57,12 +57,13 @@ void CarUserControl::InitButtons()
 
 void CarUserControl::FixedUpdate()
 {
-    // The panel may appear later than the car.
-    if (!leftButton || !rightButton || !accelerateButton || !brakeButton) {
-        InitButtons();
-    }
     const float dt = GetWorld().GetTime().fixedDeltaTime();
     if (!animatorControlled && !useRecord) {
+        // The panel may appear later than the car. Only an input that reads
+        // the buttons looks for it: the search walks the whole scene.
+        if (!leftButton || !rightButton || !accelerateButton || !brakeButton) {
+            InitButtons();
+        }
         ReadCommands(dt);
     }
     if (recordCommands) {

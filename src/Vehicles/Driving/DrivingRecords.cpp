@@ -5,12 +5,14 @@
 #include "Vehicles/Driving/DrivingTerrain.h"
 #include "Vehicles/Driving/EngineSound.h"
 #include "Vehicles/Driving/GroundTile.h"
+#include "Vehicles/Driving/WheelVFXManager.h"
 
 #include "engine/assets/ComponentData.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsRecords.h"
 #include "engine/physics/WheelCollider.h"
+#include "engine/render/ParticleSystem.h"
 
 #include <algorithm>
 
@@ -75,6 +77,61 @@ void LinkController(engine::Component& component, const engine::ComponentData& f
     }
 }
 
+engine::Component* MakeParticles(engine::SceneObject& object, const engine::ComponentData& fields)
+{
+    auto& system = object.AddComponent<engine::ParticleSystem>();
+    // Bounds keep a damaged record from asking for endless particles.
+    system.rate = std::clamp(fields.GetFloat("rate", system.rate), 0.0f, 1000.0f);
+    system.rateOverDistance = std::clamp(fields.GetFloat("rateOverDistance", system.rateOverDistance), 0.0f, 100.0f);
+    system.lifetime = std::clamp(fields.GetFloat("lifetime", system.lifetime), 0.0f, 60.0f);
+    system.maxParticles = std::clamp(fields.GetInt("maxParticles", system.maxParticles), 0, 2000);
+    system.startSpeed = fields.GetFloat("startSpeed", system.startSpeed);
+    system.spread = fields.GetFloat("spread", system.spread);
+    system.gravity = fields.GetFloat("gravity", system.gravity);
+    system.startSize = fields.GetFloat("startSize", system.startSize);
+    system.endSize = fields.GetFloat("endSize", system.endSize);
+    system.flat = fields.GetBool("flat", system.flat);
+    system.color = ColorField(fields, "color", system.color);
+    system.seed = static_cast<uint32_t>(std::max(1, fields.GetInt("seed", 1)));
+    return &system;
+}
+
+template<typename T>
+std::vector<engine::Ref<T>> ComponentRefs(const engine::ComponentData& fields, std::string_view field)
+{
+    std::vector<engine::Ref<T>> out;
+    for (auto* object : fields.ResolveRefs(field)) {
+        if (auto* component = object ? object->template GetComponent<T>() : nullptr) {
+            out.emplace_back(component);
+        }
+    }
+    return out;
+}
+
+engine::Component* MakeWheelVFX(engine::SceneObject& object, const engine::ComponentData& fields)
+{
+    auto& vfx = object.AddComponent<WheelVFXManager>();
+    vfx.rotationWay = fields.GetInt("rotationWay", vfx.rotationWay);
+    return &vfx;
+}
+
+// The systems and the wheel are components of other records, made in the same pass.
+void LinkWheelVFX(engine::Component& component, const engine::ComponentData& fields)
+{
+    auto& vfx = static_cast<WheelVFXManager&>(component);
+    vfx.particlesToActivateOnGround = ComponentRefs<engine::ParticleSystem>(fields, "particlesToActivateOnGround");
+    vfx.particlesToFollowPosition = ComponentRefs<engine::ParticleSystem>(fields, "particlesToFollowPosition");
+    if (auto* effect = fields.HasRef("steeringEffect") ? fields.ResolveRef("steeringEffect") : nullptr) {
+        vfx.steeringEffect = effect->GetComponent<engine::ParticleSystem>();
+    }
+    if (auto* wheel = fields.HasRef("wheelCollider") ? fields.ResolveRef("wheelCollider") : nullptr) {
+        vfx.wheelCollider = wheel->GetComponent<engine::WheelCollider>();
+    }
+    if (!vfx.wheelCollider) {
+        engine::Log::Warning("[WheelVFXManager] " + vfx.Owner().Path() + ": wheel collider is missing");
+    }
+}
+
 engine::Component* MakeTerrain(engine::SceneObject& object, const engine::ComponentData& fields)
 {
     auto& terrain = object.AddComponent<DrivingTerrain>();
@@ -116,4 +173,6 @@ void RegisterDrivingRecords(engine::World& world)
         return &object.AddComponent<EngineSound>();
     });
     registry.Add("DrivingTerrain", &MakeTerrain);
+    registry.Add("ParticleSystem", &MakeParticles);
+    registry.Add("WheelVFXManager", &MakeWheelVFX, &LinkWheelVFX);
 }

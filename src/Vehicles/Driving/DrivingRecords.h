@@ -19,5 +19,11 @@ class World;
 //   "DrivingTerrain" references `startPosition`, `tilesParent`; fields
 //                    `width`, `nbTiles`, and the sky's `zenithColor`,
 //                    `horizonColor`, `groundColor` (RGBA). Its tiles are the
-//                    sand ground tiles.
+//                    sand ground tiles;
+//   "ParticleSystem" fields `rate`, `rateOverDistance`, `lifetime`, `maxParticles`, `startSpeed`,
+//                    `spread`, `gravity`, `startSize`, `endSize`, `flat`,
+//                    `color` (RGBA), `seed`;
+//   "WheelVFXManager" references `particlesToActivateOnGround`,
+//                    `particlesToFollowPosition` (lists), `steeringEffect`,
+//                    `wheelCollider`; field `rotationWay`.
 void RegisterDrivingRecords(engine::World& world);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,6 +104,41 @@ TEST(PhysicsRay, FollowsAColliderMovedByItsTransform)
     RaycastHit hit;
     EXPECT_FALSE(Physics::Raycast(Ray { Vec3 { 0.0f }, Math::Forward }, hit, 100.0f)) << "the moved door no longer stands on the ray";
     EXPECT_TRUE(Physics::Raycast(Ray { Vec3 { 3.0f, 0.0f, 0.0f }, Math::Forward }, hit, 100.0f)) << "a ray to where it went hits it";
+}
+
+// A fixed collider keeps its pose in Bullet until its transform changes; a
+// change anywhere up its parents counts as one.
+TEST(PhysicsRay, FollowsAColliderMovedThroughItsParents)
+{
+    struct Move {
+        const char* what;
+        std::function<void(SceneObject& grandparent, SceneObject& parent, SceneObject& other)> apply;
+    };
+    const Move moves[] = {
+        { "the parent moved", [](SceneObject&, SceneObject& parent, SceneObject&) { parent.GetTransform().SetLocalPosition({ 3.0f, 0.0f, 0.0f }); } },
+        { "the grandparent moved", [](SceneObject& grandparent, SceneObject&, SceneObject&) { grandparent.GetTransform().SetPosition({ 3.0f, 0.0f, 0.0f }); } },
+        { "the grandparent turned", [](SceneObject& grandparent, SceneObject&, SceneObject&) { grandparent.GetTransform().SetLocalEulerAngles({ 0.0f, 90.0f, 0.0f }); } },
+        { "the parent put under a moved object", [](SceneObject&, SceneObject& parent, SceneObject& other) { parent.SetParent(&other, false); } },
+    };
+    for (const auto& move : moves) {
+        TestDriver d;
+        auto& grandparent = d.world.CreateObject("Terrain");
+        auto& parent = grandparent.CreateChild("Tiles");
+        auto& other = d.world.CreateObject("Elsewhere");
+        other.GetTransform().SetPosition({ 3.0f, 0.0f, 0.0f });
+        auto& tile = parent.CreateChild("Tile");
+        tile.GetTransform().SetLocalPosition({ 0.0f, 0.0f, 5.0f });
+        tile.AddComponent<BoxCollider>();
+        d.Step();
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(Ray { Vec3 { 0.0f }, Math::Forward }, hit, 100.0f)) << move.what << ": the tile first stands on the ray";
+        d.Step();
+        move.apply(grandparent, parent, other);
+        d.Step();
+        EXPECT_FALSE(Physics::Raycast(Ray { Vec3 { 0.0f }, Math::Forward }, hit, 100.0f)) << move.what << ": the tile left the ray";
+        const Vec3 now = tile.GetTransform().Position();
+        EXPECT_TRUE(Physics::Raycast(Ray { Vec3 { now.x, now.y, now.z - 5.0f }, Math::Forward }, hit, 100.0f)) << move.what << ": a ray to where it went hits it";
+    }
 }
 
 // Records what its object's colliders hear.
