@@ -26,6 +26,7 @@
 #include "UI/SlidingMenu.h"
 #include "UI/TopMenu.h"
 #include "UI/TopMenuElement.h"
+#include "UI/USPButton.h"
 #include "UI/USPMarker.h"
 #include "UI/UspUI.h"
 #include "UI/VersionIconUI.h"
@@ -656,6 +657,9 @@ ARDisplayWindow& BuildCarView(engine::SceneObject& canvas, AppUIManager& ui, Cho
     view.Owner().AddComponent<engine::ui::CanvasGroup>();
 
     auto& sellingPoints = BuildSellingPoints(view.Owner(), BuildSellingPointPopup(view.Owner()));
+    auto& uspButton = sellingPoints.Owner().AddComponent<USPButton>();
+    uspButton.uspUI = &sellingPoints;
+    uspButton.appUIManager = &ui;
 
     // The wheel opens the panels, which are built after it to draw above it.
     auto accessories = std::make_shared<engine::Ref<FrameUI>>();
@@ -669,9 +673,9 @@ ARDisplayWindow& BuildCarView(engine::SceneObject& canvas, AppUIManager& ui, Cho
     const std::vector<WheelEntry> entries {
         { "Configurator", "[RADIAL_CONFIGURATOR]", OnPanel(panel, false) },
         { "Accessories", "[RADIAL_ACCESSORIES]", TogglePanel(accessories) },
-        { "SellingPoints", "[RADIAL_USP]", [screen = engine::Ref<UspUI>(&sellingPoints)] {
-              if (auto* s = screen.Get()) {
-                  s->Show();
+        { "SellingPoints", "[RADIAL_USP]", [entry = engine::Ref<USPButton>(&uspButton)] {
+              if (auto* e = entry.Get()) {
+                  e->Click();
               }
           } },
         { "DriverView", "[RADIAL_DRIVERVIEW]", OnController(ui, [](AppUIManager& c) {
@@ -690,6 +694,8 @@ ARDisplayWindow& BuildCarView(engine::SceneObject& canvas, AppUIManager& ui, Cho
     BuildBar(view.Owner(), ui, catalogue);
     BuildDriveEntry(view.Owner(), ui);
     ui.versionMenu = &BuildVersionBar(view.Owner());
+    // The version bar is left to the entry: nothing would bring it back once the screen closes.
+    uspButton.radialMenu = ui.mainMenu;
     *accessories = &BuildAccessoriesPanel(view.Owner());
     BuildBootOrganizerPanel(view.Owner());
     *share = &BuildSharePanel(view.Owner(), ui);

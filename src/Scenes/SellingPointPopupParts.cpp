@@ -27,7 +27,7 @@ using engine::ui::TextAnchor;
 
 constexpr Color Veil { 0.0f, 0.0f, 0.0f, 0.55f };
 constexpr Color DotRim { 0.55f, 0.56f, 0.60f, 1.0f };
-constexpr float DotSize = 18.0f;
+constexpr float DotSize = 26.0f;
 
 // The controls speak in symbols, the same in every language.
 engine::SceneObject& SymbolButton(engine::SceneObject& parent, std::string name, const char* symbol, engine::Vec2 anchorMin, engine::Vec2 anchorMax,
