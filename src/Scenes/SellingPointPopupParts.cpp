@@ -93,6 +93,8 @@ void BuildSellingPointPages(engine::SceneObject& sheet, InfoPopupManager& popup,
         fill.sprite = Disc();
         fill.color = Accent;
         fill.raycastTarget = false;
+        // Off until its page is on show: the toggle shows it from then on.
+        fill.Owner().SetActive(false);
         auto& toggle = dot.AddComponent<engine::ui::Toggle>();
         toggle.graphic = &fill;
         return dot;
