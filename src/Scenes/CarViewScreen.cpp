@@ -7,6 +7,7 @@
 #include "Scenes/AccessoriesPanel.h"
 #include "Scenes/BootOrganizerPanel.h"
 #include "Scenes/DrivingScreen.h"
+#include "Scenes/SellingPointPopupParts.h"
 #include "Scenes/SharePanel.h"
 #include "Scenes/UiKit.h"
 #include "UI/AxsUI.h"
@@ -25,6 +26,7 @@
 #include "UI/SlidingMenu.h"
 #include "UI/TopMenu.h"
 #include "UI/TopMenuElement.h"
+#include "UI/USPButton.h"
 #include "UI/USPMarker.h"
 #include "UI/UspUI.h"
 #include "UI/VersionIconUI.h"
@@ -583,9 +585,12 @@ InfoPopupManager& BuildSellingPointPopup(engine::SceneObject& view)
     area.color = Color { 0.0f, 0.0f, 0.0f, 0.0f };
     popup.title = &Caption(content, "Title", 40.0f, Accent, TextAnchor::MiddleLeft, { 0.05f, 0.78f }, { 0.95f, 0.95f });
     popup.description = &Caption(content, "Description", 28.0f, Paper, TextAnchor::UpperLeft, { 0.05f, 0.08f }, { 0.6f, 0.74f });
-    auto& picture = Stretched(content, "Picture", { 0.64f, 0.1f }, { 0.95f, 0.74f }).Owner().AddComponent<engine::ui::Image>();
+    // The picture and the clip sit above the close button, at their own shape.
+    auto& picture = Stretched(content, "Picture", { 0.64f, 0.28f }, { 0.95f, 0.76f }).Owner().AddComponent<engine::ui::Image>();
     picture.raycastTarget = false;
+    picture.preserveAspect = true;
     popup.descriptionImg = &picture;
+    BuildSellingPointVideo(content, popup, { 0.64f, 0.28f }, { 0.95f, 0.76f });
 
     auto& drag = content.AddComponent<InfoPopupDrag>();
     drag.infoPopupManager = &popup;
@@ -597,11 +602,14 @@ InfoPopupManager& BuildSellingPointPopup(engine::SceneObject& view)
         auto& parts = copy.Owner().AddComponent<InfoPopupDraggableChild>();
         parts.title = &Caption(copy.Owner(), "Title", 40.0f, Accent, TextAnchor::MiddleLeft, { 0.05f, 0.78f }, { 0.95f, 0.95f });
         parts.content = &Caption(copy.Owner(), "Description", 28.0f, Paper, TextAnchor::UpperLeft, { 0.05f, 0.08f }, { 0.6f, 0.74f });
-        auto& thumbnail = Stretched(copy.Owner(), "Picture", { 0.64f, 0.1f }, { 0.95f, 0.74f }).Owner().AddComponent<engine::ui::Image>();
+        auto& thumbnail = Stretched(copy.Owner(), "Picture", { 0.64f, 0.28f }, { 0.95f, 0.76f }).Owner().AddComponent<engine::ui::Image>();
         thumbnail.raycastTarget = false;
+        thumbnail.preserveAspect = true;
         parts.thumbnail = &thumbnail;
         return copy.Owner();
     };
+
+    BuildSellingPointPages(object, popup, { 0.25f, 0.0f }, { 0.75f, 0.09f });
 
     auto& close = LabelledButton(object, "Close", "[BUTTON_CLOSE]", { 0.78f, 0.03f }, { 0.97f, 0.25f }, Paper, Ink);
     Bind(close, popup, &InfoPopupManager::AskClosePopup);
@@ -649,6 +657,9 @@ ARDisplayWindow& BuildCarView(engine::SceneObject& canvas, AppUIManager& ui, Cho
     view.Owner().AddComponent<engine::ui::CanvasGroup>();
 
     auto& sellingPoints = BuildSellingPoints(view.Owner(), BuildSellingPointPopup(view.Owner()));
+    auto& uspButton = sellingPoints.Owner().AddComponent<USPButton>();
+    uspButton.uspUI = &sellingPoints;
+    uspButton.appUIManager = &ui;
 
     // The wheel opens the panels, which are built after it to draw above it.
     auto accessories = std::make_shared<engine::Ref<FrameUI>>();
@@ -662,9 +673,9 @@ ARDisplayWindow& BuildCarView(engine::SceneObject& canvas, AppUIManager& ui, Cho
     const std::vector<WheelEntry> entries {
         { "Configurator", "[RADIAL_CONFIGURATOR]", OnPanel(panel, false) },
         { "Accessories", "[RADIAL_ACCESSORIES]", TogglePanel(accessories) },
-        { "SellingPoints", "[RADIAL_USP]", [screen = engine::Ref<UspUI>(&sellingPoints)] {
-              if (auto* s = screen.Get()) {
-                  s->Show();
+        { "SellingPoints", "[RADIAL_USP]", [entry = engine::Ref<USPButton>(&uspButton)] {
+              if (auto* e = entry.Get()) {
+                  e->Click();
               }
           } },
         { "DriverView", "[RADIAL_DRIVERVIEW]", OnController(ui, [](AppUIManager& c) {
@@ -683,6 +694,8 @@ ARDisplayWindow& BuildCarView(engine::SceneObject& canvas, AppUIManager& ui, Cho
     BuildBar(view.Owner(), ui, catalogue);
     BuildDriveEntry(view.Owner(), ui);
     ui.versionMenu = &BuildVersionBar(view.Owner());
+    // The version bar is left to the entry: nothing would bring it back once the screen closes.
+    uspButton.radialMenu = ui.mainMenu;
     *accessories = &BuildAccessoriesPanel(view.Owner());
     BuildBootOrganizerPanel(view.Owner());
     // The trunk button sits at the left edge, where the configurator panel

@@ -22,7 +22,8 @@ void ClickablePopupInfo::OnClick()
         return;
     }
     p->SetTitle("");
-    p->videoAddress = videoURL;
+    p->SetVideo(videoURL);
+    p->AskReplayVideo();
     p->OpenPopup(0.0f);
     p->DisplayPreviousNext(false);
 }

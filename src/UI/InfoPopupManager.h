@@ -4,6 +4,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
 #include "engine/ui/UiTypes.h"
 
 #include <functional>
@@ -12,10 +13,13 @@
 
 namespace engine {
 class SceneObject;
+class VideoPlayer;
 namespace ui {
 class CanvasGroup;
 class Image;
 class Text;
+class Toggle;
+class ToggleGroup;
 }
 }
 
@@ -35,6 +39,19 @@ class Text;
 // | closing | falling    | true              | reaches 0: hidden, closeEvent raised   |
 //
 // HidePopup jumps to hidden at once, without the close event.
+//
+// The video, on its panel, once the launch button asked for it:
+//
+// | state    | videoPanel | play button | pause, stop   | how it leaves                          |
+// |----------|------------|-------------|---------------|----------------------------------------|
+// | none     | off        | off         | off           | AskReplayVideo / AskPlayVideo: playing |
+// | playing  | on         | off         | ~2 s a touch  | AskPauseVideo: paused; end or error    |
+// | paused   | on         | on          | off           | AskPlayVideo: playing                  |
+// | ended    | off        | off         | off           | (the launch button plays it again)     |
+//
+// The popup plays only the clip of the page on show: a page with another
+// address (or none) stops it, and the player's events about another source
+// are ignored. A clip that fails, or is not ready within 5 s, ends at once.
 class InfoPopupManager : public ClickableItem {
 public:
     using NextPopupAsked = std::function<void()>;
@@ -66,6 +83,24 @@ public:
     void DisplayPreviousNext(bool) { }
     void ToggleCurrentOption(bool status);
 
+    // Video (bound to the popup's video buttons).
+    void AskPlayVideo();
+    void PlayVideo();
+    void AskPauseVideo() { PauseVideo(); }
+    void PauseVideo();
+    void AskStopVideo();
+    void AskReplayVideo();
+    void ReplayVideo();
+    // Handler of the player's prepare-completed event.
+    void CheckVideoEnd(engine::VideoPlayer* player);
+
+    // Page toggles: one a page, made from the template under the group.
+    // AddPageToggle gives none when the group, the template or the
+    // template's toggle is missing.
+    void RemovePageToggles();
+    engine::ui::Toggle* AddPageToggle();
+    void SetPageToggles(int toggleQuantity);
+
     // Forwarders to the delegates.
     void NextPopup();
     void PreviousPopup();
@@ -92,6 +127,14 @@ public:
     engine::Ref<engine::SceneObject> videoPanel;
     engine::Ref<engine::SceneObject> launchVideoButton;
     engine::Ref<engine::ui::CanvasGroup> canvasGroup;
+    engine::Ref<engine::VideoPlayer> videoPlayer;
+    engine::Ref<engine::SceneObject> replayVideoButton;
+    engine::Ref<engine::SceneObject> pauseVideoButton;
+    engine::Ref<engine::SceneObject> stopVideoButton;
+    engine::Ref<engine::SceneObject> playVideoButton;
+    engine::Ref<engine::ui::ToggleGroup> pageToggleGroup;
+    // Makes one page toggle under the object given (the group's).
+    std::function<engine::SceneObject&(engine::SceneObject& parent)> pageToggleTemplate;
 
     // The address the popup's video plays, set by SetVideo.
     std::string videoAddress;
@@ -100,6 +143,11 @@ public:
     float appearCoef { 0.0f };
     bool mustOpen { false };
     bool mustClose { false };
+    // How long the video controls stay after the last touch.
+    float pauseButtonTimer { 0.0f };
+
+    // Seconds a clip may take to get ready before it counts as failed.
+    static constexpr float VideoReadyTimeout = 5.0f;
 
 protected:
     void Start() override;
@@ -111,4 +159,17 @@ private:
     static constexpr float ClickDebounce = 0.1f;
     void BeginOpen();
     void BeginClose();
+    void UpdateVideoControls(float dt);
+    void ShowControls(bool show);
+    void EndVideo();
+    // Whether the player's source is the popup's own clip.
+    bool OwnsPlayerSource() const;
+    // Opens the panel on the popup's own clip; false (logged) without one.
+    bool OpenVideoPanel();
+    engine::Routine VideoEndCheck(uint64_t generation);
+
+    // Bumped whenever the clip changes or ends, so an older check gives up.
+    uint64_t videoGeneration_ { 0 };
+    engine::ScopedConnection prepareConnection_;
+    engine::ScopedConnection errorConnection_;
 };

@@ -17,6 +17,8 @@
 #include "Vehicles/CarConfigurator.h"
 #include "UI/CarConfiguratorMenuUI.h"
 #include "UI/CarOptimizationUI.h"
+#include "UI/UspUI.h"
+#include "Vehicles/CarUSPManager.h"
 
 #include "engine/assets/AssetBundle.h"
 #include "engine/core/Clock.h"
@@ -94,6 +96,13 @@ void CarConfiguratorManager::UpdateVersionInternal(const std::string& versionID)
             engine::Log::Error("[CarConfiguratorManager] No version found for id : " + currentVersionID);
         }
     }
+    // The selling points follow the version, and their markers with them.
+    if (auto* usps = car ? car->carUSPManager.Get() : nullptr) {
+        usps->SetVersion(versionID);
+        if (auto* screen = GetWorld().FindObjectOfType<UspUI>(true)) {
+            screen->GenerateUSPMarkers();
+        }
+    }
     UpdateElements();
     if (menu) {
         menu->SetVersionFromExt(currentVersionID);
@@ -112,10 +121,12 @@ void CarConfiguratorManager::UpdateButtons()
         paintable = !(paints.empty() || (paints.size() == 1 && paints.front().empty()));
     }
     SetInteractable(persoButton, paintable);
-    // The accessory, selling-point and trunk components are not part of
-    // this build's car models, so their buttons never take presses.
+    // The accessory and trunk components are not part of this build's car
+    // models, so their buttons never take presses. The selling points are
+    // judged before they move to the new version.
     SetInteractable(axsButton, false);
-    SetInteractable(activateUSPsButton, false);
+    auto* usps = car ? car->carUSPManager.Get() : nullptr;
+    SetInteractable(activateUSPsButton, usps && usps->IsActivatedUSP());
     SetInteractable(trunkButton, false);
 }
 

@@ -4,17 +4,21 @@
 #include "AppManagement/AppManager.h"
 #include "AppManagement/AppUIManager.h"
 #include "AppManagement/TranslationManager.h"
+#include "AppManagement/Utils/UIUtils.h"
 #include "Interaction/ViewPositionningManager.h"
 #include "UI/InfoPopupManager.h"
 #include "Vehicles/AnimationStep.h"
 #include "Vehicles/CarAnimated.h"
 #include "Vehicles/CarConfiguratorManager.h"
+#include "Vehicles/Content/WebServer.h"
 
 #include "engine/assets/ComponentData.h"
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/ModelAsset.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/ui/Toggle.h"
 
 #include <algorithm>
 
@@ -30,6 +34,14 @@ engine::Component* PointFromData(engine::SceneObject& object, const engine::Comp
     u.isInterior = fields.GetBool("isInterior");
     u.activated = fields.GetBool("activated", true);
     u.animations = ReadAnimationSteps(fields, "animations");
+    // The picture is a texture of the model, named in the record.
+    if (const auto* model = fields.Model(); model && fields.Has("img")) {
+        if (auto texture = model->FindTexture(fields.GetString("img"))) {
+            u.img = Utils::UI::SpriteOf(std::move(texture));
+        } else {
+            engine::Log::Warning("[CarUSPManager] No picture " + fields.GetString("img") + " in the model");
+        }
+    }
     auto* target = fields.HasRef("target") ? fields.ResolveRef("target") : nullptr;
     u.target = target ? target : &object;
     return &point;
@@ -42,6 +54,17 @@ void CarUSPManager::Register(engine::World& world)
     auto& registry = engine::ComponentRegistry::Of(world);
     registry.Add("CarUSP", &PointFromData);
     registry.Add("CarUSPManager", &CarUSPManager::FromData, &CarUSPManager::Link);
+}
+
+std::string CarUSPManager::VideoAddress(const std::string& videoURL)
+{
+    // A clip named by its path lies on the content server, next to the bundles.
+    const bool absolute = videoURL.find("://") != std::string::npos;
+    auto* server = WebServer::instance();
+    if (absolute || videoURL.find_first_not_of(" ") == std::string::npos || !server || server->url.empty()) {
+        return videoURL;
+    }
+    return server->url + "/" + videoURL;
 }
 
 engine::Component* CarUSPManager::FromData(engine::SceneObject& object, const engine::ComponentData& fields)
@@ -58,6 +81,17 @@ void CarUSPManager::Link(engine::Component& component, const engine::ComponentDa
         if (auto* point = node->GetComponent<CarUSPPoint>()) {
             manager.usps.push_back(point->usp);
         }
+    }
+    const auto byVersion = fields.GetObject("uspByVersions");
+    for (const auto& version : byVersion.Keys()) {
+        std::vector<CarUSP> list;
+        for (const auto& path : byVersion.Get(version).Elements()) {
+            auto* node = fields.ResolvePath(path.AsString(), "uspByVersions");
+            if (auto* point = node ? node->GetComponent<CarUSPPoint>() : nullptr) {
+                list.push_back(point->usp);
+            }
+        }
+        manager.uspByVersions[CarConfiguratorManager::CleanStrToLower(version)] = std::move(list);
     }
 }
 
@@ -179,11 +213,38 @@ void CarUSPManager::FillPopup(int id)
     p->askActivateAddon = [this](int option, bool status) { ActivateUSPFromExterior(option, status); };
 
     p->SetTitle(TranslationManager::Translate(usp.name));
-    p->SetVideo(usp.videoURL);
+    p->SetVideo(VideoAddress(usp.videoURL));
     p->SetDescription(TranslationManager::Translate(usp.description));
     p->SetPicture(usp.img);
     p->DisplayPreviousNext(true);
+    p->RemovePageToggles();
     LaunchAnimations(usp);
+    AddPageToggles(*p);
+}
+
+void CarUSPManager::AddPageToggles(InfoPopupManager& p)
+{
+    if (!p.pageToggleTemplate) {
+        return;
+    }
+    for (int i = 0; i < static_cast<int>(usps.size()); ++i) {
+        if (!usps[i].activated) {
+            continue;
+        }
+        auto* toggle = p.AddPageToggle();
+        if (!toggle) {
+            return;
+        }
+        toggle->onValueChanged.Add(this, [this, i](bool on) {
+            if (on) {
+                SetPopup(i, false);
+            }
+        });
+        // The toggle of the page current before this filling, as the pages have always shown it.
+        if (i == currentUSP) {
+            toggle->SetIsOnWithoutNotify(true);
+        }
+    }
 }
 
 void CarUSPManager::LaunchAnimations(const CarUSP& usp)

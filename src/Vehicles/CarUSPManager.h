@@ -58,11 +58,13 @@ public:
     using UspByVersion = std::map<std::string, std::vector<CarUSP>>;
 
     // Registers the model records "CarUSP" (fields `name`, `description`,
-    // `videoURL`, `isInterior`, `activated`, `animations` as records
-    // {animationToLaunch, animationStatesToCheck, animationLayerToCheck};
-    // reference `target`, the node itself when absent) and "CarUSPManager"
-    // (field `isDisabled`; references `usps`, the nodes holding the car's
-    // selling points in display order).
+    // `videoURL`, `img` (the name of a texture of the model), `isInterior`,
+    // `activated`, `animations` as records {animationToLaunch,
+    // animationStatesToCheck, animationLayerToCheck}; reference `target`, the
+    // node itself when absent) and "CarUSPManager" (fields `isDisabled` and
+    // `uspByVersions`, an object from version id to the node paths of that
+    // version's selling points; references `usps`, the nodes holding the
+    // car's selling points in display order).
     static void Register(engine::World& world);
 
     // Versions.
@@ -85,6 +87,10 @@ public:
     void SetPopupId(int id, bool setPosition);
     void SetPopup(int id, bool setPosition);
     void PopupClosed();
+
+    // The address the popup plays for a selling point's `videoURL`: a path
+    // without a scheme is taken under the content server's address.
+    static std::string VideoAddress(const std::string& videoURL);
 
     void Init(InfoPopupManager* newPopup);
     InfoPopupManager* GetPopupManager() const;
@@ -113,6 +119,8 @@ private:
     void MoveCamera(int id);
     void FillPopup(int id);
     void LaunchAnimations(const CarUSP& usp);
+    // One page toggle a selling point the version offers; switching one on shows its page.
+    void AddPageToggles(InfoPopupManager& p);
     // The first activated index after (step +1) or before (-1) the current one.
     int NeighbourActivated(int step) const;
 

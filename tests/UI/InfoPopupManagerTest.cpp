@@ -2,12 +2,18 @@
 #include "UI/InfoPopupManager.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/media/VideoClip.h"
+#include "engine/media/VideoPlayer.h"
 #include "engine/testing/TestDriver.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
 
+#include "MediaTestFiles.h"
+
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace {
@@ -159,6 +165,165 @@ TEST_F(InfoPopupManagerTest, AVideoHotspotOpensThePopupOnItsClipAtMostOnceASecon
     auto& silent = d.world.CreateObject("Silent").AddComponent<ClickablePopupInfo>();
     silent.OnClick();
     EXPECT_FALSE(popup.isContentsVisible) << "a hotspot without a video opens nothing";
+}
+
+}
+
+namespace {
+
+using media_test::IsColour;
+using media_test::Rgb;
+
+// The popup as the car view builds it: a player on its object, the video
+// panel and the four video buttons. Two clips: "a" of ten frames at 10 fps
+// (one second), "b" of the same length.
+struct InfoPopupVideoTest : InfoPopupManagerTest {
+    static void SetUpTestSuite()
+    {
+        folder = new media_test::TempFolder();
+        const std::vector<Rgb> reversed(media_test::TenColours.rbegin(), media_test::TenColours.rend());
+        ASSERT_EQ(media_test::WriteSolidColourVideo(Clip("a"), media_test::TenColours, 10, 32, 24), "") << "clip a can be written";
+        ASSERT_EQ(media_test::WriteSolidColourVideo(Clip("b"), reversed, 10, 32, 24), "") << "clip b can be written";
+    }
+    static void TearDownTestSuite()
+    {
+        delete folder;
+        folder = nullptr;
+    }
+    static std::string Clip(const std::string& name) { return (*folder / (name + ".mp4")).string(); }
+
+    engine::SceneObject& panel { d.world.CreateObject("VideoPanel") };
+    engine::SceneObject& pause { d.world.CreateObject("Pause") };
+    engine::SceneObject& stop { d.world.CreateObject("Stop") };
+    engine::SceneObject& play { d.world.CreateObject("Play") };
+    engine::SceneObject& replay { d.world.CreateObject("Replay") };
+
+    InfoPopupVideoTest()
+    {
+        // A popup made afresh, so its first frame sees the player and buttons.
+        auto& fresh = d.world.CreateObject("VideoPopup");
+        fresh.SetActive(false);
+        auto& p = fresh.AddComponent<InfoPopupManager>();
+        auto& freshPlayer = fresh.AddComponent<engine::VideoPlayer>();
+        p.launchVideoButton = &launchButton;
+        p.videoPlayer = &freshPlayer;
+        p.videoPanel = &panel;
+        p.pauseVideoButton = &pause;
+        p.stopVideoButton = &stop;
+        p.playVideoButton = &play;
+        p.replayVideoButton = &replay;
+        fresh.SetActive(true);
+        video = &p;
+        videoPlayer = &freshPlayer;
+        d.Step();
+    }
+
+    static media_test::TempFolder* folder;
+    InfoPopupManager* video { nullptr };
+    engine::VideoPlayer* videoPlayer { nullptr };
+};
+
+media_test::TempFolder* InfoPopupVideoTest::folder = nullptr;
+
+TEST_F(InfoPopupVideoTest, TheClipPlaysToItsEndThenItsPanelCloses)
+{
+    EXPECT_FALSE(pause.ActiveSelf() || stop.ActiveSelf() || play.ActiveSelf() || replay.ActiveSelf()) << "no video button shows before a video";
+    video->SetVideo(Clip("a"));
+    EXPECT_TRUE(launchButton.ActiveSelf()) << "a page with a clip offers to play it";
+    video->AskReplayVideo();
+    EXPECT_TRUE(panel.ActiveSelf()) << "the panel opens on the clip";
+    EXPECT_TRUE(videoPlayer->isPlaying()) << "the clip plays: " << videoPlayer->error();
+
+    const uint64_t firstSerial = videoPlayer->frameSerial();
+    d.StepSeconds(0.5f);
+    EXPECT_NE(videoPlayer->frameSerial(), firstSerial) << "the frames change while it plays";
+    EXPECT_TRUE(panel.ActiveSelf()) << "the panel stays open half-way";
+    d.StepSeconds(0.6f);
+    EXPECT_TRUE(IsColour(videoPlayer->CurrentFrame(), media_test::TenColours.back())) << "the last frame was reached";
+    EXPECT_FALSE(panel.ActiveSelf()) << "the panel closes at the clip's end";
+    EXPECT_FALSE(pause.ActiveSelf() || stop.ActiveSelf() || play.ActiveSelf()) << "its controls go with it";
+    EXPECT_TRUE(launchButton.ActiveSelf()) << "the clip can be launched again";
+}
+
+TEST_F(InfoPopupVideoTest, ATouchShowsTheControlsForAboutTwoSecondsAndPausingOffersPlay)
+{
+    video->SetVideo(Clip("a"));
+    video->AskReplayVideo();
+    d.TouchDown(0, { 10.0f, 10.0f });
+    d.Step();
+    EXPECT_TRUE(pause.ActiveSelf() && stop.ActiveSelf()) << "a touch shows pause and stop";
+    d.TouchUp(0, { 10.0f, 10.0f });
+    d.Step();
+    video->AskPauseVideo();
+    EXPECT_TRUE(videoPlayer->isPaused()) << "pause pauses the player";
+    EXPECT_TRUE(play.ActiveSelf()) << "a paused clip offers play";
+    EXPECT_FALSE(pause.ActiveSelf()) << "and hides pause";
+    d.StepSeconds(3.0f);
+    EXPECT_TRUE(panel.ActiveSelf()) << "a paused clip keeps its panel";
+    video->AskPlayVideo();
+    EXPECT_TRUE(videoPlayer->isPlaying()) << "play resumes";
+    EXPECT_FALSE(play.ActiveSelf()) << "a playing clip hides play";
+
+    d.TouchDown(0, { 10.0f, 10.0f });
+    d.Step();
+    d.TouchUp(0, { 10.0f, 10.0f });
+    d.StepSeconds(0.5f);
+    EXPECT_TRUE(pause.ActiveSelf()) << "the controls stay a while after the touch";
+    video->AskStopVideo();
+    EXPECT_FALSE(panel.ActiveSelf()) << "stop closes the panel";
+    EXPECT_FALSE(videoPlayer->isPlaying()) << "and stops the player";
+}
+
+TEST_F(InfoPopupVideoTest, OnlyThePageOnShowPlaysItsOwnClip)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool keepsPlaying;
+    };
+    const Case cases[] = {
+        { "a page with the same clip lets it play on", [&] { video->SetVideo(Clip("a")); }, true },
+        { "a page with another clip stops the first", [&] { video->SetVideo(Clip("b")); }, false },
+        { "a page without a clip stops it", [&] { video->SetVideo(""); }, false },
+        { "another owner's clip is not played", [&] {
+             videoPlayer->SetClip(std::make_shared<engine::VideoClip>());
+             video->AskReplayVideo();
+         }, false },
+    };
+    for (const auto& c : cases) {
+        video->SetVideo(Clip("a"));
+        video->AskReplayVideo();
+        d.StepSeconds(0.3f);
+        ASSERT_TRUE(videoPlayer->isPlaying()) << c.what << ": the first clip plays";
+        c.change();
+        d.Step();
+        EXPECT_EQ(videoPlayer->isPlaying(), c.keepsPlaying) << c.what;
+        EXPECT_EQ(panel.ActiveSelf(), c.keepsPlaying) << c.what << ": the panel follows";
+        video->SetVideo("");
+        d.StepSeconds(1.2f);
+    }
+}
+
+TEST_F(InfoPopupVideoTest, AClipThatFailsClosesItsPanelWithALogLine)
+{
+    video->SetVideo((*folder / "missing.mp4").string());
+    video->AskReplayVideo();
+    d.StepSeconds(0.2f);
+    EXPECT_FALSE(videoPlayer->error().empty()) << "the player reports the missing file";
+    EXPECT_FALSE(panel.ActiveSelf()) << "the panel of a failed clip closes";
+    EXPECT_GE(Logged("[InfoPopupManager] Video"), 1) << "the failure is logged";
+}
+
+TEST_F(InfoPopupVideoTest, ClosingThePopupStopsItsVideo)
+{
+    video->SetVideo(Clip("a"));
+    video->OpenPopup(0.0f);
+    video->AskReplayVideo();
+    d.StepSeconds(0.3f);
+    video->ClosePopup();
+    d.StepSeconds(0.3f);
+    EXPECT_FALSE(videoPlayer->isPlaying()) << "the video stops with the popup";
+    EXPECT_FALSE(panel.ActiveSelf()) << "its panel closes";
 }
 
 }

@@ -1,6 +1,8 @@
 #include "../Vehicles/SellingPointCar.h"
 
 #include "AppManagement/AppManager.h"
+#include "AppManagement/AppUIManager.h"
+#include "UI/USPButton.h"
 #include "UI/USPMarker.h"
 #include "UI/UspUI.h"
 
@@ -80,6 +82,60 @@ TEST_F(UspUITest, ACarThatOffersNothingGetsNoPopup)
     }
     screen.Show();
     EXPECT_FALSE(popup.isContentsVisible) << "no popup for a version without selling points";
+}
+
+}
+
+namespace {
+
+// The menu's entry beside the screen: opening it, or in the mirrored mode
+// switching the markers only.
+struct USPButtonTest : UspUITest {
+    engine::SceneObject& host { d.world.CreateObject("AppUIManager") };
+    AppUIManager& ui { host.AddComponent<AppUIManager>() };
+    engine::SceneObject& highlight { d.world.CreateObject("Highlight") };
+    USPButton& button { d.world.CreateObject("USPButton").AddComponent<USPButton>() };
+
+    USPButtonTest()
+    {
+        button.appUIManager = &ui;
+        button.uspUI = &screen;
+        button.highlight = &highlight;
+        d.Step();
+    }
+    int ShownMarkers() const
+    {
+        int n = 0;
+        for (auto& marker : screen.usps) {
+            n += marker->Owner().ActiveSelf();
+        }
+        return n;
+    }
+};
+
+TEST_F(USPButtonTest, InTheStudioItOpensTheScreenAndInTheMirroredModeItSwitchesTheMarkers)
+{
+    ui.mode = AppUIManager::RelayMR;
+    button.Click();
+    EXPECT_TRUE(button.uspSwitch) << "mirroring: the first click switches the markers on";
+    EXPECT_EQ(ShownMarkers(), 3) << "every marker shows";
+    EXPECT_TRUE(highlight.ActiveSelf()) << "the highlight follows the switch";
+    EXPECT_FALSE(popup.isContentsVisible) << "mirroring opens no screen and no popup";
+    button.Click();
+    EXPECT_EQ(ShownMarkers(), 0) << "the second click hides them";
+    EXPECT_FALSE(highlight.ActiveSelf()) << "and the highlight";
+
+    ui.mode = AppUIManager::CarDisplay3D;
+    button.Click();
+    EXPECT_TRUE(popup.isContentsVisible) << "in the studio the screen opens with its popup";
+    EXPECT_FALSE(button.uspSwitch) << "the markers switch is off outside the mirrored mode";
+    EXPECT_FALSE(highlight.ActiveSelf()) << "and so is the highlight";
+
+    USPButton& loose = d.world.CreateObject("Loose").AddComponent<USPButton>();
+    loose.highlight = &highlight;
+    highlight.SetActive(true);
+    loose.Click();
+    EXPECT_TRUE(highlight.ActiveSelf()) << "without the showroom controller the button does nothing";
 }
 
 }

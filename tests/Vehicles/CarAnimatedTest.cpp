@@ -4,6 +4,7 @@
 #include "AppManagement/DoorCollider.h"
 #include "AppManagement/TranslationManager.h"
 #include "UI/ClickableItem.h"
+#include "Vehicles/CarUSPManager.h"
 #include "Vehicles/ColorsDictionnary.h"
 
 #include "engine/anim/Animator.h"
@@ -532,4 +533,44 @@ TEST_F(SampleCars, ATapOnADoorsOrTheBootsHotspotOpensIt)
         }
         car->Owner().SetActive(false);
     }
+}
+
+namespace {
+
+TEST_F(SampleCars, EverySellingPointShowsAPictureAndAClipAndFollowsTheVersion)
+{
+    for (const auto& file : models) {
+        const std::string id = file.stem().string();
+        auto model = engine::GltfImporter::ImportGlbFile(file);
+        ASSERT_TRUE(model) << id << " imports";
+        auto* car = Instantiate(model);
+        ASSERT_TRUE(car) << id;
+        d.Step();
+        auto* usps = car->carUSPManager.Get();
+        ASSERT_TRUE(usps) << id << ": the car has its selling points";
+        EXPECT_GE(usps->usps.size(), 3u) << id << ": at least three selling points";
+        for (const auto& usp : usps->usps) {
+            SCOPED_TRACE(id + " " + usp.name);
+            ASSERT_TRUE(usp.img && usp.img->texture) << "the picture is a texture of the model";
+            EXPECT_GT(usp.img->textureSize.x, usp.img->textureSize.y) << "a landscape picture";
+            EXPECT_EQ(usp.videoURL.rfind("videos/", 0), 0u) << "a clip of the content server: " << usp.videoURL;
+        }
+        if (usps->uspByVersions.empty()) {
+            continue;
+        }
+        // A configurable car's versions each name their own list.
+        const auto all = usps->usps.size();
+        for (const auto& [version, list] : usps->uspByVersions) {
+            EXPECT_GE(list.size(), 3u) << id << " " << version << ": at least three selling points";
+        }
+        bool differs = false;
+        for (const auto& [version, list] : usps->uspByVersions) {
+            usps->SetVersion(version);
+            differs |= usps->usps.size() != all;
+        }
+        EXPECT_TRUE(differs) << id << ": one version shows a list of its own";
+        car->Owner().SetActive(false);
+    }
+}
+
 }

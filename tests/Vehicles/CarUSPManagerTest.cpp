@@ -2,6 +2,8 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/ToggleGroup.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +48,37 @@ TEST_F(CarUSPManagerTest, PagesWrapAndSkipWhatTheVersionDoesNotOffer)
         EXPECT_EQ(Shown(), names[c.current]) << c.what << ": the popup shows it";
     }
     EXPECT_EQ(usps.GetPopupQuantity(), 2) << "only offered selling points count as pages";
+}
+
+TEST_F(CarUSPManagerTest, APageToggleStandsForEachOfferedSellingPointAndShowsIt)
+{
+    auto& row = d.world.CreateObject("Pages");
+    popup.pageToggleGroup = &row.AddComponent<engine::ui::ToggleGroup>();
+    popup.pageToggleTemplate = [](engine::SceneObject& parent) -> engine::SceneObject& {
+        auto& dot = parent.CreateChild("Dot");
+        dot.AddComponent<engine::ui::Toggle>();
+        return dot;
+    };
+    auto toggles = [&] {
+        std::vector<engine::ui::Toggle*> live;
+        for (size_t i = 0; i < row.ChildCount(); ++i) {
+            if (!row.Child(i)->IsDestroyRequested()) {
+                live.push_back(row.Child(i)->GetComponent<engine::ui::Toggle>());
+            }
+        }
+        return live;
+    };
+    usps.SetPopupId(0, false);
+    d.Step();
+    auto shown = toggles();
+    ASSERT_EQ(shown.size(), 2u) << "one toggle for each of the two offered selling points";
+    EXPECT_TRUE(shown[0]->IsOn() && !shown[1]->IsOn()) << "the toggle of the page on show is on";
+
+    shown[1]->SetIsOn(true);
+    EXPECT_EQ(Shown(), "C") << "switching a toggle on shows its selling point";
+    d.Step();
+    EXPECT_EQ(toggles().size(), 2u) << "refilling replaces the toggles rather than adding to them";
+    EXPECT_EQ(row.ChildCount(), 2u) << "the replaced toggles are gone after the frame";
 }
 
 TEST_F(CarUSPManagerTest, ASingleSellingPointDoesNotPageAndAnEmptyListIgnoresRequests)

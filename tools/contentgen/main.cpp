@@ -7,13 +7,16 @@
 // translations.json, colors.json, countriesv4.json and cars_configs/ into --out, and under
 // --out/images one swatch per paint and the pictures of each car of --models
 // (<carId>.glb), drawn by the engine's headless renderer in its default
-// paint. --preview receives a sheet of every swatch. --cars names the ids the
+// paint, and under --out/videos the short clip of each selling point.
+// --preview receives a sheet of every swatch. --cars names the ids the
 // build expects; the catalogue must describe exactly those.
 
 #include "contentgen/CarPhotographer.h"
+#include "contentgen/ClipWriter.h"
 #include "contentgen/ContentDocuments.h"
 #include "contentgen/ContentSource.h"
 #include "contentgen/SwatchPainter.h"
+#include "samplegen/SellingPointArt.h"
 
 #include "engine/image/ImageCodec.h"
 
@@ -176,7 +179,22 @@ int main(int argc, char** argv)
         }
     }
 
-    // Pass 3: the documents last, so that they never name a picture that is not there yet.
+    // Pass 3: the short clips of the selling points, shared by every car.
+    const std::filesystem::path videos = out / "videos";
+    std::filesystem::create_directories(videos, ec);
+    if (ec) {
+        return Fail("cannot create " + videos.string() + ": " + ec.message());
+    }
+    using Art = tools::SellingPointArt;
+    for (const auto& key : Art::Keys()) {
+        const auto draw = [&key](int index) { return Art::Draw(key, Art::ClipWidth, Art::ClipHeight, static_cast<float>(index) / (Art::ClipFrames - 1)); };
+        const auto clip = out / Art::VideoPath(key);
+        if (auto failure = tools::ClipWriter::Write(clip, Art::ClipWidth, Art::ClipHeight, Art::ClipFps, Art::ClipFrames, draw); !failure.empty()) {
+            return Fail("cannot write " + clip.string() + ": " + failure);
+        }
+    }
+
+    // Pass 4: the documents last, so that they never name a picture that is not there yet.
     const std::pair<const char*, std::string> documents[] = {
         { "translations.json", tools::ContentDocuments::Translations(*source) },
         { "colors.json", tools::ContentDocuments::Colors(*source) },
@@ -195,7 +213,8 @@ int main(int argc, char** argv)
         }
     }
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("[contentgen] %zu translation keys, %zu paints, %zu countries, %zu pictures, %zu offers in %.1f s\n", source->translations.size(),
-                source->paints.size(), source->countries.size(), pictures.size(), offers.size(), seconds);
+    std::printf("[contentgen] %zu translation keys, %zu paints, %zu countries, %zu pictures, %zu clips, %zu offers in %.1f s\n",
+                source->translations.size(), source->paints.size(), source->countries.size(), pictures.size(), Art::Keys().size(), offers.size(),
+                seconds);
     return 0;
 }

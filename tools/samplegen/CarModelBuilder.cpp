@@ -1,5 +1,6 @@
 #include "samplegen/CarModelBuilder.h"
 
+#include "samplegen/SellingPointArt.h"
 #include "samplegen/TextureMaker.h"
 
 #include <algorithm>
@@ -777,13 +778,35 @@ void CarModelBuilder::AddViewpointsAndHotspots(int root)
         hotspotPaths.push_back(path);
         const std::string title = "usp_" + h.key + "_title";
         const std::string text = "usp_" + h.key + "_text";
+        const std::string picture = SellingPointArt::PictureName(h.key);
+        gltf.AddTexture(picture, SellingPointArt::PicturePng(h.key, SellingPointArt::PictureWidth, SellingPointArt::PictureHeight));
+        const std::string video = SellingPointArt::VideoPath(h.key);
         gltf.SetNodeExtras(node, { { "components", nlohmann::json::array({ Component("CarUSP",
-            { { "name", title }, { "description", text }, { "videoURL", "" }, { "isInterior", h.interior }, { "activated", true },
-              { "animations", h.animations } },
+            { { "name", title }, { "description", text }, { "videoURL", video }, { "img", picture }, { "isInterior", h.interior },
+              { "activated", true }, { "animations", h.animations } },
             { { "target", path } }) }) } });
-        uspSummary.push_back({ { "name", title }, { "description", text } });
+        uspSummary.push_back({ { "name", title }, { "description", text }, { "img", picture }, { "videoURL", video } });
     }
     summary["sellingPoints"] = uspSummary;
+}
+
+nlohmann::json CarModelBuilder::UspByVersion() const
+{
+    // A sport version opens on its sport wheels and leaves the roof out;
+    // every other version shows the car's whole list.
+    nlohmann::json table = nlohmann::json::object();
+    for (const auto& v : d.configurator.versions) {
+        if (!v.sportParts) {
+            table[VersionKey(v.id)] = hotspotPaths;
+            continue;
+        }
+        nlohmann::json sport = nlohmann::json::array({ "Hotspots/Hotspot_Wheels" });
+        for (const auto& path : hotspotPaths)
+            if (path != "Hotspots/Hotspot_Wheels" && path != "Hotspots/Hotspot_Roof")
+                sport.push_back(path);
+        table[VersionKey(v.id)] = sport;
+    }
+    return table;
 }
 
 void CarModelBuilder::AddAccessories(int root)
@@ -1302,7 +1325,7 @@ void CarModelBuilder::AddRootComponents(int root)
     nlohmann::json components = nlohmann::json::array({
         Component("CarAnimated", carFields, carRefs),
         Component("Animator", { { "layers", layers }, { "parameters", parameters } }),
-        Component("CarUSPManager", { { "isDisabled", false } }, { { "usps", hotspotPaths } }),
+        Component("CarUSPManager", { { "isDisabled", false }, { "uspByVersions", UspByVersion() } }, { { "usps", hotspotPaths } }),
         Component("CarAXSManager", { { "isDisabled", false } }, { { "axsList", accessoryPaths } }),
         Component("TrunkManager",
             { { "trunkAnimation", AnimationStep("OpenTrunk", { "Wait", "Close" }, 5) }, { "trunkByVersion", TrunkByVersion() } },

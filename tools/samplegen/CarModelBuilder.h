@@ -54,6 +54,8 @@ private:
     void AddTrunkVolume(int root);
     // The trunk organiser's set-up by version: seats, layouts and demos.
     nlohmann::json TrunkByVersion() const;
+    // Per version key, the node paths of that version's selling points.
+    nlohmann::json UspByVersion() const;
     nlohmann::json TrunkConfiguration(bool withFamilyDemo) const;
     void AddShadow(int root);
     void AddAnimations();

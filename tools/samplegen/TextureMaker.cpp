@@ -80,8 +80,13 @@ std::vector<std::uint8_t> TextureMaker::MakePng(const std::string& name, int siz
             p[3] = Byte(c.a);
         }
     }
+    return EncodePng(pixels, size, size);
+}
+
+std::vector<std::uint8_t> TextureMaker::EncodePng(const std::vector<std::uint8_t>& rgba, int width, int height)
+{
     std::vector<std::uint8_t> png;
-    stbi_write_png_to_func(WriteToVector, &png, size, size, 4, pixels.data(), size * 4);
+    stbi_write_png_to_func(WriteToVector, &png, width, height, 4, rgba.data(), width * 4);
     return png;
 }
 

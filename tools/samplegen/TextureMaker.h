@@ -17,6 +17,8 @@ public:
     // "rim_sport" (the same brushed metal),
     // "shadow_blob". `tint` colours the fabric and the metal.
     static std::vector<std::uint8_t> MakePng(const std::string& name, int size, glm::vec4 tint);
+    // RGBA rows, top row first, as PNG.
+    static std::vector<std::uint8_t> EncodePng(const std::vector<std::uint8_t>& rgba, int width, int height);
 };
 
 }

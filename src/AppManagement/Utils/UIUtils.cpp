@@ -25,12 +25,7 @@ std::optional<engine::ui::Sprite> SpriteFromBytes(const std::vector<uint8_t>& by
     if (!image) {
         return std::nullopt;
     }
-    engine::ui::Sprite sprite;
-    sprite.texture = engine::Texture2D::FromImage(*image, false);
-    sprite.textureSize = { static_cast<float>(image->width), static_cast<float>(image->height) };
-    sprite.rect = { 0.0f, 0.0f, sprite.textureSize.x, sprite.textureSize.y };
-    sprite.pixelsPerUnit = 100.0f;
-    return sprite;
+    return UI::SpriteOf(engine::Texture2D::FromImage(*image, false));
 }
 
 }
@@ -79,6 +74,16 @@ engine::Routine UI::LoadTextureFromCache(std::filesystem::path file, engine::Ref
         image->sprite = sprite;
         image->SetEnabled(true);
     }
+}
+
+engine::ui::Sprite UI::SpriteOf(std::shared_ptr<engine::Texture2D> texture)
+{
+    engine::ui::Sprite sprite;
+    sprite.textureSize = { static_cast<float>(texture->Width()), static_cast<float>(texture->Height()) };
+    sprite.rect = { 0.0f, 0.0f, sprite.textureSize.x, sprite.textureSize.y };
+    sprite.pixelsPerUnit = 100.0f;
+    sprite.texture = std::move(texture);
+    return sprite;
 }
 
 std::optional<engine::ui::Sprite> UI::LoadSprite(const std::filesystem::path& file)

@@ -9,6 +9,9 @@
 #include <memory>
 #include <optional>
 
+namespace engine {
+class Texture2D;
+}
 namespace engine::ui {
 class Image;
 class RectTransform;
@@ -31,6 +34,8 @@ public:
     // A picture over the whole decoded file (no mipmaps, 100 pixels a unit);
     // nothing when the file is missing or not a PNG or JPG.
     static std::optional<engine::ui::Sprite> LoadSprite(const std::filesystem::path& file);
+    // A picture over the whole texture, 100 pixels a unit.
+    static engine::ui::Sprite SpriteOf(std::shared_ptr<engine::Texture2D> texture);
 
     static constexpr size_t ChunkBytes = 4'000'000;
 };

@@ -8,6 +8,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -395,6 +396,12 @@ TEST_F(SampleCars, SellingPointsAccessoriesAndTrunkVolume)
             EXPECT_GE(ModelInspector::FindNode(car.model, path.get<std::string>() + "/View"), 0) << "its first child is the viewpoint";
             for (const char* f : { "name", "description", "isInterior", "activated" })
                 EXPECT_TRUE(usp["fields"].contains(f)) << path << " sets " << f;
+            const std::string img = usp["fields"].value("img", "");
+            EXPECT_TRUE(std::any_of(car.model.textures.begin(), car.model.textures.end(), [&](const auto& t) { return !img.empty() && t.name == img; }))
+                << path << " shows a picture the model carries";
+            const std::string video = usp["fields"].value("videoURL", "");
+            EXPECT_TRUE(!video.empty() && std::filesystem::is_regular_file(std::filesystem::path(sample::BinaryDir()) / "content/sample" / video))
+                << path << " plays a clip the content holds: " << video;
         }
         const auto axs = Component(car.model, "", "CarAXSManager")["refs"]["axsList"];
         EXPECT_GE(axs.size(), 4u) << "four or more accessories";
