@@ -127,10 +127,10 @@ void SignButton(engine::SceneObject& row, std::string name, const char* sign, en
 }
 
 // One luggage row: name and size on the left, minus, quantity and plus on
-// the right. Rows are named after their place ("Row0", "Row1", ...).
+// the right.
 engine::SceneObject& LuggageRow(engine::SceneObject& parent)
 {
-    auto& rect = RectTransform::Create(parent, "Row" + std::to_string(parent.ChildCount()));
+    auto& rect = RectTransform::Create(parent, "Row");
     rect.SetSizeDelta({ ItemWidth, 58.0f });
     auto& object = rect.Owner();
     object.AddComponent<engine::ui::Image>().color = Row;

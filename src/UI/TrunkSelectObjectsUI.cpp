@@ -67,13 +67,18 @@ void TrunkSelectObjectsUI::UpdateUI()
     const AppManager* app = AppManager::instance();
     const std::vector<TrunkUserObject> objects = app ? app->GetTrunkUserObjects() : std::vector<TrunkUserObject> {};
     int own = 0;
+    int builtIn = 0;
     for (const TrunkUserObject& o : objects) {
-        own += o.isTemplate ? 0 : 1;
+        const int place = o.isTemplate ? builtIn++ : own++;
         engine::SceneObject* parent = o.isTemplate ? parentListOthers.Get() : parentListMy.Get();
         if (!parent || !trunkObjectTemplate) {
             continue;
         }
-        TrunkObjectUI* row = trunkObjectTemplate(*parent).GetComponent<TrunkObjectUI>();
+        engine::SceneObject& made = trunkObjectTemplate(*parent);
+        // Named after its place in its list: the rows just destroyed stay
+        // among the children until the frame ends.
+        made.SetName("Row" + std::to_string(place));
+        TrunkObjectUI* row = made.GetComponent<TrunkObjectUI>();
         if (!row) {
             continue;
         }
@@ -90,8 +95,7 @@ void TrunkSelectObjectsUI::UpdateUI()
     if (myLuggagesLayout) {
         // The own list takes the share of built-in rows, in whole numbers
         // (1 when every row is built-in, else 0), never below a tenth.
-        const int total = static_cast<int>(objects.size());
-        const int builtIn = total - own;
+        const int total = own + builtIn;
         const float share = std::clamp(total > 0 ? static_cast<float>(builtIn / total) : 0.0f, 0.1f, 1.0f);
         myLuggagesLayout->preferredHeight = share;
         myLuggagesLayout->flexibleHeight = share;
