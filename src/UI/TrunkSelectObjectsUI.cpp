@@ -4,6 +4,7 @@
 #include "AppManagement/Utils/SceneObjects.h"
 #include "BootOrganizer/TrunkManager.h"
 #include "UI/TrunkObjectUI.h"
+#include "UI/TrunkObjectsDisplayMenu.h"
 #include "Vehicles/CarAnimated.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -50,6 +51,9 @@ void TrunkSelectObjectsUI::Start()
 void TrunkSelectObjectsUI::OnEnable()
 {
     SetShown(editButton, false);
+    if (auto* list = GetWorld().FindObjectOfType<TrunkObjectsDisplayMenu>(true)) {
+        list->CloseMenu();
+    }
     // The boot shows the packing about to be made, not an earlier one.
     if (auto* car = GetWorld().FindObjectOfType<CarAnimated>(); car && car->trunkManager) {
         car->trunkManager->StopDisplayRoutine();
