@@ -4,12 +4,14 @@
 #include "AppManagement/Outliner.h"
 #include "AppManagement/Utils/SceneObjects.h"
 #include "BootOrganizer/Packing.h"
+#include "BootOrganizer/SeatUI.h"
 #include "BootOrganizer/TrunkData.h"
 #include "BootOrganizer/TrunkLayout.h"
 #include "BootOrganizer/Voxel/VoxelStamp.h"
 #include "BootOrganizer/TrunkVolume.h"
 #include "Interaction/ClickableAction.h"
 #include "UI/TrunkObjectUI.h"
+#include "UI/TrunkObjectsDisplayMenu.h"
 #include "Vehicles/AnimationStep.h"
 #include "Vehicles/CarAnimated.h"
 #include "engine/anim/Animator.h"
@@ -169,6 +171,42 @@ void TrunkManager::UpdateSeatState(int row, int seat, SeatState state)
         return;
     }
     UpdateSeatAnimation((*list)[static_cast<size_t>(seat)], state, row);
+}
+
+void TrunkManager::SelectTrunkVolume(const std::vector<engine::Ref<SeatUI>>& row1, const std::vector<engine::Ref<SeatUI>>& row2,
+    const std::vector<engine::Ref<SeatUI>>& row3)
+{
+    volume = {};
+    const TrunkConfiguration* config = CurrentConfiguration();
+    if (!config) {
+        return;
+    }
+    auto matches = [](const std::vector<engine::Ref<SeatUI>>& buttons, const std::vector<SeatState>& states) {
+        for (size_t i = 0; i < states.size() && i < buttons.size(); ++i) {
+            const SeatUI* button = buttons[i].Get();
+            if (button && button->Owner().ActiveSelf() && button->GetState() != states[i]) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (const auto& [layout, candidate] : config->layoutToSeats.entries) {
+        if (!matches(row1, layout.row1) || !matches(row2, layout.row2)) {
+            if (candidate) {
+                candidate->Owner().SetActive(false);
+            }
+            continue;
+        }
+        // NOTE: a layout ruled out on its third row keeps its volume as it
+        // was: only the first two rows decide which volumes are hidden.
+        if (!matches(row3, layout.row3)) {
+            continue;
+        }
+        volume = candidate;
+        if (candidate) {
+            candidate->Owner().SetActive(true);
+        }
+    }
 }
 
 void TrunkManager::UpdateSeatAnimation(const SeatDescription& seat, SeatState state, int row)
@@ -338,8 +376,12 @@ engine::Routine TrunkManager::DemoRoutine(int id)
         userObjs.push_back(data->GetTrunkUserObjectFromDemo(accessory->userObjectEquivalent));
         co_await engine::Seconds { 0.2f };
     }
-    // The packed-object list is not part of this build's screens yet.
-    engine::Log::Warning("[TrunkManager] No TrunkObjectsDisplayMenu found in scene");
+    if (auto* list = GetWorld().FindObjectOfType<TrunkObjectsDisplayMenu>(true)) {
+        list->UpdateButtons(userObjs, {});
+        list->OpenMenu();
+    } else {
+        engine::Log::Warning("[TrunkManager] No TrunkObjectsDisplayMenu found in scene");
+    }
     fillTrunkRoutine = {};
 }
 
@@ -613,7 +655,20 @@ engine::Routine TrunkManager::DisplayLuggageRoutine()
         }
         co_await engine::Seconds { 1.0f };
     }
-    engine::Log::Warning("[TrunkManager] No TrunkObjectsDisplayMenu found in scene");
+    auto* list = GetWorld().FindObjectOfType<TrunkObjectsDisplayMenu>(true);
+    if (!list) {
+        engine::Log::Warning("[TrunkManager] No TrunkObjectsDisplayMenu found in scene");
+        co_return;
+    }
+    // Unit k is record k; the units that found no place are the misfits.
+    std::vector<const TrunkUserObject*> inBoot;
+    std::vector<const TrunkUserObject*> notAdded;
+    for (size_t k = 0; k < trunkUserObjs.size() && k < luggagesObj.size(); ++k) {
+        const bool wasPlaced = luggagesObj[k] && std::any_of(placed.begin(), placed.end(), [&](const auto& p) { return p == luggagesObj[k]; });
+        (wasPlaced ? inBoot : notAdded).push_back(&trunkUserObjs[k]);
+    }
+    list->UpdateButtons(inBoot, notAdded);
+    list->SwitchMenu();
 }
 
 void TrunkManager::RestoreVolumePose()

@@ -23,6 +23,7 @@ namespace Packing::Voxel {
 class VoxelStamp;
 }
 class CarAnimated;
+class SeatUI;
 class TrunkObjectUI;
 class TrunkVolume;
 
@@ -86,6 +87,13 @@ public:
     void InitTrunkDisplay();
     void UpdateSeatState(int row, int seat, SeatState state);
     void UpdateSeatAnimation(const SeatDescription& seat, SeatState state, int row);
+    // The volume authored for the seat buttons' states, the last match in
+    // authored order; none without one. A hidden button, or a layout entry
+    // past a row's buttons, never rules a layout out. The volumes of the
+    // layouts ruled out on the first two rows are hidden, the chosen one
+    // shown.
+    void SelectTrunkVolume(const std::vector<engine::Ref<SeatUI>>& row1, const std::vector<engine::Ref<SeatUI>>& row2,
+        const std::vector<engine::Ref<SeatUI>>& row3);
     // Brings the boot and seats to rest, undoes every demo's switches and
     // drops the accessories and packed luggage.
     void ResetAnimations();

@@ -1,8 +1,13 @@
 #include "BootOrganizer/TrunkUserObject.h"
 
 #include "AppManagement/JsonHelper.h"
+#include "AppManagement/TranslationManager.h"
 
 #include <cmath>
+
+std::string DisplayName(const TrunkUserObject& o) { return o.isTemplate ? TranslationManager::Translate(o.translationTag) : o.name; }
+
+std::string RoundedDecimal(float value) { return std::to_string(static_cast<long>(std::nearbyint(value))); }
 
 void to_json(nlohmann::ordered_json& j, const TrunkUserObject& o)
 {

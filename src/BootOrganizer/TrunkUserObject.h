@@ -22,6 +22,14 @@ struct TrunkUserObject {
     bool accessible { false };
 };
 
+// The name a list shows: the translated tag of a built-in object, the
+// typed name of the user's own.
+std::string DisplayName(const TrunkUserObject& o);
+// A value rounded to the nearest integer, halves to even, in decimal.
+std::string RoundedDecimal(float value);
+// A length in metres as whole centimetres (single precision): 0.405 reads "40".
+inline std::string WholeCentimetres(float metres) { return RoundedDecimal(metres * 100.0f); }
+
 // Reading fails (throws the JSON library's error, which JsonHelper turns
 // into no result) on a field of the wrong type or a dimension that is not
 // a finite, non-negative number.

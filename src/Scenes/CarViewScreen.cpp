@@ -7,6 +7,7 @@
 #include "Scenes/AccessoriesPanel.h"
 #include "Scenes/BootOrganizerPanel.h"
 #include "Scenes/DrivingScreen.h"
+#include "Scenes/Drawer.h"
 #include "Scenes/SellingPointPopupParts.h"
 #include "Scenes/SharePanel.h"
 #include "Scenes/UiKit.h"
@@ -283,39 +284,6 @@ MenuButton& DrawerButton(engine::SceneObject& container, std::string name, std::
     auto& button = plate.Owner().AddComponent<MenuButton>();
     button.textUI = &label;
     return button;
-}
-
-// A drawer along the right edge at mid height, sliding left to open. Its
-// container clips the buttons that do not fit.
-template<typename Menu>
-Menu& Drawer(engine::SceneObject& parent, std::string name, bool toggleOutside)
-{
-    auto& rect = Placed(parent, std::move(name), { 1.0f, 0.52f }, { 0.0f, 0.5f }, { 0.0f, 0.0f }, { 600.0f, 136.0f });
-    auto& object = rect.Owner();
-    auto& backdrop = Stretched(object, "Backdrop", { 0.0f, 0.0f }, { 1.0f, 1.0f });
-    auto& plate = backdrop.Owner().AddComponent<engine::ui::Image>();
-    plate.color = Sheet;
-    plate.raycastTarget = false;
-    auto& bg = backdrop.Owner().AddComponent<engine::ui::CanvasGroup>();
-
-    auto& container = Stretched(object, "Container", { 0.0f, 0.0f }, { 1.0f, 1.0f });
-    LayRow(container.Owner(), { 25.0f, 12.0f, 0.0f, 12.0f }, 30.0f, TextAnchor::MiddleLeft);
-    auto& mask = container.Owner().AddComponent<engine::ui::RectMask2D>();
-
-    auto& menu = object.AddComponent<Menu>();
-    menu.mainContainer = &container.Owner();
-    menu.bg = &bg;
-    menu.mask2DForScrolling = &mask;
-    menu.slidingSpeed = 2600.0f;
-    menu.buttonWidth = 200.0f;
-    menu.spacing = 30.0f;
-    menu.sizeOffset = 25.0f;
-    menu.recalculateSize = true;
-    menu.menuAxis = SlidingMenu::X;
-    menu.hasOpenCloseButtonOutside = toggleOutside;
-    // With the spacing, the room the toggle takes beside the open drawer.
-    menu.iconWidth = 190.0f;
-    return menu;
 }
 
 // The button bar: its toggle stands outside the drawer, at the screen's edge

@@ -13,6 +13,7 @@
 #include "AppManagement/SplashManager.h"
 #include "AppManagement/TranslationManager.h"
 #include "BootOrganizer/BakedLuggage.h"
+#include "BootOrganizer/Packing.h"
 #include "BootOrganizer/TrunkAccesoryGO.h"
 #include "BootOrganizer/TrunkData.h"
 #include "BootOrganizer/TrunkManager.h"
@@ -87,6 +88,10 @@ void BuildSplash(engine::Scene& scene)
     scene.Create("AppManager").AddComponent<AppManager>().isDevBuild = false;
     scene.Create("Analytics").AddComponent<Analytics>();
     BakedLuggage::FillCatalogue(scene.Create("TrunkData").AddComponent<TrunkData>());
+    // The packer the boot organiser's trunk managers share, on every car.
+    auto& packer = scene.Create("Packing");
+    packer.AddComponent<Packing::Packing>();
+    packer.MarkPersistent();
     scene.Create("Outliner").AddComponent<Outliner>();
     scene.Create("DeepLink").AddComponent<ProcessDeepLink>();
     Scenes::UiKit::PointerInput(scene);

@@ -1,12 +1,8 @@
 #include "UI/InfoTrunkAccessoryUI.h"
 
-#include "AppManagement/TranslationManager.h"
 #include "BootOrganizer/TrunkVolume.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
-
-#include <cmath>
-#include <string>
 
 void InfoTrunkAccessoryUI::Show() { Owner().SetActive(true); }
 
@@ -19,12 +15,12 @@ void InfoTrunkAccessoryUI::UpdateInfo(const engine::SceneObject& object, const T
     const engine::Vec3 scale = packed ? engine::Vec3(1.0f) : object.GetTransform().LocalScale();
     engine::Ref<engine::ui::Text>* fields[3] = { &dimXUI, &dimYUI, &dimZUI };
     for (int a = 0; a < 3; ++a) {
-        const float cm = record.dimensions[a] * 100.0f * scale[a];
         if (auto* text = fields[a]->Get()) {
-            text->SetText(std::to_string(static_cast<long>(std::nearbyint(cm))));
+            const float cm = record.dimensions[a] * 100.0f * scale[a];
+            text->SetText(RoundedDecimal(cm));
         }
     }
     if (auto* text = nameUI.Get()) {
-        text->SetText(record.isTemplate ? TranslationManager::Translate(record.translationTag) : record.name);
+        text->SetText(DisplayName(record));
     }
 }

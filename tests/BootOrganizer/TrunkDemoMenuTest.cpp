@@ -1,8 +1,8 @@
 // The boot organiser's demo menu on a car with a trunk set-up: one button
 // per demo, then the personal one; a click plays the demo, titles it and
 // highlights its button only.
-#include "AppManagement/AppManager.h"
-#include "BootOrganizer/TrunkData.h"
+#include "OrganizerCar.h"
+
 #include "BootOrganizer/TrunkDemoMenu.h"
 #include "BootOrganizer/TrunkManager.h"
 #include "UI/ConfiguratorEltTextUI.h"
@@ -26,13 +26,7 @@ engine::SceneObject& Item(engine::SceneObject& parent)
     return o;
 }
 
-struct MenuCar {
-    engine::TestDriver d;
-    AppManager& app { d.world.CreateObject("AppManager").AddComponent<AppManager>() };
-    TrunkData& data { d.world.CreateObject("TrunkData").AddComponent<TrunkData>() };
-    engine::SceneObject& root { d.world.CreateObject("Car") };
-    CarAnimated& car { root.AddComponent<CarAnimated>() };
-    TrunkManager& manager { root.AddComponent<TrunkManager>() };
+struct MenuCar : OrganizerCar {
     engine::SceneObject& seatScreen { d.world.CreateObject("SeatLayout") };
     engine::SceneObject& menuObject { d.world.CreateObject("DemoMenu") };
     TrunkDemoMenu& menu { menuObject.AddComponent<TrunkDemoMenu>() };
@@ -40,8 +34,6 @@ struct MenuCar {
 
     explicit MenuCar(int demos)
     {
-        d.world.GetLog().SetCapture(true);
-        d.world.GetLog().SetEchoToStderr(false);
         menuObject.SetActive(false);
         seatScreen.SetActive(false);
         if (demos > 0) {
@@ -53,8 +45,6 @@ struct MenuCar {
             }
             manager.trunkByVersion.Set("all", std::move(config));
         }
-        car.trunkManager = &manager;
-        app.currentCar = &car;
         menu.itemsParent = &menuObject.CreateChild("Items");
         menu.itemTemplate = Item;
         menu.itemPersoTemplate = Item;

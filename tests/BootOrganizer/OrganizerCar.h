@@ -1,0 +1,27 @@
+#pragma once
+
+#include "AppManagement/AppManager.h"
+#include "BootOrganizer/TrunkData.h"
+#include "BootOrganizer/TrunkManager.h"
+#include "Vehicles/CarAnimated.h"
+#include "engine/core/SceneObject.h"
+#include "engine/testing/TestDriver.h"
+
+// A world with the application core, the luggage catalogue and one car
+// carrying a trunk manager, which is the application's current car.
+struct OrganizerCar {
+    engine::TestDriver d;
+    AppManager& app { d.world.CreateObject("AppManager").AddComponent<AppManager>() };
+    TrunkData& data { d.world.CreateObject("TrunkData").AddComponent<TrunkData>() };
+    engine::SceneObject& root { d.world.CreateObject("Car") };
+    CarAnimated& car { root.AddComponent<CarAnimated>() };
+    TrunkManager& manager { root.AddComponent<TrunkManager>() };
+
+    OrganizerCar()
+    {
+        d.world.GetLog().SetCapture(true);
+        d.world.GetLog().SetEchoToStderr(false);
+        car.trunkManager = &manager;
+        app.currentCar = &car;
+    }
+};
