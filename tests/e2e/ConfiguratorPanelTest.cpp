@@ -92,8 +92,8 @@ TEST(ConfiguratorPanel, ConfiguresTheSampleCarStepByStep)
     ASSERT_EQ(run.exitCode, 0) << "the script runs to its end; otherwise it names the step and the widget that failed: " << run.output;
 
     for (const char* logged : { R"("CarChangeEngine":"TER_H160")", R"("CarChangeColor":"TERRAN_COPPER/TERRAN_SAND")", R"("CarChangeWheels":"TER_WHL_19")",
-             R"("CarChangeUpholstery":"TER_UPH_CLOTH")", R"("CarChangeOption":"TER_OPT_SPOILER")", R"("AXSItemName":"roofbox")",
-             R"("AXSItemName":"bikerack")" }) {
+             R"("CarChangeUpholstery":"TER_UPH_CLOTH")", R"("CarChangeOption":"TER_OPT_SPOILER")", R"("AXSItemName":"axs_roofbox_name")",
+             R"("AXSItemName":"axs_bikerack_name")" }) {
         EXPECT_NE(analytics.find(logged), std::string::npos) << "the choice " << logged << " is logged: " << analytics;
     }
     std::optional<engine::Image> previous;
