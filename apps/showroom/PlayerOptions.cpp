@@ -12,6 +12,7 @@ const char* PlayerOptions::Usage()
            "  --script FILE              drive the run with a script\n"
            "  --server URL               content server address\n"
            "  --product-name NAME        the sync role's product name (VordiMR: the headset, which hosts)\n"
+           "  --relay HOST:PORT          the relay server (vordi-relay) a headset and its tablets meet through\n"
            "  --camera-permission granted|denied|ask\n"
            "  --share-result shared|cancelled|failed\n"
            "                             what the share sheet reports (shared: the picture goes to DIR/outbox)\n"
@@ -86,6 +87,17 @@ std::optional<PlayerOptions> PlayerOptions::Parse(int argc, char** argv, std::st
                 error = "--msaa takes 1, 2, 4 or 8 samples";
                 return std::nullopt;
             }
+        } else if (arg == "--relay") {
+            if (!(v = value("--relay"))) {
+                return std::nullopt;
+            }
+            std::string_view s = v;
+            auto colon = s.rfind(':');
+            if (colon == std::string::npos || colon == 0 || !ReadWhole(s.substr(colon + 1), o.relayPort, 1, 65535)) {
+                error = "--relay takes HOST:PORT, the port " + RangeText(1, 65535) + ", for example 127.0.0.1:7780";
+                return std::nullopt;
+            }
+            o.relayAddress = std::string(s.substr(0, colon));
         } else if (arg == "--size") {
             if (!(v = value("--size"))) {
                 return std::nullopt;

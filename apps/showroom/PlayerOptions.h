@@ -22,6 +22,9 @@ struct PlayerOptions {
     std::filesystem::path content;
     std::string server;
     std::string productName;
+    // The relay server a headset and its tablets meet through; empty address for none.
+    std::string relayAddress;
+    int relayPort { 0 };
     std::string cameraPermission { "granted" };
     std::string shareResult { "shared" };
     std::string deeplink;

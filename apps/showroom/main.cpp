@@ -159,7 +159,8 @@ int main(int argc, char** argv)
 
     // A headless run has nobody to look at a browser: its links are only logged.
     Scenes::ConfigurePlatform(world, { options->cameraPermission, options->deeplink, options->region, options->language, options->server,
-                                         options->stallTimeoutSeconds, options->productName, !options->headless, options->shareResult });
+                                         options->stallTimeoutSeconds, options->productName, !options->headless, options->shareResult,
+                                         options->relayAddress, options->relayPort });
     Scenes::RegisterAll(world);
     BrickmoorArena::SoundBankManager::InitializePool();
     world.Scenes().LoadScene(0);

@@ -3,6 +3,7 @@
 
 #include "Network/NetworkSync.h"
 
+#include "AppManagement/Analytics.h"
 #include "AppManagement/AppManager.h"
 #include "AppManagement/AppUIManager.h"
 #include "AppManagement/CarId.h"
@@ -273,6 +274,9 @@ void NetworkSync::Subscribe()
             SetShown(errorUI, true);
             isConnecting = false;
             return;
+        }
+        if (auto* analytics = Analytics::instance()) {
+            analytics->AddMRLinkEvent(info.linkCode, info.name);
         }
         if (auto* r = relay.Get()) {
             r->codeToJoin = info.relayCode;

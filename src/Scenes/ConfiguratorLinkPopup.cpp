@@ -22,23 +22,6 @@ using engine::ui::TextAnchor;
 
 constexpr Color Warning { 0.95f, 0.45f, 0.40f, 1.0f };
 
-// The one-line field a code is typed into, with its hint while empty.
-engine::ui::InputField& CodeField(engine::SceneObject& parent)
-{
-    auto& box = Panel(parent, "CodeInput", { 0.05f, 0.18f }, { 0.6f, 0.27f }, Row);
-    auto& field = box.Owner().AddComponent<engine::ui::InputField>();
-    field.characterLimit = 32;
-    auto& text = Caption(box.Owner(), "Text", 30.0f, Paper, TextAnchor::MiddleLeft, { 0.04f, 0.0f }, { 0.96f, 1.0f });
-    text.enableWordWrapping = false;
-    field.textComponent = &text;
-    auto& hint = Label(box.Owner(), "Placeholder", "[CONFIGLINK_ENTERCODE]", { 0.04f, 0.0f }, { 0.96f, 1.0f });
-    hint.alignment = TextAnchor::MiddleLeft;
-    hint.color = Color { 0.6f, 0.6f, 0.65f, 1.0f };
-    hint.fontSize = 28.0f;
-    field.placeholder = &hint;
-    return field;
-}
-
 }
 
 ConfiguratorLinkUI& BuildConfiguratorLinkPopup(engine::SceneObject& view)
@@ -91,7 +74,8 @@ ConfiguratorLinkUI& BuildConfiguratorLinkPopup(engine::SceneObject& view)
 
     // Taking a configuration back from its code.
     Panel(main, "Separator", { 0.05f, 0.285f }, { 0.95f, 0.29f }, Row).raycastTarget = false;
-    auto& field = CodeField(main);
+    auto& field = TextField(main, "CodeInput", "[CONFIGLINK_ENTERCODE]", { 0.05f, 0.18f }, { 0.6f, 0.27f });
+    field.characterLimit = 32;
     auto& restore = LabelledButton(main, "Restore", "[CONFIGLINK_RESTORE]", { 0.63f, 0.18f }, { 0.95f, 0.27f }, Paper, Ink);
     Bind(restore, screen, &ConfiguratorLinkUI::RestoreFromCode);
     auto& restoreStatus = Caption(main, "RestoreStatus", 28.0f, Paper, TextAnchor::MiddleLeft, { 0.05f, 0.07f }, { 0.95f, 0.16f });

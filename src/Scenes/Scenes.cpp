@@ -146,7 +146,8 @@ void ConfigurePlatform(engine::World& world, const LaunchOptions& options)
         world.SetService<ContentServerSettings>(std::make_shared<ContentServerSettings>(ContentServerSettings { options.server }));
     }
     // The content server answers the headset registry's forms under "/bo/".
-    world.SetService<SyncSettings>(std::make_shared<SyncSettings>(SyncSettings { options.productName, options.server.empty() ? "" : options.server + "/bo/" }));
+    world.SetService<SyncSettings>(std::make_shared<SyncSettings>(SyncSettings {
+        options.productName, options.server.empty() ? "" : options.server + "/bo/", options.relayAddress, static_cast<uint16_t>(options.relayPort) }));
 }
 
 void RegisterAll(engine::World& world)

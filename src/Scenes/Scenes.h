@@ -27,6 +27,9 @@ struct LaunchOptions {
     bool openLinksInBrowser { true };
     // What the share sheet reports: "shared" (the picture goes to the outbox), "cancelled" or "failed".
     std::string shareResult { "shared" };
+    // The relay server's address and port; an empty address leaves the sync without one.
+    std::string relayAddress;
+    int relayPort { 0 };
 };
 
 // Registers the desktop platform services (permissions, links, settings

@@ -5,6 +5,7 @@
 #include "Network/LANDiscovery.h"
 #include "Network/NetworkRelay.h"
 #include "Network/NetworkSync.h"
+#include "Network/RemoteRelayService.h"
 #include "Network/SyncSettings.h"
 #include "Scenes/UiKit.h"
 #include "UI/HeadsetChoiceUI.h"
@@ -16,8 +17,13 @@
 #include "engine/net/NetworkManager.h"
 #include "engine/net/NetworkTransport.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -51,6 +57,49 @@ engine::SceneObject& HeadsetRow(engine::SceneObject& parent)
     return row;
 }
 
+// A plain shape in the 3D scene, hidden until the facade shows it.
+engine::SceneObject& Marker(engine::Scene& scene, std::string name, engine::Mesh mesh, engine::Color color, engine::Vec3 scale)
+{
+    auto& object = scene.Create(std::move(name));
+    auto& shape = object.CreateChild("Shape");
+    shape.GetTransform().SetLocalScale(scale);
+    shape.AddComponent<engine::MeshFilter>().mesh = std::make_shared<engine::Mesh>(std::move(mesh));
+    auto material = std::make_shared<engine::Material>("Standard");
+    material->SetMainColor(color);
+    shape.AddComponent<engine::MeshRenderer>().SetSharedMaterial(material);
+    object.SetActive(false);
+    return object;
+}
+
+// The wearer's head and hands, the headset's content root (the totem) and its floating menu, as the tablet sees them.
+void BuildMarkers(engine::Scene& scene, NetworkSync& sync)
+{
+    const engine::Color wearer { 0.35f, 0.75f, 1.0f, 1.0f };
+    sync.headDisplay = &Marker(scene, "HeadMarker", engine::Mesh::Sphere(0.5f, 24, 12), wearer, { 0.22f, 0.26f, 0.24f });
+    sync.leftHandDisplay = &Marker(scene, "LeftHandMarker", engine::Mesh::Sphere(0.5f, 16, 8), wearer, { 0.09f, 0.09f, 0.09f });
+    sync.rightHandDisplay = &Marker(scene, "RightHandMarker", engine::Mesh::Sphere(0.5f, 16, 8), wearer, { 0.09f, 0.09f, 0.09f });
+    // The totem stands on the root: its shape is lifted by half its height.
+    auto& totem = Marker(scene, "Totem", engine::Mesh::Cube(1.0f), { 1.0f, 0.55f, 0.1f, 1.0f }, { 0.12f, 0.9f, 0.12f });
+    totem.Child(0)->GetTransform().SetLocalPosition({ 0.0f, 0.45f, 0.0f });
+    sync.totem = &totem;
+    sync.userUI = &Marker(scene, "HeadsetMenu", engine::Mesh::Quad(1.0f), { 0.1f, 0.11f, 0.14f, 1.0f }, { 0.6f, 0.4f, 1.0f });
+}
+
+// The battery of the joined headset under the headset icon: its percent and an icon of four bands.
+void BuildBattery(engine::ui::Toggle& icon)
+{
+    auto& battery = icon.Owner().AddComponent<MRLinkButton>();
+    battery.batteryUI = &Caption(icon.Owner(), "Battery", 22.0f, Paper, engine::ui::TextAnchor::MiddleCenter, { 0.5f, -0.5f }, { 1.3f, 0.0f });
+    auto& image = Stretched(icon.Owner(), "BatteryIcon", { -0.2f, -0.4f }, { 0.5f, -0.1f }).Owner().AddComponent<engine::ui::Image>();
+    image.color = Paper;
+    battery.batteryImage = &image;
+    battery.useImage = true;
+    battery.batteryLevel1 = BatteryIcon(4);
+    battery.batteryLevel2 = BatteryIcon(3);
+    battery.batteryLevel3 = BatteryIcon(2);
+    battery.batteryLevel4 = BatteryIcon(1);
+}
+
 }
 
 NetworkSync& BuildSync(engine::Scene& scene, engine::SceneObject& canvas, AppUIManager& ui, engine::Camera& camera)
@@ -67,6 +116,9 @@ NetworkSync& BuildSync(engine::Scene& scene, engine::SceneObject& canvas, AppUIM
     relay._transport = &transport;
     relay.productName = settings ? settings->productName : "";
     relay.lanDiscovery = &scene.Create("LANDiscovery").AddComponent<LANDiscovery>();
+    if (settings && !settings->relayAddress.empty()) {
+        relay.relayService = std::make_shared<RemoteRelayService>(settings->relayAddress, settings->relayPort);
+    }
 
     // The wearer's head is the viewing camera.
     auto& head = scene.Create("Headset").AddComponent<Headset>();
@@ -89,8 +141,13 @@ NetworkSync& BuildSync(engine::Scene& scene, engine::SceneObject& canvas, AppUIM
     choice.mainUI = &list.Owner();
     choice.sync = &sync;
     Label(list.Owner(), "Title", "[HEADSET_CHOICE]", { 0.05f, 0.88f }, { 0.95f, 0.98f });
-    choice.parentList = &Stretched(list.Owner(), "Rows", { 0.03f, 0.15f }, { 0.97f, 0.86f }).Owner();
+    choice.parentList = &Stretched(list.Owner(), "Rows", { 0.03f, 0.27f }, { 0.97f, 0.86f }).Owner();
     choice.headsetTemplate = HeadsetRow;
+    // A headset id typed by hand, for a headset neither list knows.
+    auto& field = TextField(list.Owner(), "HeadsetIdInput", "[HEADSET_ID_ENTER]", { 0.05f, 0.14f }, { 0.65f, 0.24f });
+    field.characterLimit = 64;
+    choice.inputField = &field;
+    Bind(LabelledButton(list.Owner(), "SaveId", "[HEADSET_ID_SAVE]", { 0.68f, 0.14f }, { 0.95f, 0.24f }, Row, Paper), choice, &HeadsetChoiceUI::SaveHeadset);
     Bind(LabelledButton(list.Owner(), "Connect", "[CONNECT]", { 0.55f, 0.02f }, { 0.95f, 0.12f }, Accent, Ink), choice, &HeadsetChoiceUI::Connect);
     Bind(LabelledButton(list.Owner(), "Close", "[CLOSE]", { 0.05f, 0.02f }, { 0.45f, 0.12f }, Row, Paper), sync, &NetworkSync::Close);
     sync.headsetChoiceUI = &choice;
@@ -103,6 +160,7 @@ NetworkSync& BuildSync(engine::Scene& scene, engine::SceneObject& canvas, AppUIM
     Label(error.Owner(), "Text", "[CONNECTION_FAILED]", { 0.05f, 0.4f }, { 0.95f, 0.95f });
     Bind(LabelledButton(error.Owner(), "Close", "[CLOSE]", { 0.3f, 0.05f }, { 0.7f, 0.35f }, Row, Paper), sync, &NetworkSync::ExitMRMode);
     sync.errorUI = &error.Owner();
+    BuildMarkers(scene, sync);
 
     // The headset icon opens the list.
     if (auto* icon = ui.headsetIcon.Get()) {
@@ -111,8 +169,7 @@ NetworkSync& BuildSync(engine::Scene& scene, engine::SceneObject& canvas, AppUIM
                 controller->ActivateMRRelayMode(true);
             }
         });
-        auto& battery = icon->Owner().AddComponent<MRLinkButton>();
-        battery.batteryUI = &Caption(icon->Owner(), "Battery", 22.0f, Paper, engine::ui::TextAnchor::MiddleCenter, { 0.0f, -0.5f }, { 1.0f, 0.0f });
+        BuildBattery(*icon);
     }
     return sync;
 }

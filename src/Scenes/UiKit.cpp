@@ -7,6 +7,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -53,6 +54,20 @@ RectTransform& Placed(engine::SceneObject& parent, std::string name, engine::Vec
     return rt;
 }
 
+namespace {
+
+// A sprite of the whole image, without mipmaps: icons are drawn near their own size.
+engine::ui::Sprite WholeSprite(const engine::Image& image)
+{
+    engine::ui::Sprite sprite;
+    sprite.texture = engine::Texture2D::FromImage(image, false);
+    sprite.textureSize = { static_cast<float>(image.width), static_cast<float>(image.height) };
+    sprite.rect = { 0.0f, 0.0f, sprite.textureSize.x, sprite.textureSize.y };
+    return sprite;
+}
+
+}
+
 engine::ui::Sprite Disc()
 {
     // Made per scene: a texture belongs to the renderer that first draws it.
@@ -71,12 +86,31 @@ engine::ui::Sprite Disc()
                 image.pixels[(static_cast<size_t>(y) * size + x) * 4 + 3] = static_cast<uint8_t>(std::lround(alpha * 255.0f));
             }
         }
-        engine::ui::Sprite sprite;
-        sprite.texture = engine::Texture2D::FromImage(image, false);
-        sprite.textureSize = { static_cast<float>(size), static_cast<float>(size) };
-        sprite.rect = { 0.0f, 0.0f, sprite.textureSize.x, sprite.textureSize.y };
-        return sprite;
+        return WholeSprite(image);
     }();
+}
+
+engine::ui::Sprite BatteryIcon(int bars)
+{
+    constexpr int width = 64;
+    constexpr int height = 32;
+    engine::Image image;
+    image.width = width;
+    image.height = height;
+    image.pixels.assign(static_cast<size_t>(width) * height * 4, 255);
+    // Pass 1: the body's outline and the terminal on the right stay opaque, the rest clear.
+    // Pass 2: the filled bars, from the left, inside the outline.
+    auto inside = [](int x, int y, int x0, int y0, int x1, int y1) { return x >= x0 && x < x1 && y >= y0 && y < y1; };
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool outline = inside(x, y, 0, 0, 58, height) && !inside(x, y, 3, 3, 55, height - 3);
+            const bool terminal = inside(x, y, 58, 10, width, height - 10);
+            const int bar = (x - 6) / 12;
+            const bool filled = inside(x, y, 6, 6, 52, height - 6) && (x - 6) % 12 < 10 && bar < bars;
+            image.pixels[(static_cast<size_t>(y) * width + x) * 4 + 3] = outline || terminal || filled ? 255 : 0;
+        }
+    }
+    return WholeSprite(image);
 }
 
 engine::ui::Image& Panel(engine::SceneObject& parent, std::string name, engine::Vec2 anchorMin, engine::Vec2 anchorMax, engine::ui::Color color)
@@ -128,6 +162,21 @@ engine::ui::Button& LabelledButton(engine::SceneObject& parent, std::string name
     // A button narrowed by a portrait screen shrinks its caption rather than cut a word.
     ShrinkToFit(label, label.fontSize, 16.0f);
     return button;
+}
+
+engine::ui::InputField& TextField(engine::SceneObject& parent, std::string name, std::string hintKey, engine::Vec2 anchorMin, engine::Vec2 anchorMax)
+{
+    auto& box = Panel(parent, std::move(name), anchorMin, anchorMax, Palette::Row);
+    auto& field = box.Owner().AddComponent<engine::ui::InputField>();
+    auto& text = Caption(box.Owner(), "Text", 30.0f, Palette::Paper, engine::ui::TextAnchor::MiddleLeft, { 0.04f, 0.0f }, { 0.96f, 1.0f });
+    text.enableWordWrapping = false;
+    field.textComponent = &text;
+    auto& hint = Label(box.Owner(), "Placeholder", std::move(hintKey), { 0.04f, 0.0f }, { 0.96f, 1.0f });
+    hint.alignment = engine::ui::TextAnchor::MiddleLeft;
+    hint.color = engine::ui::Color { 0.6f, 0.6f, 0.65f, 1.0f };
+    hint.fontSize = 28.0f;
+    field.placeholder = &hint;
+    return field;
 }
 
 }

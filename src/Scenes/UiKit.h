@@ -14,6 +14,7 @@ namespace ui {
 class Button;
 class EventSystem;
 class Image;
+class InputField;
 class RectTransform;
 class Slider;
 class Text;
@@ -49,6 +50,8 @@ engine::ui::Text& Label(engine::SceneObject& parent, std::string name, std::stri
 // A label showing text as given (set later by its screen), not taking taps.
 engine::ui::Text& Caption(engine::SceneObject& parent, std::string name, float size, engine::ui::Color color, engine::ui::TextAnchor anchor,
     engine::Vec2 anchorMin, engine::Vec2 anchorMax);
+// A one-line text field over the given share of its parent, showing the translated `hintKey` while empty.
+engine::ui::InputField& TextField(engine::SceneObject& parent, std::string name, std::string hintKey, engine::Vec2 anchorMin, engine::Vec2 anchorMax);
 // A filled rect that takes taps, with a translated caption.
 engine::ui::Button& LabelledButton(engine::SceneObject& parent, std::string name, std::string key, engine::Vec2 anchorMin, engine::Vec2 anchorMax,
     engine::ui::Color fill, engine::ui::Color ink);
@@ -60,6 +63,9 @@ engine::ui::EventSystem& PointerInput(engine::Scene& scene);
 
 // A white disc with a soft edge, tinted by the image that shows it.
 engine::ui::Sprite Disc();
+// A white battery, lying on its side, with `bars` of its four bars filled;
+// tinted by the image that shows it.
+engine::ui::Sprite BatteryIcon(int bars);
 
 // A bar that code fills: a "Fill" child of `track` in `fill`, grown by a slider that takes no taps.
 engine::ui::Slider& FillBar(engine::SceneObject& track, engine::ui::Color fill);

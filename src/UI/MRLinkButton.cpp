@@ -12,7 +12,7 @@
 
 int MRLinkButton::IconLevel(float percent)
 {
-    if (percent < 0.0f || percent < 25.0f) {
+    if (percent < 25.0f) {
         return 4;
     }
     if (percent < 50.0f) {

@@ -5,6 +5,8 @@
 
 #include "RelayWorlds.h"
 
+#include "AppManagement/Analytics.h"
+#include "AppManagement/AnalyticsRecorder.h"
 #include "AppManagement/AppManager.h"
 #include "AppManagement/AppUIManager.h"
 #include "Network/Headset.h"
@@ -498,4 +500,41 @@ TEST_F(SyncPair, AHeadsetChosenFromTheLanListJoinsWithoutAskingTheBackoffice)
     other.driver.Step();
     other.sync->HeadsetSelected("NOT-ON-LAN");
     EXPECT_TRUE(other.Logged("[HeadsetRegistry] No HTTP client")) << "a headset the LAN did not list is asked of the backoffice";
+}
+
+TEST(SyncLifeCycle, ABackofficeJoinCodeLogsTheLinkAndJoinsWhileAnEmptyOneShowsTheError)
+{
+    const struct {
+        const char* relayCode;
+        bool joins;
+    } rows[] = { { "R-1", true }, { "", false } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string("relay code '") + row.relayCode + "'");
+        SyncDevice tablet(nullptr, false);
+        auto& world = tablet.driver.world;
+        auto& recorder = static_cast<AnalyticsRecorder&>(world.SetService<AnalyticsSink>(std::make_shared<AnalyticsRecorder>()));
+        world.CreateObject("Analytics").AddComponent<Analytics>();
+        auto& connecting = world.CreateObject("Connecting");
+        auto& error = world.CreateObject("Error");
+        error.SetActive(false);
+        tablet.sync->connectingUI = &connecting;
+        tablet.sync->errorUI = &error;
+        tablet.driver.Step();
+        recorder.events.clear();
+
+        HeadsetLinkInfo reply;
+        reply.linkCode = "H-42";
+        reply.name = "Living room";
+        reply.relayCode = row.relayCode;
+        tablet.sync->Registry()->onJoinCode.Invoke(reply);
+
+        const AnalyticsEvent link { "MRLinkConnection", { { "MRLinkHeadsetCode", std::string("H-42") } } };
+        const bool logged = std::find(recorder.events.begin(), recorder.events.end(), link) != recorder.events.end();
+        EXPECT_EQ(logged, row.joins) << "the link event, with the reply's link code, goes out exactly when a join is attempted";
+        EXPECT_EQ(tablet.relay->codeToJoin, row.joins ? "R-1" : "") << "only a real join code is handed to the relay";
+        if (!row.joins) {
+            EXPECT_TRUE(error.ActiveSelf()) << "an empty join code is a connection error";
+            EXPECT_FALSE(connecting.ActiveSelf()) << "with no connecting panel left waiting";
+        }
+    }
 }

@@ -4,6 +4,7 @@
 #include "UI/MRLinkButton.h"
 
 #include "AppManagement/AppManager.h"
+#include "Network/LANDiscovery.h"
 #include "Network/NetworkRelay.h"
 #include "Network/NetworkSync.h"
 
@@ -11,6 +12,7 @@
 #include "engine/testing/TestDriver.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +138,40 @@ TEST(HeadsetChoiceUI, LanRowsArriveWhileTheListIsShownAndStopOnceItIsHidden)
     s.relay.receiveLanServer.Invoke(Lan("L3", "10.0.0.3"));
     EXPECT_EQ(s.list.rows.size(), 2u) << "no row arrives once the list is hidden";
     EXPECT_FALSE(s.main.ActiveSelf()) << "and the list is hidden";
+}
+
+TEST(HeadsetChoiceUI, ATypedHeadsetIdIsSelectedStoredAndLookedForAndTheNextStartTakesItBack)
+{
+    engine::TestDriver d;
+    auto& prefs = d.world.GetPrefs();
+    // The screen reads its field when it wakes, as a scene builder wires it before the batch ends.
+    auto build = [&d](std::string name) -> HeadsetChoiceUI& {
+        engine::World::ActivationBatch batch(d.world);
+        auto& object = d.world.CreateObject(std::move(name));
+        auto& field = object.CreateChild("Input").AddComponent<engine::ui::InputField>();
+        auto& list = object.AddComponent<HeadsetChoiceUI>();
+        list.inputField = &field;
+        return list;
+    };
+    auto& relay = d.world.CreateObject("NetworkRelay").AddComponent<NetworkRelay>();
+    auto& discovery = d.world.CreateObject("LANDiscovery").AddComponent<LANDiscovery>();
+    relay.lanDiscovery = &discovery;
+    auto& first = build("First");
+    d.Step();
+    EXPECT_EQ(first.currentHeadset, "") << "no headset id is stored yet";
+
+    first.inputField->SetText("HALL-7");
+    first.SaveHeadset();
+    EXPECT_EQ(first.currentHeadset, "HALL-7") << "the typed id is the selection";
+    EXPECT_EQ(prefs.GetString(NetworkSync::HeadsetIdPref, ""), "HALL-7") << "and is stored";
+    EXPECT_EQ(discovery.discoveryToken, "HALL-7") << "and is the headset the local network is searched for";
+
+    discovery.discoveryToken.clear();
+    auto& next = build("Next");
+    d.Step();
+    EXPECT_EQ(next.currentHeadset, "HALL-7") << "the next start selects the stored id";
+    EXPECT_EQ(next.inputField->GetText(), "HALL-7") << "and shows it in the field";
+    EXPECT_EQ(discovery.discoveryToken, "HALL-7") << "and looks for it again";
 }
 
 TEST(MRLinkButton, TheBatteryReadsDotsUntilTheFirstReportThenItsPercentAndIcon)
