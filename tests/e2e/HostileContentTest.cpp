@@ -297,8 +297,10 @@ TEST_P(HostileContent, IsRefusedWithALineKeepingTheLastGoodCopyWithinBounds)
     ASSERT_TRUE(started.empty()) << started;
 
     // Stalls are given up after 3 s instead of 30, and frames are small, to keep the rows short.
+    // The memory bounds hold for the player's default picture: drawing one
+    // sample per pixel, the software rasteriser keeps about 45 MB more.
     const std::vector<std::string> options = { "--headless", "--server", server.GetBaseUrl(), "--data-dir", data.string(), "--region", "GB",
-        "--language", "en", "--stall-timeout", "3", "--size", "640x360" };
+        "--language", "en", "--stall-timeout", "3", "--size", "640x360", "--msaa", "4" };
     auto run = [&](const std::string& name, const std::string& script) {
         Write(folder / name, script);
         auto arguments = options;
