@@ -412,7 +412,8 @@ TEST_F(SampleCars, SellingPointsAccessoriesAndTrunkVolume)
             EXPECT_EQ(a["refs"]["obj"], path) << "the accessory node is the object switched";
             EXPECT_FALSE(a["fields"]["reference"].get<std::string>().empty()) << "offer code of the accessory";
             (a["fields"]["isInterior"].get<bool>() ? interior : exterior) = true;
-            animated |= !a["fields"]["animations"].empty();
+            // An accessory without steps leaves the field out.
+            animated |= !a["fields"].value("animations", nlohmann::json::array()).empty();
             for (const auto& other : a["refs"].value("axsToDesactivateAtStart", nlohmann::json::array()))
                 conflict |= other != path && std::find(axs.begin(), axs.end(), other) != axs.end();
         }
