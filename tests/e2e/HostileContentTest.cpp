@@ -351,7 +351,8 @@ TEST_P(HostileContent, IsRefusedWithALineKeepingTheLastGoodCopyWithinBounds)
     const auto logGrowth = std::max(LogBytes(data), logBefore) - logBefore;
     std::cout << "[test] " << row.name << ": peak " << hostile.peakKilobytes / 1024 << " MB (clean run " << cleanPeak / 1024 << " MB), log +"
               << logGrowth / 1024 << " KB, " << hostile.seconds << " s\n";
-    const long peakBound = (cleanPeak ? cleanPeak : 256 * 1024) + row.options.extraKilobytes * MemoryScale;
+    // Without a clean run, a fixed peak stands for it, which the sanitizer weighs on as on any run.
+    const long peakBound = (cleanPeak ? cleanPeak : 256 * 1024 * MemoryScale) + row.options.extraKilobytes * MemoryScale;
     EXPECT_LE(hostile.peakKilobytes, peakBound) << "the run's peak memory stays bounded";
     EXPECT_LE(logGrowth, row.options.logBytes) << "the run adds little to the log";
     EXPECT_LE(LongestLine(data / "showroom.log"), 1100u) << "no document goes whole to the log";
