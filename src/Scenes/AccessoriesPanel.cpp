@@ -108,9 +108,9 @@ AxsUI& BuildAccessoriesPanel(engine::SceneObject& view)
     panel.slidingMenu = &snap;
     panel.eltTemplate = &AccessoryElement;
     for (auto [tab, isInterior] : { std::pair { &interior, true }, std::pair { &exterior, false } }) {
-        tab->button->onClick.Add(tab->button.Get(), [target = engine::Ref<AxsUI>(&panel), isInterior] {
+        tab->button->onClick.Add(tab->button.Get(), [target = engine::Ref<AxsUI>(&panel), interiorTab = isInterior] {
             if (auto* p = target.Get()) {
-                p->UpdateButtons(isInterior);
+                p->UpdateButtons(interiorTab);
             }
         });
     }
