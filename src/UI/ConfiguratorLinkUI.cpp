@@ -4,6 +4,7 @@
 #include "AppManagement/AppManager.h"
 #include "AppManagement/TranslationManager.h"
 #include "AppManagement/Utils/PriceFormatter.h"
+#include "UI/VersionMenu.h"
 #include "Vehicles/CarAnimated.h"
 #include "Vehicles/CarConfiguratorApi.h"
 
@@ -308,6 +309,14 @@ void ConfiguratorLinkUI::OnConfigurationFromCode(const CarConfiguratorManager::L
 {
     auto* manager = GetWorld().FindObjectOfType<CarConfiguratorManager>(true);
     const bool restored = !configuration.adminCode.empty() && manager && manager->RestoreConfiguration(configuration);
+    // A code may name another version: the version bar names and ticks the one now shown.
+    if (restored) {
+        auto* versionBar = GetWorld().FindObjectOfType<VersionMenu>(true);
+        if (auto* car = manager->car.Get(); versionBar && car) {
+            versionBar->UpdateButtonsState();
+            versionBar->DisplayCarName(car->carName, car->carDefinition);
+        }
+    }
     SetText(restoreStatusUI, TranslationManager::Translate(restored ? "[CONFIGLINK_RESTORED]" : "[CONFIGLINK_UNKNOWNCODE]"));
     engine::Log::Info(std::string("[ConfigUI] ") + (restored ? "Configuration restored from its code" : "No configuration restored from the code"));
 }

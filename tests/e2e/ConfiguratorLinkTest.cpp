@@ -62,14 +62,15 @@ std::string ConfigureAndAsk(const fs::path& shots)
 }
 
 // On a fresh data folder the Terran shows in its first configuration; the
-// code typed into the popup takes the configured one back, and a code asked
-// again is the same code.
+// code typed into the popup takes the configured one back, its version named
+// on the version bar, and a code asked again is the same code.
 std::string RestoreFromCode(const fs::path& shots, const std::string& code)
 {
     auto shot = [&](const char* name) { return Shot(shots, name); };
     const std::string popup = Popup;
     return OpenTheTerran() + shot("4-first-configuration") + OpenThePopup() + "type " + popup + "/CodeInput " + code + "\n" + shot("5-code-typed")
-        + Tap(popup + "/Restore", "2.5") + shot("6-restored") + Tap(popup + "/AskCode", "2.5") + shot("7-code-again") + "expect-text " + popup
+        + Tap(popup + "/Restore", "2.5") + shot("6-restored") + "expect-text " + View + "/VersionMenu/Title Vordi Terran Hy-Line 145\n"
+        + Tap(popup + "/AskCode", "2.5") + shot("7-code-again") + "expect-text " + popup
         + "/CodeText Code: " + code + "\n";
 }
 
