@@ -1,15 +1,11 @@
 #include "CatalogueScripts.h"
-#include "ContentServerProcess.h"
-#include "PlayerProcess.h"
+#include "SampleScriptRun.h"
 
 #include "engine/image/ImageCodec.h"
 
-#include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -36,22 +32,8 @@ std::string Script(const fs::path& shots)
 
 TEST(BootOrganizer, TheTrunkButtonOpensTheBootPanelWhoseDemosFillTheBoot)
 {
-    const fs::path folder = fs::temp_directory_path() / ("vordi-e2e-boot-" + std::to_string(getpid()));
-    const fs::path shots = fs::path(VORDI_BINARY_DIR) / "e2e-screenshots" / "boot-organizer";
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    fs::remove_all(shots);
-    fs::create_directories(shots);
-
-    engine::testing::ContentServerProcess server;
-    const auto started = server.Start(fs::path(VORDI_BINARY_DIR) / "content/sample", folder / "requests.log", {});
-    ASSERT_TRUE(started.empty()) << started;
-    std::ofstream(folder / "boot.script") << Script(shots);
-    const auto run = RunPlayer({ "--headless", "--server", server.GetBaseUrl(), "--data-dir", (folder / "data").string(), "--region", "FR",
-                                   "--language", "en", "--size", "640x360", "--script", (folder / "boot.script").string() },
-        900);
-    server.Stop(SIGTERM);
-    fs::remove_all(folder);
+    const fs::path shots = FreshShotsFolder("boot-organizer", "en");
+    const auto run = RunSampleScript("boot", { "en", "English" }, "640x360", Script(shots));
     ASSERT_EQ(run.exitCode, 0) << "the script runs to its end; otherwise it names the step and the widget that failed: " << run.output;
     EXPECT_NE(run.output.find("[TrunkManager] Display demo : 0"), std::string::npos) << "the first button played the first demo: " << run.output;
     EXPECT_NE(run.output.find("[TrunkManager] Display demo : 2"), std::string::npos) << "the third button played the ski demo: " << run.output;

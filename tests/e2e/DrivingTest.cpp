@@ -1,15 +1,11 @@
 #include "CatalogueScripts.h"
-#include "ContentServerProcess.h"
-#include "PlayerProcess.h"
+#include "SampleScriptRun.h"
 
 #include "engine/image/ImageCodec.h"
 
-#include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -21,17 +17,7 @@ namespace fs = std::filesystem;
 // studio comes back afterwards.
 TEST(Driving, TheSampleCarDrivesOnTheTerrainFromTheCarViewAndStopsBackInTheStudio)
 {
-    const fs::path folder = fs::temp_directory_path() / ("vordi-e2e-drive-" + std::to_string(getpid()));
-    const fs::path shots = fs::path(VORDI_BINARY_DIR) / "e2e-screenshots" / "driving";
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    fs::remove_all(shots);
-    fs::create_directories(shots);
-
-    engine::testing::ContentServerProcess server;
-    const auto started = server.Start(fs::path(VORDI_BINARY_DIR) / "content/sample", folder / "requests.log", {});
-    ASSERT_TRUE(started.empty()) << started;
-
+    const fs::path shots = FreshShotsFolder("driving", "en");
     auto shot = [&](const char* name) { return "screenshot " + (shots / (std::string(name) + ".png")).string() + "\n"; };
     // A 640 x 360 screen, where the reference canvas scales by a third: the
     // accelerator's centre is at (561, 72), the brake's at (488, 72), right at (151, 72).
@@ -43,11 +29,7 @@ TEST(Driving, TheSampleCarDrivesOnTheTerrainFromTheCarViewAndStopsBackInTheStudi
         + "drag 561 72 561 72 1.5\n" + shot("6-turning")
         + "drag 488 72 488 72 1.5\n" + shot("7-braked")
         + "tap MainCanvas/CarControls/Stop\nwait 1.5\n" + shot("8-back-in-the-studio");
-    std::ofstream(folder / "drive.script") << script;
-    const auto run = RunPlayer({ "--headless", "--server", server.GetBaseUrl(), "--data-dir", (folder / "data").string(), "--region", "GB",
-                                   "--language", "en", "--size", "640x360", "--script", (folder / "drive.script").string() },
-        900);
-    server.Stop(SIGTERM);
+    const auto run = RunSampleScript("drive", { "en", "English" }, "640x360", script, "GB");
     ASSERT_EQ(run.exitCode, 0) << "the script runs to its end: " << run.output;
     EXPECT_NE(run.output.find("[AppUIManager] App Mode switched : CarDriving"), std::string::npos) << "the drive entry started driving: " << run.output;
     EXPECT_NE(run.output.find("[CarAnimated] Activate Driving = True"), std::string::npos) << "the car's driving parts switched on: " << run.output;

@@ -20,7 +20,7 @@ fs::path FreshShotsFolder(const std::string& run, const std::string& language)
     return shots;
 }
 
-PlayerRun RunSampleScript(const std::string& run, const ScriptLanguage& language, const std::string& size, const std::string& script)
+PlayerRun RunSampleScript(const std::string& run, const ScriptLanguage& language, const std::string& size, const std::string& script, const std::string& region)
 {
     const fs::path folder = fs::temp_directory_path() / ("vordi-e2e-" + run + "-" + language.code + "-" + std::to_string(getpid()));
     fs::remove_all(folder);
@@ -32,7 +32,7 @@ PlayerRun RunSampleScript(const std::string& run, const ScriptLanguage& language
         return PlayerRun { -1, started };
     }
     std::ofstream(folder / "run.script") << script;
-    const auto result = RunPlayer({ "--headless", "--server", server.GetBaseUrl(), "--data-dir", (folder / "data").string(), "--region", "FR",
+    const auto result = RunPlayer({ "--headless", "--server", server.GetBaseUrl(), "--data-dir", (folder / "data").string(), "--region", region,
                                       "--language", language.code, "--size", size, "--script", (folder / "run.script").string() },
         900);
     server.Stop(SIGTERM);

@@ -21,10 +21,11 @@ inline void PrintTo(const ScriptLanguage& language, std::ostream* out) { *out <<
 std::filesystem::path FreshShotsFolder(const std::string& run, const std::string& language);
 
 // A first run of the player, headless on a fresh data folder at `size`
-// (WxH) in the FR region, against the content server on the generated
-// sample, driven by `script`. A server that would not start gives exit
-// code -1 and its reason as the output.
-PlayerRun RunSampleScript(const std::string& run, const ScriptLanguage& language, const std::string& size, const std::string& script);
+// (WxH) in `region`, against the content server on the generated sample,
+// driven by `script`. A server that would not start gives exit code -1 and
+// its reason as the output.
+PlayerRun RunSampleScript(
+    const std::string& run, const ScriptLanguage& language, const std::string& size, const std::string& script, const std::string& region = "FR");
 
 // Checks that each named screenshot (NAME.png in `shots`) was written at the screen's width.
 void ExpectScreenshots(const std::filesystem::path& shots, std::initializer_list<const char*> names, int width);

@@ -1,15 +1,11 @@
 #include "CatalogueScripts.h"
-#include "ContentServerProcess.h"
-#include "PlayerProcess.h"
+#include "SampleScriptRun.h"
 
 #include "engine/image/ImageCodec.h"
 
-#include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -23,17 +19,7 @@ namespace fs = std::filesystem;
 // back the seat's picture.
 TEST(StudioOrbit, ADragOrbitsTheCarAndPinchesEnterAndLeaveTheDriversSeatThenARPlacesIt)
 {
-    const fs::path folder = fs::temp_directory_path() / ("vordi-e2e-orbit-" + std::to_string(getpid()));
-    const fs::path shots = fs::path(VORDI_BINARY_DIR) / "e2e-screenshots" / "studio-orbit";
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    fs::remove_all(shots);
-    fs::create_directories(shots);
-
-    engine::testing::ContentServerProcess server;
-    const auto started = server.Start(fs::path(VORDI_BINARY_DIR) / "content/sample", folder / "requests.log", {});
-    ASSERT_TRUE(started.empty()) << started;
-
+    const fs::path shots = FreshShotsFolder("studio-orbit", "en");
     auto shot = [&](const char* name) { return "screenshot " + (shots / (std::string(name) + ".png")).string() + "\n"; };
     // A 360 x 640 screen: the gestures stay above the car view's bar. The drag
     // brings the camera round to the car's front left, nearest the driver's seat.
@@ -48,11 +34,7 @@ TEST(StudioOrbit, ADragOrbitsTheCarAndPinchesEnterAndLeaveTheDriversSeatThenARPl
         + "pinch 180 260 240 130 0.5\nwait 0.1\n" + shot("9-pinched")
         + "wait 1\ndrag 100 300 220 300 0.6\nwait 0.5\n" + shot("10-turned")
         + "drag2 180 260 260 330 160 0.6\nwait 0.5\n" + shot("11-dragged");
-    std::ofstream(folder / "orbit.script") << script;
-    const auto run = RunPlayer({ "--headless", "--server", server.GetBaseUrl(), "--data-dir", (folder / "data").string(), "--region", "GB",
-                                   "--language", "en", "--size", "360x640", "--script", (folder / "orbit.script").string() },
-        900);
-    server.Stop(SIGTERM);
+    const auto run = RunSampleScript("orbit", { "en", "English" }, "360x640", script, "GB");
     ASSERT_EQ(run.exitCode, 0) << "the script runs to its end: " << run.output;
     const auto seated = run.output.find("[InteractionController] Cockpit look started");
     ASSERT_NE(seated, std::string::npos) << "the pinch in sat in a seat: " << run.output;
@@ -89,5 +71,4 @@ TEST(StudioOrbit, ADragOrbitsTheCarAndPinchesEnterAndLeaveTheDriversSeatThenARPl
     EXPECT_NE(placed->pixels, pinched->pixels) << "the pinch scaled the car";
     EXPECT_NE(pinched->pixels, turned->pixels) << "one finger turned it";
     EXPECT_NE(turned->pixels, dragged->pixels) << "two fingers dragged it";
-    fs::remove_all(folder);
 }
