@@ -25,7 +25,7 @@ sample="$2"
 seconds="${FUZZ_SECONDS:-30}"
 jobs="${FUZZ_JOBS:-$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))}"
 all_targets="translations dictionary colors catalogue offer proxy-reply bundle-zip bundle-scrambled gltf component-data
-             image prefs luggage deeplink script sync sync-facade relay-frame portal app-config portal-config-zip headset-reply control-centre-frame portal-arguments author-job landmark-file"
+             image video-clip prefs luggage deeplink script sync sync-facade relay-frame portal app-config portal-config-zip headset-reply control-centre-frame portal-arguments author-job landmark-file"
 targets="${FUZZ_TARGETS:-$all_targets}"
 out="$build/fuzz-out"
 fixtures="$root/tests/fixtures"
@@ -48,6 +48,7 @@ seeds_of() {
     # The shipped default configuration folder, packed by the content tools.
     portal-config-zip) files=("$build"/content/portal/*.zip) ;;
     image) files=("$sample"/images/**/*.png "$sample"/images/**/*.jpg) ;;
+    video-clip) files=("$sample"/videos/*.mp4) ;;
     # The facade takes the same messages as the decoder.
     sync-facade) files=("$seeds_dir"/sync/*) ;;
     landmark-file) files=("$fixtures"/pose/*.jsonl) ;;

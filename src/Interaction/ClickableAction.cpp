@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/media/AudioSource.h"
 
 #include <cmath>
 
@@ -23,6 +24,14 @@ engine::Component* ActionFromData(engine::SceneObject& object, const engine::Com
     action.secondClickStatesToCheck = Strings(fields, "secondClickStatesToCheck");
     action.animationLayerToCheck = fields.GetInt("animationLayerToCheck");
     return &action;
+}
+
+// The ring may sit on a node read after the hotspot's.
+void ActionLink(engine::Component& component, const engine::ComponentData& fields)
+{
+    if (fields.HasRef("circleOutline")) {
+        static_cast<ClickableAction&>(component).circleOutline = fields.ResolveRef("circleOutline");
+    }
 }
 
 engine::Component* ReferenceFromData(engine::SceneObject& object, const engine::ComponentData&)
@@ -49,7 +58,7 @@ void ReferenceLink(engine::Component& component, const engine::ComponentData& fi
 void ClickableAction::Register(engine::World& world)
 {
     auto& registry = engine::ComponentRegistry::Of(world);
-    registry.Add("ClickableAction", &ActionFromData);
+    registry.Add("ClickableAction", &ActionFromData, &ActionLink);
     registry.Add("InfoPopupReference", &ReferenceFromData, &ReferenceLink);
 }
 
@@ -63,6 +72,22 @@ void ClickableAction::Start()
     if (!car) {
         car = Owner().GetComponentInParent<CarAnimated>();
     }
+    if (!audioSrc) {
+        audioSrc = GetComponent<engine::AudioSource>();
+    }
+}
+
+void ClickableAction::PlayClipLater(const std::shared_ptr<const engine::AudioClip>& clip, float delay)
+{
+    if (!audioSrc || !clip) {
+        return;
+    }
+    Invoke("PlayClip", delay, [this, clip] {
+        if (auto* source = audioSrc.Get()) {
+            source->SetClip(clip);
+            source->Play();
+        }
+    });
 }
 
 void ClickableAction::Update()
@@ -102,10 +127,12 @@ void ClickableAction::OnClick()
     if (InOneOfStates(animator, animationLayerToCheck, firstClickStatesToCheck)) {
         engine::Log::Info("[ClickableAction] Activat trigger  : " + firstClickTrigger);
         c->LaunchAnimation(firstClickTrigger);
+        PlayClipLater(firstClip, firstClipDelay);
         return;
     }
     if (!secondClickTrigger.empty() && InOneOfStates(animator, animationLayerToCheck, secondClickStatesToCheck)) {
         engine::Log::Info("[ClickableAction] Activate trigger  : " + secondClickTrigger);
         c->LaunchAnimation(secondClickTrigger);
+        PlayClipLater(secondClip, secondClipDelay);
     }
 }

@@ -5,10 +5,13 @@
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace engine {
+class AudioClip;
+class AudioSource;
 class SceneObject;
 class World;
 }
@@ -55,6 +58,14 @@ public:
     std::vector<std::string> secondClickStatesToCheck;
     int animationLayerToCheck { 0 };
 
+    // The sound of each action, played on the hotspot's own audio source a
+    // while after its trigger fires; none without a source or a clip.
+    std::shared_ptr<const engine::AudioClip> firstClip;
+    float firstClipDelay { 0.0f };
+    std::shared_ptr<const engine::AudioClip> secondClip;
+    float secondClipDelay { 0.0f };
+    engine::Ref<engine::AudioSource> audioSrc;
+
     // Raised by every accepted tap, before the trigger is chosen.
     engine::Event<> onClickEvent;
 
@@ -68,6 +79,8 @@ protected:
     void OnDisable() override { isContentsVisible = false; }
 
 private:
+    void PlayClipLater(const std::shared_ptr<const engine::AudioClip>& clip, float delay);
+
     int overriders { 0 };
     float startTime { 0.0f };
 };

@@ -578,6 +578,9 @@ InfoPopupManager& BuildSellingPointPopup(engine::SceneObject& view)
     };
 
     BuildSellingPointPages(object, popup, { 0.25f, 0.0f }, { 0.75f, 0.09f });
+    BuildSellingPointRing(object, popup);
+    BuildSellingPointSounds(object, popup);
+    BuildSellingPointFullScreen(view, popup);
 
     auto& close = LabelledButton(object, "Close", "[BUTTON_CLOSE]", { 0.78f, 0.03f }, { 0.97f, 0.25f }, Paper, Ink);
     Bind(close, popup, &InfoPopupManager::AskClosePopup);
@@ -680,8 +683,8 @@ ARDisplayWindow& BuildCarView(engine::SceneObject& canvas, AppUIManager& ui, Cho
     if (auto* axs = dynamic_cast<AxsUI*>(accessories->Get())) {
         axs->popupConfigGeneration = &linkPopup;
     }
-    // The popup and its screen over everything else.
-    for (auto* layer : { &sellingPoints.popup->Owner(), &sellingPoints.Owner(), &linkPopup.Owner() }) {
+    // The popup and its screen over everything else, and the clip's full-screen view over them.
+    for (auto* layer : { &sellingPoints.popup->Owner(), &sellingPoints.Owner(), &linkPopup.Owner(), sellingPoints.popup->fullscreenVideo.Get() }) {
         layer->SetSiblingIndex(static_cast<int>(view.Owner().ChildCount()) - 1);
     }
 

@@ -21,4 +21,15 @@ void BuildSellingPointVideo(engine::SceneObject& content, InfoPopupManager& popu
 // page. The car's selling points make the dots each time they fill the popup.
 void BuildSellingPointPages(engine::SceneObject& sheet, InfoPopupManager& popup, engine::Vec2 anchorMin, engine::Vec2 anchorMax);
 
+// The clip's full-screen view over the whole of `view`, with its own pause,
+// play, replay and minimise buttons; the maximise button on the popup's
+// panel opens it. Build it after the popup's video.
+void BuildSellingPointFullScreen(engine::SceneObject& view, InfoPopupManager& popup);
+
+// The ring that pulses on the popup's top-left corner.
+void BuildSellingPointRing(engine::SceneObject& sheet, InfoPopupManager& popup);
+
+// The popup's open, close and hover sounds, short chimes made at start.
+void BuildSellingPointSounds(engine::SceneObject& sheet, InfoPopupManager& popup);
+
 }

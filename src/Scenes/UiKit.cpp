@@ -70,24 +70,29 @@ engine::ui::Sprite WholeSprite(const engine::Image& image)
 
 engine::ui::Sprite Disc()
 {
+    return Ring(0.0f);
+}
+
+engine::ui::Sprite Ring(float hole)
+{
     // Made per scene: a texture belongs to the renderer that first draws it.
-    return [] {
-        constexpr int size = 128;
-        engine::Image image;
-        image.width = size;
-        image.height = size;
-        image.pixels.assign(static_cast<size_t>(size) * size * 4, 255);
-        const float centre = (size - 1) * 0.5f;
-        for (int y = 0; y < size; ++y) {
-            for (int x = 0; x < size; ++x) {
-                // One pixel of fade at the rim keeps the edge smooth once scaled.
-                const float d = std::hypot(static_cast<float>(x) - centre, static_cast<float>(y) - centre);
-                const float alpha = std::clamp(size * 0.5f - d, 0.0f, 1.0f);
-                image.pixels[(static_cast<size_t>(y) * size + x) * 4 + 3] = static_cast<uint8_t>(std::lround(alpha * 255.0f));
-            }
+    constexpr int size = 128;
+    engine::Image image;
+    image.width = size;
+    image.height = size;
+    image.pixels.assign(static_cast<size_t>(size) * size * 4, 255);
+    const float centre = (size - 1) * 0.5f;
+    const float inner = size * 0.5f * hole;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            // One pixel of fade at each rim keeps the edges smooth once scaled.
+            const float d = std::hypot(static_cast<float>(x) - centre, static_cast<float>(y) - centre);
+            const float outside = std::clamp(size * 0.5f - d, 0.0f, 1.0f);
+            const float alpha = hole > 0.0f ? std::min(outside, std::clamp(d - inner, 0.0f, 1.0f)) : outside;
+            image.pixels[(static_cast<size_t>(y) * size + x) * 4 + 3] = static_cast<uint8_t>(std::lround(alpha * 255.0f));
         }
-        return WholeSprite(image);
-    }();
+    }
+    return WholeSprite(image);
 }
 
 engine::ui::Sprite BatteryIcon(int bars)

@@ -63,6 +63,8 @@ engine::ui::EventSystem& PointerInput(engine::Scene& scene);
 
 // A white disc with a soft edge, tinted by the image that shows it.
 engine::ui::Sprite Disc();
+// A round band whose hole spans `hole` of its width (0: a disc).
+engine::ui::Sprite Ring(float hole);
 // A white battery, lying on its side, with `bars` of its four bars filled;
 // tinted by the image that shows it.
 engine::ui::Sprite BatteryIcon(int bars);

@@ -1,10 +1,12 @@
 #include "UI/InfoPopupManager.h"
 
+#include "AppManagement/AppManager.h"
 #include "AppManagement/Utils/InputUtils.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/media/AudioSource.h"
 #include "engine/media/VideoPlayer.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -13,6 +15,7 @@
 #include "engine/ui/ToggleGroup.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -21,6 +24,14 @@ void SetShown(const engine::Ref<engine::SceneObject>& object, bool shown)
 {
     if (auto* o = object.Get()) {
         o->SetActive(shown);
+    }
+}
+
+// Sounds are optional scene data too.
+void PlaySound(const engine::Ref<engine::AudioSource>& source)
+{
+    if (auto* s = source.Get()) {
+        s->Play();
     }
 }
 
@@ -41,8 +52,9 @@ void InfoPopupManager::Start()
         canvasGroup = GetComponent<engine::ui::CanvasGroup>();
     }
     ShowControls(false);
-    SetShown(playVideoButton, false);
-    SetShown(replayVideoButton, false);
+    ShowPlayButtons(false);
+    ShowReplayButtons(false);
+    SetShown(fullscreenVideo, false);
     if (auto* player = videoPlayer.Get()) {
         prepareConnection_ = player->prepareCompleted.Add(this, [this](engine::VideoPlayer* p) { CheckVideoEnd(p); });
         errorConnection_ = player->errorReceived.Add(this, [this](engine::VideoPlayer*, const std::string& message) {
@@ -63,7 +75,9 @@ void InfoPopupManager::OpenPopup(float delay)
     engine::Log::Info("[InfoPopupManager] Open popup" + Owner().Name());
     mustClose = false;
     isContentsVisible = true;
-    SetShown(replayVideoButton, false);
+    PlaySound(openSound);
+    PlaySound(descriptionSound);
+    ShowReplayButtons(false);
     Invoke("ActivateOpen", delay, [this] { ActivateOpen(); });
 }
 
@@ -98,17 +112,30 @@ void InfoPopupManager::OnClick()
     }
 }
 
+void InfoPopupManager::SetHover(bool value)
+{
+    if (value != isHover) {
+        PlaySound(hoverSound);
+    }
+    ClickableItem::SetHover(value);
+}
+
 void InfoPopupManager::BeginOpen()
 {
     mustOpen = true;
     mustClose = false;
     isContentsVisible = true;
+    PlaySound(openSound);
+    PlaySound(descriptionSound);
+    ShowReplayButtons(false);
 }
 
 void InfoPopupManager::BeginClose()
 {
     mustOpen = false;
     mustClose = true;
+    PlaySound(closeSound);
+    StopDescriptionSound();
     if (auto* player = videoPlayer.Get()) {
         player->Stop();
     }
@@ -268,7 +295,8 @@ void InfoPopupManager::AskPlayVideo()
 
 void InfoPopupManager::PlayVideo()
 {
-    SetShown(playVideoButton, false);
+    ShowPlayButtons(false);
+    StopDescriptionSound();
     if (auto* player = videoPlayer.Get(); player && OwnsPlayerSource()) {
         player->Play();
     }
@@ -276,8 +304,10 @@ void InfoPopupManager::PlayVideo()
 
 void InfoPopupManager::PauseVideo()
 {
-    SetShown(playVideoButton, true);
-    ShowControls(false);
+    ShowPlayButtons(true);
+    SetShown(pauseVideoButton, false);
+    SetShown(stopVideoButton, false);
+    SetShown(pauseVideoButtonFS, false);
     if (auto* player = videoPlayer.Get()) {
         player->Pause();
     }
@@ -285,7 +315,7 @@ void InfoPopupManager::PauseVideo()
 
 void InfoPopupManager::AskStopVideo()
 {
-    SetShown(videoPanel, false);
+    HideVideoPanel();
     if (auto* player = videoPlayer.Get()) {
         player->Stop();
     }
@@ -300,8 +330,9 @@ void InfoPopupManager::AskReplayVideo()
 
 void InfoPopupManager::ReplayVideo()
 {
-    SetShown(playVideoButton, false);
-    SetShown(replayVideoButton, false);
+    ShowPlayButtons(false);
+    ShowReplayButtons(false);
+    StopDescriptionSound();
     auto* player = videoPlayer.Get();
     if (!player || !OwnsPlayerSource()) {
         return;
@@ -359,16 +390,78 @@ engine::Routine InfoPopupManager::VideoEndCheck(uint64_t generation)
 void InfoPopupManager::EndVideo()
 {
     ++videoGeneration_;
-    ShowControls(false);
-    SetShown(playVideoButton, false);
-    SetShown(replayVideoButton, false);
-    SetShown(videoPanel, false);
+    SetShown(pauseVideoButton, false);
+    SetShown(stopVideoButton, false);
+    SetShown(pauseVideoButtonFS, false);
+    ShowPlayButtons(false);
+    ShowReplayButtons(false);
+    HideVideoPanel();
 }
 
+// The full-screen view draws over the whole screen, outside the popup, but
+// belongs to the video panel: it goes whenever the panel goes.
+void InfoPopupManager::HideVideoPanel()
+{
+    SetShown(videoPanel, false);
+    SetShown(fullscreenVideo, false);
+}
+
+void InfoPopupManager::MaximizeVideo()
+{
+    SetShown(fullscreenVideo, true);
+}
+
+void InfoPopupManager::MinimizeVideo()
+{
+    SetShown(fullscreenVideo, false);
+}
+
+// The controls a touch brings while the clip plays, in both views.
 void InfoPopupManager::ShowControls(bool show)
 {
     SetShown(pauseVideoButton, show);
     SetShown(stopVideoButton, show);
+    SetShown(pauseVideoButtonFS, show);
+    SetShown(maximizeButton, show);
+    SetShown(minimizeButton, show);
+}
+
+void InfoPopupManager::ShowPlayButtons(bool show)
+{
+    SetShown(playVideoButton, show);
+    SetShown(playVideoButtonFS, show);
+}
+
+void InfoPopupManager::ShowReplayButtons(bool show)
+{
+    SetShown(replayVideoButton, show);
+    SetShown(replayVideoButtonFS, show);
+}
+
+void InfoPopupManager::StopDescriptionSound()
+{
+    if (auto* s = descriptionSound.Get()) {
+        s->Stop();
+    }
+}
+
+// The ring breathes between 4 and 4 + 3 s, s the content root's horizontal
+// scale, so it keeps its pulse as the car is scaled in the room.
+void InfoPopupManager::PulseRing()
+{
+    auto* ring = circleOutline.Get();
+    if (!ring) {
+        return;
+    }
+    ring->SetActive(true);
+    if (!ring->ActiveInHierarchy()) {
+        return;
+    }
+    auto* app = AppManager::instance();
+    auto* root = app ? app->root.Get() : nullptr;
+    const float s = root ? root->GetTransform().LocalScale().x : 1.0f;
+    const float t = GetWorld().GetTime().time();
+    ring->GetTransform().SetLocalScale(engine::Vec3 { 4.0f + 3.0f * std::abs(std::sin(4.0f * t)) * s });
 }
 
 // A touch brings the controls back; about two seconds after the last one
@@ -409,7 +502,8 @@ void InfoPopupManager::LateUpdate()
             if (auto* player = videoPlayer.Get()) {
                 player->Stop();
             }
-            SetShown(videoPanel, false);
+            StopDescriptionSound();
+            HideVideoPanel();
             // Listeners may not destroy the popup: nothing is touched after.
             closeEvent();
         }
@@ -419,6 +513,7 @@ void InfoPopupManager::LateUpdate()
         canvasGroup->blocksRaycasts = appearCoef > 0.5f;
         canvasGroup->interactable = appearCoef > 0.5f;
     }
+    PulseRing();
     UpdateVideoControls(dt);
 }
 
@@ -428,4 +523,6 @@ void InfoPopupManager::OnDisable()
     if (auto* player = videoPlayer.Get()) {
         player->Stop();
     }
+    StopDescriptionSound();
+    SetShown(fullscreenVideo, false);
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 namespace engine {
+class AudioSource;
 class SceneObject;
 class VideoPlayer;
 namespace ui {
@@ -49,6 +50,10 @@ class ToggleGroup;
 // | paused   | on         | on          | off           | AskPlayVideo: playing                  |
 // | ended    | off        | off         | off           | (the launch button plays it again)     |
 //
+// The full-screen view (fullscreenVideo, part of the video panel) shows the
+// same clip with its own play, pause and replay buttons; the maximise and
+// minimise buttons open and close it and come and go with the controls.
+//
 // The popup plays only the clip of the page on show: a page with another
 // address (or none) stops it, and the player's events about another source
 // are ignored. A clip that fails, or is not ready within 5 s, ends at once.
@@ -71,6 +76,8 @@ public:
     void AskClosePopup() { ClosePopup(); }
     void HidePopup();
     void OnClick() override;
+    // A change of hover plays the hover sound.
+    void SetHover(bool value) override;
 
     // Contents.
     // Each "%20" becomes a blank and the outer blanks go; the launch button
@@ -91,6 +98,8 @@ public:
     void AskStopVideo();
     void AskReplayVideo();
     void ReplayVideo();
+    void MaximizeVideo();
+    void MinimizeVideo();
     // Handler of the player's prepare-completed event.
     void CheckVideoEnd(engine::VideoPlayer* player);
 
@@ -132,6 +141,21 @@ public:
     engine::Ref<engine::SceneObject> pauseVideoButton;
     engine::Ref<engine::SceneObject> stopVideoButton;
     engine::Ref<engine::SceneObject> playVideoButton;
+    // The full-screen view and its buttons.
+    engine::Ref<engine::SceneObject> fullscreenVideo;
+    engine::Ref<engine::SceneObject> maximizeButton;
+    engine::Ref<engine::SceneObject> minimizeButton;
+    engine::Ref<engine::SceneObject> replayVideoButtonFS;
+    engine::Ref<engine::SceneObject> pauseVideoButtonFS;
+    engine::Ref<engine::SceneObject> playVideoButtonFS;
+    // The ring that pulses with the popup, following the content root's scale.
+    engine::Ref<engine::SceneObject> circleOutline;
+    // Sounds; the description sound plays while the popup is open and
+    // stops when a clip starts.
+    engine::Ref<engine::AudioSource> openSound;
+    engine::Ref<engine::AudioSource> closeSound;
+    engine::Ref<engine::AudioSource> hoverSound;
+    engine::Ref<engine::AudioSource> descriptionSound;
     engine::Ref<engine::ui::ToggleGroup> pageToggleGroup;
     // Makes one page toggle under the object given (the group's).
     std::function<engine::SceneObject&(engine::SceneObject& parent)> pageToggleTemplate;
@@ -161,6 +185,11 @@ private:
     void BeginClose();
     void UpdateVideoControls(float dt);
     void ShowControls(bool show);
+    void ShowPlayButtons(bool show);
+    void HideVideoPanel();
+    void ShowReplayButtons(bool show);
+    void PulseRing();
+    void StopDescriptionSound();
     void EndVideo();
     // Whether the player's source is the popup's own clip.
     bool OwnsPlayerSource() const;

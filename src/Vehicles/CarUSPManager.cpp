@@ -18,6 +18,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Toggle.h"
 
 #include <algorithm>
@@ -44,6 +45,9 @@ engine::Component* PointFromData(engine::SceneObject& object, const engine::Comp
     }
     auto* target = fields.HasRef("target") ? fields.ResolveRef("target") : nullptr;
     u.target = target ? target : &object;
+    if (fields.HasRef("popupPosition")) {
+        u.popupPosition = fields.ResolveRef("popupPosition");
+    }
     return &point;
 }
 
@@ -150,11 +154,44 @@ void CarUSPManager::ActivateUSP(int id, bool activate)
         p->nextPopupAsked = [this] { NextPopup(); };
         p->previousPopupAsked = [this] { PreviousPopup(); };
         closeConnection_ = p->closeEvent.Add(this, [this] { PopupClosed(); });
+        if (auto* app = AppManager::instance(); app && app->isMR()) {
+            PlacePopupInHeadset(id);
+        }
     } else {
         engine::Log::Error("[CarUSPManager] InfoPopupManager could not be found. Are you sure the script is present in the current scene?");
     }
     currentUSP = id;
     StartRoutine(Opening(id, activate));
+}
+
+void CarUSPManager::PlacePopupInHeadset(int id)
+{
+    auto* p = popup.Get();
+    if (!p || id < 0 || id >= static_cast<int>(usps.size())) {
+        return;
+    }
+    engine::Vec3 position;
+    if (auto* anchor = usps[static_cast<size_t>(id)].popupPosition.Get()) {
+        position = anchor->GetTransform().Position();
+    } else {
+        auto* app = AppManager::instance();
+        auto* eye = app ? app->userCam.Get() : nullptr;
+        if (!eye) {
+            return;
+        }
+        const auto& view = eye->GetTransform();
+        position = view.Position() + view.Forward() * PopupDistance;
+    }
+    auto& placed = p->Owner().GetTransform();
+    placed.SetPosition(position);
+    // Level with the popup, so it stands upright whatever the head's tilt.
+    if (auto* camera = engine::Camera::Main(GetWorld())) {
+        const engine::Vec3 seen = camera->Owner().GetTransform().Position();
+        const engine::Vec3 level { seen.x, position.y, seen.z };
+        if (level != position) {
+            placed.LookAt(level, engine::Math::Up);
+        }
+    }
 }
 
 engine::Routine CarUSPManager::Opening(int id, bool activate)

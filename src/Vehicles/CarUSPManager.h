@@ -36,6 +36,8 @@ struct CarUSP {
     // Car triggers fired when the point is shown, each from its states.
     std::vector<AnimationStep> animations;
     engine::Ref<engine::SceneObject> markerParent;
+    // Where the popup floats in the headset role; none: in front of the user.
+    engine::Ref<engine::SceneObject> popupPosition;
 };
 
 // The "CarUSP" record of a model node: one selling point, gathered by the
@@ -60,8 +62,8 @@ public:
     // Registers the model records "CarUSP" (fields `name`, `description`,
     // `videoURL`, `img` (the name of a texture of the model), `isInterior`,
     // `activated`, `animations` as records {animationToLaunch,
-    // animationStatesToCheck, animationLayerToCheck}; reference `target`, the
-    // node itself when absent) and "CarUSPManager" (fields `isDisabled` and
+    // animationStatesToCheck, animationLayerToCheck}; references `target`, the
+    // node itself when absent, and `popupPosition`) and "CarUSPManager" (fields `isDisabled` and
     // `uspByVersions`, an object from version id to the node paths of that
     // version's selling points; references `usps`, the nodes holding the
     // car's selling points in display order).
@@ -87,6 +89,12 @@ public:
     void SetPopupId(int id, bool setPosition);
     void SetPopup(int id, bool setPosition);
     void PopupClosed();
+
+    // Headset role: the popup floats at the selling point's popupPosition,
+    // or PopupDistance in front of the user's camera, turned towards the
+    // main camera's horizontal position. Nothing without a popup.
+    void PlacePopupInHeadset(int id);
+    static constexpr float PopupDistance = 0.6f;
 
     // The address the popup plays for a selling point's `videoURL`: a path
     // without a scheme is taken under the content server's address.

@@ -4,6 +4,8 @@
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/SceneObject.h"
+#include "engine/media/AudioClip.h"
+#include "engine/media/AudioSource.h"
 #include "engine/testing/TestDriver.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +118,35 @@ TEST(ClickableActionTest, TheRingPulsesBetweenEightAndSixteen)
     auto held = ring.GetTransform().LocalScale();
     h.d.StepSeconds(0.2f);
     EXPECT_EQ(ring.GetTransform().LocalScale(), held) << "a hidden ring is left alone";
+}
+
+TEST(ClickableActionTest, EachActionPlaysItsOwnSoundAfterItsDelay)
+{
+    DoorHotspot h;
+    auto& source = h.hotspot.Owner().AddComponent<engine::AudioSource>();
+    auto opening = std::make_shared<engine::AudioClip>("DoorOpen", std::vector<float>(2 * 48000, 0.1f), 48000);
+    auto closing = std::make_shared<engine::AudioClip>("DoorClose", std::vector<float>(2 * 48000, 0.1f), 48000);
+    h.hotspot.firstClip = opening;
+    h.hotspot.firstClipDelay = 0.3f;
+    h.hotspot.secondClip = closing;
+    h.hotspot.secondClipDelay = 0.0f;
+    h.hotspot.audioSrc = &source;
+
+    h.TapAt(1.2f);
+    EXPECT_FALSE(source.isPlaying()) << "the opening sound waits for its delay";
+    h.d.StepSeconds(0.35f);
+    EXPECT_TRUE(source.isPlaying()) << "the opening sound plays once its delay has passed";
+    EXPECT_EQ(source.clip(), opening) << "the first action plays the first clip";
+
+    h.TapAt(2.6f);
+    h.d.Step();
+    EXPECT_EQ(source.clip(), closing) << "the second action plays the second clip";
+
+    source.Stop();
+    h.hotspot.AddOverride();
+    h.TapAt(4.0f);
+    h.d.StepSeconds(0.5f);
+    EXPECT_FALSE(source.isPlaying()) << "a blocked tap plays no sound";
 }
 
 }

@@ -1,7 +1,10 @@
+#include "AppManagement/AppManager.h"
 #include "UI/ClickablePopupInfo.h"
 #include "UI/InfoPopupManager.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/media/AudioClip.h"
+#include "engine/media/AudioSource.h"
 #include "engine/media/VideoClip.h"
 #include "engine/media/VideoPlayer.h"
 #include "engine/testing/TestDriver.h"
@@ -12,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -167,6 +171,60 @@ TEST_F(InfoPopupManagerTest, AVideoHotspotOpensThePopupOnItsClipAtMostOnceASecon
     EXPECT_FALSE(popup.isContentsVisible) << "a hotspot without a video opens nothing";
 }
 
+TEST_F(InfoPopupManagerTest, TheRingPulsesWithTheContentRootsScale)
+{
+    auto& ring = d.world.CreateObject("Ring");
+    ring.SetActive(false);
+    popup.circleOutline = &ring;
+    d.StepSeconds(0.3f);
+    EXPECT_TRUE(ring.ActiveSelf()) << "the popup shows its ring";
+    float t = d.world.GetTime().time();
+    EXPECT_NEAR(ring.GetTransform().LocalScale().x, 4.0f + 3.0f * std::abs(std::sin(4.0f * t)), 1e-3f)
+        << "without a content root the ring follows 4 + 3|sin 4t|";
+
+    auto& app = d.world.CreateObject("AppManager").AddComponent<AppManager>();
+    auto& root = d.world.CreateObject("Root");
+    root.GetTransform().SetLocalScale(engine::Vec3 { 2.0f, 1.0f, 1.0f });
+    app.root = &root;
+    d.StepSeconds(0.1f);
+    t = d.world.GetTime().time();
+    EXPECT_NEAR(ring.GetTransform().LocalScale().x, 4.0f + 3.0f * std::abs(std::sin(4.0f * t)) * 2.0f, 1e-3f)
+        << "the pulse follows the content root's horizontal scale";
+}
+
+TEST_F(InfoPopupManagerTest, ThePopupsSoundsFollowItsOpeningClosingAndHover)
+{
+    auto clip = std::make_shared<engine::AudioClip>("Chime", std::vector<float>(2 * 48000, 0.1f), 48000);
+    auto sound = [&](const char* name) -> engine::AudioSource& {
+        auto& source = d.world.CreateObject(name).AddComponent<engine::AudioSource>();
+        source.SetClip(clip);
+        return source;
+    };
+    auto& open = sound("Open");
+    auto& close = sound("Close");
+    auto& hover = sound("Hover");
+    auto& description = sound("Description");
+    popup.openSound = &open;
+    popup.closeSound = &close;
+    popup.hoverSound = &hover;
+    popup.descriptionSound = &description;
+
+    popup.OpenPopup(0.0f);
+    EXPECT_TRUE(open.isPlaying() && description.isPlaying()) << "opening plays the open sound and the description";
+    EXPECT_FALSE(close.isPlaying()) << "opening plays no close sound";
+    d.StepSeconds(0.3f);
+    popup.ClosePopup();
+    EXPECT_TRUE(close.isPlaying()) << "closing plays the close sound";
+    EXPECT_FALSE(description.isPlaying()) << "closing stops the description";
+
+    popup.SetHover(true);
+    EXPECT_TRUE(hover.isPlaying()) << "a change of hover plays the hover sound";
+    hover.Stop();
+    popup.SetHover(true);
+    EXPECT_FALSE(hover.isPlaying()) << "hover kept plays nothing";
+    EXPECT_TRUE(popup.isHover) << "the hover state is kept";
+}
+
 }
 
 namespace {
@@ -197,6 +255,12 @@ struct InfoPopupVideoTest : InfoPopupManagerTest {
     engine::SceneObject& stop { d.world.CreateObject("Stop") };
     engine::SceneObject& play { d.world.CreateObject("Play") };
     engine::SceneObject& replay { d.world.CreateObject("Replay") };
+    engine::SceneObject& fullscreen { d.world.CreateObject("FullScreen") };
+    engine::SceneObject& maximize { d.world.CreateObject("Maximize") };
+    engine::SceneObject& minimize { d.world.CreateObject("Minimize") };
+    engine::SceneObject& pauseFS { d.world.CreateObject("PauseFS") };
+    engine::SceneObject& playFS { d.world.CreateObject("PlayFS") };
+    engine::SceneObject& replayFS { d.world.CreateObject("ReplayFS") };
 
     InfoPopupVideoTest()
     {
@@ -212,6 +276,12 @@ struct InfoPopupVideoTest : InfoPopupManagerTest {
         p.stopVideoButton = &stop;
         p.playVideoButton = &play;
         p.replayVideoButton = &replay;
+        p.fullscreenVideo = &fullscreen;
+        p.maximizeButton = &maximize;
+        p.minimizeButton = &minimize;
+        p.pauseVideoButtonFS = &pauseFS;
+        p.playVideoButtonFS = &playFS;
+        p.replayVideoButtonFS = &replayFS;
         fresh.SetActive(true);
         video = &p;
         videoPlayer = &freshPlayer;
@@ -324,6 +394,34 @@ TEST_F(InfoPopupVideoTest, ClosingThePopupStopsItsVideo)
     d.StepSeconds(0.3f);
     EXPECT_FALSE(videoPlayer->isPlaying()) << "the video stops with the popup";
     EXPECT_FALSE(panel.ActiveSelf()) << "its panel closes";
+}
+
+TEST_F(InfoPopupVideoTest, TheFullScreenViewOpensAndClosesAndGoesWithThePanel)
+{
+    EXPECT_FALSE(fullscreen.ActiveSelf() || pauseFS.ActiveSelf() || playFS.ActiveSelf() || replayFS.ActiveSelf())
+        << "no full-screen view or button shows before a video";
+    video->SetVideo(Clip("a"));
+    video->AskReplayVideo();
+    d.TouchDown(0, { 10.0f, 10.0f });
+    d.Step();
+    d.TouchUp(0, { 10.0f, 10.0f });
+    EXPECT_TRUE(maximize.ActiveSelf() && minimize.ActiveSelf() && pauseFS.ActiveSelf()) << "a touch shows maximise, minimise and the full-screen pause";
+
+    video->MaximizeVideo();
+    EXPECT_TRUE(fullscreen.ActiveSelf()) << "maximise opens the full-screen view";
+    video->AskPauseVideo();
+    EXPECT_TRUE(playFS.ActiveSelf() && play.ActiveSelf()) << "a paused clip offers play in both views";
+    EXPECT_FALSE(pauseFS.ActiveSelf()) << "and hides the full-screen pause";
+    video->AskPlayVideo();
+    EXPECT_FALSE(playFS.ActiveSelf()) << "a playing clip hides both play buttons";
+    video->MinimizeVideo();
+    EXPECT_FALSE(fullscreen.ActiveSelf()) << "minimise closes the full-screen view";
+
+    video->MaximizeVideo();
+    d.StepSeconds(1.2f);
+    EXPECT_FALSE(panel.ActiveSelf()) << "the panel closes at the clip's end";
+    EXPECT_FALSE(fullscreen.ActiveSelf()) << "the full-screen view goes with it";
+    EXPECT_FALSE(pauseFS.ActiveSelf() || playFS.ActiveSelf() || replayFS.ActiveSelf()) << "so do its buttons";
 }
 
 }

@@ -3,6 +3,7 @@
 #include "AppManagement/AppManager.h"
 #include "AppManagement/DoorCollider.h"
 #include "AppManagement/TranslationManager.h"
+#include "Interaction/ClickableAction.h"
 #include "UI/ClickableItem.h"
 #include "Vehicles/CarUSPManager.h"
 #include "Vehicles/ColorsDictionnary.h"
@@ -518,6 +519,20 @@ TEST_F(SampleCars, ATapOnADoorsOrTheBootsHotspotOpensIt)
             // A tap's ray comes from outside the car, straight at the panel.
             const engine::Vec3 out = glm::normalize(centre - carCentre);
             const engine::Ray ray { centre + out * 5.0f, -out };
+            auto* action = panel->GetComponent<ClickableAction>();
+            ASSERT_TRUE(action) << "the panel is a hotspot";
+            auto* ring = action->circleOutline.Get();
+            ASSERT_TRUE(ring && ring->Parent() == panel) << "the hotspot's ring rides on its panel";
+            EXPECT_TRUE(ring->ActiveInHierarchy()) << "the ring shows";
+            const float pulse = ring->GetTransform().LocalScale().x;
+            EXPECT_TRUE(pulse >= 8.0f && pulse <= 16.0f) << "the ring pulses between 8 and 16, at " << pulse;
+            // Just off the panel's skin: a ray from the ring into the car meets the panel at once.
+            const engine::Vec3 ringAt = ring->GetTransform().Position();
+            engine::RaycastHit skin;
+            ASSERT_TRUE(engine::Physics::Raycast({ ringAt, glm::normalize(carCentre - ringAt) }, skin, 10.0f, 1u << DoorCollider::HotspotLayer))
+                << "the ring faces the car";
+            EXPECT_EQ(skin.collider->Owner().GetComponentInParent<ClickableAction>(), action) << "the ring sits on its own panel";
+            EXPECT_LT(skin.distance, 0.1f) << "the ring sits just off the panel's outer side";
             engine::RaycastHit hit;
             ASSERT_TRUE(engine::Physics::Raycast(ray, hit, 10.0f, 1u << DoorCollider::HotspotLayer)) << "the ray on the hotspot layer hits";
             ASSERT_TRUE(hit.collider) << "a collider was hit";

@@ -1,7 +1,10 @@
 #include "SellingPointCar.h"
 
+#include "AppManagement/AppManager.h"
+
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/ToggleGroup.h"
 
@@ -192,6 +195,34 @@ TEST_F(CarUSPManagerTest, AnimationStepsFireOnlyFromTheirListedStates)
     d.Step();
     EXPECT_EQ(body.GetCurrentAnimatorStateInfo(0).name, "Open") << "a step fires from a listed state";
     EXPECT_TRUE(d.world.GetLog().Contains("Launch Animation : OpenRoof")) << "and says so";
+}
+
+TEST_F(CarUSPManagerTest, InTheHeadsetRoleThePopupFloatsWhereItsSellingPointSaysOrBeforeTheUser)
+{
+    auto& app = d.world.CreateObject("AppManager").AddComponent<AppManager>();
+    auto& eye = d.world.CreateObject("UserCam");
+    eye.GetTransform().SetPosition({ 0.0f, 1.6f, 0.0f });
+    app.userCam = &eye;
+    auto& cameraObject = d.world.CreateObject("Main");
+    cameraObject.SetTag("MainCamera");
+    cameraObject.AddComponent<engine::Camera>();
+    cameraObject.GetTransform().SetPosition({ 0.0f, 1.2f, -1.0f });
+    auto& anchor = d.world.CreateObject("PopupHere");
+    anchor.GetTransform().SetPosition({ 1.0f, 1.0f, 2.0f });
+    usps.usps[2].popupPosition = &anchor;
+    usps.popup = &popup;
+    d.Step();
+    auto& placed = popupObject.GetTransform();
+
+    usps.PlacePopupInHeadset(0);
+    EXPECT_NEAR(glm::distance(placed.Position(), engine::Vec3(0.0f, 1.6f, CarUSPManager::PopupDistance)), 0.0f, 1e-4f)
+        << "without a place of its own the popup floats 0.6 m in front of the user's camera";
+    EXPECT_NEAR(placed.Forward().y, 0.0f, 1e-4f) << "it stands upright, turned to the camera's level";
+    EXPECT_LT(placed.Forward().z, -0.99f) << "it turns towards the main camera";
+
+    usps.PlacePopupInHeadset(2);
+    EXPECT_NEAR(glm::distance(placed.Position(), anchor.GetTransform().Position()), 0.0f, 1e-4f)
+        << "a selling point with a popup place puts the popup there";
 }
 
 }

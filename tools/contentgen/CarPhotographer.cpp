@@ -1,4 +1,5 @@
 #include "contentgen/CarPhotographer.h"
+#include "samplegen/CarModelBuilder.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/assets/GltfImporter.h"
@@ -121,8 +122,9 @@ std::optional<Image> CarPhotographer::Photograph(const std::filesystem::path& gl
     if (auto* accessories = FindDescendant(root, "Accessories")) {
         accessories->SetActive(false);
     }
-    // A configurable car is shown in its plain version: its sport parts stay off.
-    HideNamed(root, { "GrilleSport", "RoofSpoiler", "RimSport" });
+    // A configurable car is shown in its plain version: its sport parts stay
+    // off. The hotspots' rings belong to the showroom's view, not to a photo.
+    HideNamed(root, { "GrilleSport", "RoofSpoiler", "RimSport", CarModelBuilder::HotspotRingName });
     // Paint every material slot by name; the importer shares one material per
     // glTF material, so each is written once.
     std::set<Material*> painted;

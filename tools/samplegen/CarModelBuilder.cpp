@@ -308,6 +308,14 @@ void CarModelBuilder::AddMaterials()
     standard("Lamp_Front", { 0.95f, 0.95f, 0.9f, 1.0f }, 0.2f, 0.1f, "", { 0.9f, 0.9f, 0.8f });
     standard("Lamp_Rear", { 0.6f, 0.02f, 0.02f, 1.0f }, 0.1f, 0.2f, "", { 0.5f, 0.0f, 0.0f });
     standard("Lamp_Stop", { 0.8f, 0.02f, 0.02f, 1.0f }, 0.1f, 0.2f, "", { 1.0f, 0.05f, 0.05f });
+    // The hotspot rings glow the same from every side and in any light.
+    GltfBuilder::MaterialDesc ring;
+    ring.name = "Hotspot_Ring";
+    ring.baseColor = { 0.55f, 0.95f, 1.0f, 1.0f };
+    ring.doubleSided = true;
+    ring.shader = "Unlit";
+    ring.properties = { { "_BaseColor", Rgba(ring.baseColor) }, { "_Color", Rgba(ring.baseColor) } };
+    gltf.AddMaterial(ring);
     standard("Accessory_Black", { 0.03f, 0.03f, 0.035f, 1.0f }, 0.3f, 0.45f, "");
     standard("Accessory_Box", { 0.09f, 0.09f, 0.1f, 1.0f }, 0.0f, 0.2f, "");
     for (std::size_t i = 0; i < d.configurator.upholsteryColors.size(); ++i) {
@@ -451,17 +459,49 @@ void CarModelBuilder::AddBodyAndOpenings(int bodyNode)
             }
         }
         o.node = gltf.AddNode(o.name, bodyNode, o.pivot, glm::quat(1, 0, 0, 0), gltf.AddMesh(mesh));
+        AddHotspotRing(o);
         // A tap on the panel opens it when it waits or has closed, and closes
         // it when open; its animator layer follows the base layer.
         const int animatorLayer = static_cast<int>(&o - openings.data()) + 1;
         const std::string path = "Body/" + o.name;
         gltf.SetNodeExtras(o.node, { { "components", nlohmann::json::array({
             Component("ClickableAction", { { "firstClickTrigger", o.openTrigger }, { "firstClickStatesToCheck", { "Wait", "Close" } },
-                { "secondClickTrigger", o.closeTrigger }, { "secondClickStatesToCheck", { "Open" } }, { "animationLayerToCheck", animatorLayer } }),
+                { "secondClickTrigger", o.closeTrigger }, { "secondClickStatesToCheck", { "Open" } }, { "animationLayerToCheck", animatorLayer } },
+                { { "circleOutline", path + "/" + HotspotRingName } }),
             Component("InfoPopupReference", nlohmann::json::object(), { { "referenceItem", path } }),
             Component("DoorCollider", nlohmann::json::object()),
         }) } });
     }
+}
+
+// The ring that pulses on a door or the boot lid, just off its outer skin:
+// round the door handle, and in the middle of the lid. It is a flat band in
+// the panel's tangent plane; the hotspot scales it between 8 and 16, so its
+// radius here is the pulse's unit (about 6 to 12 cm on the car).
+void CarModelBuilder::AddHotspotRing(const Opening& o)
+{
+    glm::vec3 centre;
+    glm::vec3 normal;
+    if (o.owner == Owner::Boot) {
+        // The lid's centre line (K0): its slope gives the skin's normal.
+        const float z = 0.5f * (shape.Tail() + zLidHinge);
+        const float dz = 0.02f;
+        const float slope = (shape.KeyPoints(z + dz)[0].y - shape.KeyPoints(z - dz)[0].y) / (2.0f * dz);
+        normal = glm::normalize(glm::vec3(0.0f, 1.0f, -slope));
+        centre = glm::vec3(0.0f, shape.KeyPoints(z)[0].y, z);
+    } else {
+        const float side = o.pivot.x < 0 ? -1.0f : 1.0f;
+        const bool frontDoor = o.owner == Owner::DoorFL || o.owner == Owner::DoorFR;
+        const float z = (frontDoor ? zPillarB : zRearDoor) + 0.16f;
+        normal = glm::vec3(side, 0.0f, 0.0f);
+        centre = glm::vec3(side * shape.HalfWidth(z), d.beltHeight - 0.11f, z);
+    }
+    MeshData mesh;
+    mesh.name = HotspotRingName;
+    // Walked inwards, the band's face points along the lathe's axis (+x).
+    MeshBuilder::AddLathe(mesh.Part("Hotspot_Ring"), { { 0.0f, 0.0075f }, { 0.0f, 0.0062f } }, 40, glm::vec3(0.0f));
+    const glm::quat facing(glm::vec3(1.0f, 0.0f, 0.0f), normal);
+    gltf.AddNode(HotspotRingName, o.node, centre + normal * 0.02f - o.pivot, facing, gltf.AddMesh(mesh));
 }
 
 // ---------------------------------------------------------------------------

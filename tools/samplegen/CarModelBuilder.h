@@ -34,6 +34,10 @@ public:
     // texture bundle; a configurable car adds its sport rim's.
     std::vector<std::string> StreamedTextures() const;
 
+    // The pulsing ring under each door and the boot lid, whose hotspot
+    // scales it.
+    static constexpr const char* HotspotRingName = "HotspotRing";
+
 private:
     enum class Owner { Body, DoorFL, DoorFR, DoorRL, DoorRR, Boot };
     struct QuadClass {
@@ -96,6 +100,7 @@ private:
         std::string openTrigger, closeTrigger, layer;
     };
     std::vector<Opening> openings;
+    void AddHotspotRing(const Opening& o);
     std::vector<std::string> seatPosePaths;
     // Per upholstery, the seat trims it shows (none for the first, the cloth).
     std::vector<std::vector<std::string>> upholsteryPaths;
