@@ -83,9 +83,9 @@ public:
     // Text typed this frame (UTF-8).
     const std::string& TextTyped() const { return text_; }
 
-    // Device motion, for the platforms that have it.
+    // Device motion, for the platforms that have it (the gyroscope is a
+    // platform service of its own).
     Vec3 acceleration { 0.0f };
-    Quat gyroAttitude { 1.0f, 0.0f, 0.0f, 0.0f };
 
 private:
     enum class EventKind { TouchDown, TouchMove, TouchUp, KeyDown, KeyUp, MouseMove, MouseButton, Wheel, Text };

@@ -33,6 +33,7 @@
 #include "engine/platform/DeepLinks.h"
 #include "engine/platform/DeviceInfo.h"
 #include "engine/platform/DeviceLocale.h"
+#include "engine/platform/Gyroscope.h"
 #include "engine/platform/Permissions.h"
 #include "engine/platform/ShareSheet.h"
 #include "engine/platform/UrlOpener.h"
@@ -129,6 +130,7 @@ void ConfigurePlatform(engine::World& world, const LaunchOptions& options)
     world.SetService<engine::AppQuit>(std::make_shared<engine::DesktopAppQuit>(world));
     world.SetService<engine::DeviceInfo>(std::make_shared<engine::DesktopDeviceInfo>());
     world.SetService<engine::Battery>(std::make_shared<engine::DesktopBattery>());
+    world.SetService<engine::Gyroscope>(std::make_shared<engine::DesktopGyroscope>());
     world.SetService<engine::DeviceLocale>(std::make_shared<engine::DesktopDeviceLocale>(
         engine::DesktopDeviceLocale::LocaleFromEnvironment(), options.region, options.language));
     world.SetService<engine::DeepLinks>(std::make_shared<engine::DeepLinks>(options.deeplink));
