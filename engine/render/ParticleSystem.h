@@ -22,7 +22,10 @@ class Mesh;
 // the emission, not the particles already out. The particles are drawn as
 // one mesh, rebuilt each frame, by a MeshRenderer that the system adds to its
 // own object: small cubes, or flat squares lying on the ground for marks
-// left behind (`flat`). Randomness comes from `seed`, so a run repeats.
+// left behind (`flat`). Soft particles (`soft`, for dust and smoke) are
+// round, blended puffs that face the camera (or lie flat with `flat`), and
+// fade in quickly and then out over their life. Randomness comes from
+// `seed`, so a run repeats.
 class ParticleSystem : public Component {
 public:
     struct Particle {
@@ -44,6 +47,7 @@ public:
     float endSize { 0.4f };
     int maxParticles { 200 };
     bool flat { false };
+    bool soft { false };
     Color color { 1.0f, 1.0f, 1.0f, 1.0f };
     uint32_t seed { 1 };
 
@@ -53,6 +57,8 @@ public:
     const std::vector<Particle>& Particles() const { return particles_; }
     // Advances the particles by `seconds`: the frame step calls it with the frame's time.
     void Simulate(float seconds);
+    // How opaque a particle is at `life` (its age over the lifetime, 0 to 1).
+    float Opacity(float life) const;
 
 protected:
     void Awake() override;

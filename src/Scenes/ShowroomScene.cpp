@@ -34,6 +34,9 @@
 #include "Vehicles/ColorsDictionnary.h"
 #include "Vehicles/Content/SpriteManager.h"
 #include "Vehicles/Content/WebServer.h"
+#include "Vehicles/Music/MusicList.h"
+#include "Vehicles/Music/MusicManager.h"
+#include "Vehicles/Music/SampleMusic.h"
 
 #include "engine/ar/ARCameraBackground.h"
 #include "engine/ar/AROcclusionManager.h"
@@ -43,6 +46,7 @@
 #include "engine/ar/ARTrackedPoseDriver.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/media/AudioSystem.h"
 #include "engine/physics/PrimitiveColliders.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
@@ -429,6 +433,18 @@ void BuildShowroom(engine::Scene& scene)
     // Loads the chosen car's bundle under the content root.
     auto& spawner = scene.Create("CarsSpawner").AddComponent<CarsSpawner>();
     spawner.parent = &root;
+
+    // Each car plays its own piece of the music that ships inside the app. The
+    // object wakes once both are set, so the list starts with its pieces.
+    auto& musicObject = scene.Create("MusicManager");
+    musicObject.SetActive(false);
+    auto& musicList = musicObject.AddComponent<MusicList>();
+    musicList.musics = SampleMusic::Pieces(engine::AudioSystem::Of(world).Mixer().sampleRate());
+    auto& music = musicObject.AddComponent<MusicManager>();
+    music.spawner = &spawner;
+    music.musicList = &musicList;
+    music.musicsByCar = SampleMusic::CarTable();
+    musicObject.SetActive(true);
 
     // Reads a configurable car's offer and applies its configuration to the spawned model.
     auto& configurator = scene.Create("CarConfiguratorManager").AddComponent<CarConfiguratorManager>();

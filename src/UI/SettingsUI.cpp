@@ -10,6 +10,7 @@
 #include "UI/LanguageUI.h"
 #include "UI/LegalsUI.h"
 #include "Vehicles/Content/WebServer.h"
+#include "Vehicles/Music/MusicList.h"
 
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
@@ -124,6 +125,12 @@ void SettingsUI::MusicChanged(bool value)
 {
     if (auto* app = AppManager::instance()) {
         app->SetMusicActivated(value);
+    }
+    // Switching music back on plays nothing until the next car arrives.
+    if (!value) {
+        if (auto* music = GetWorld().FindObjectOfType<MusicList>()) {
+            music->Stop();
+        }
     }
 }
 

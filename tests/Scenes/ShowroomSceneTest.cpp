@@ -28,6 +28,12 @@
 #include "UI/CarIconUI.h"
 #include "UI/DownloaderInfo.h"
 #include "Vehicles/Content/WebServer.h"
+#include "UI/SettingsUI.h"
+#include "Vehicles/CarAnimated.h"
+#include "Vehicles/CarsSpawner.h"
+#include "Vehicles/Music/MusicList.h"
+#include "Vehicles/Music/MusicSource.h"
+#include "Vehicles/Music/SampleMusic.h"
 
 #include <gtest/gtest.h>
 
@@ -482,4 +488,39 @@ TEST_F(ShowroomSceneFixture, EveryBuiltInLuggageObjectHasABakedModelOfItsSize)
     const auto stamp = Packing::Voxel::VoxelStamp::FromBits(pram->stampNx, pram->stampNy, pram->stampNz, pram->stampBits);
     EXPECT_LT(stamp->FilledCount(), pram->stampNx * pram->stampNy * pram->stampNz * 3 / 4)
         << "the pram's shape leaves the room between its wheels empty";
+}
+
+// The showroom plays a car's own piece as the car arrives, and the settings
+// switch silences it: a car that arrives after that stays silent.
+TEST_F(ShowroomSceneFixture, EachSampleCarPlaysItsOwnMusicUntilTheSettingsSwitchItOff)
+{
+    OpenShowroom();
+    auto* list = d.world.FindObjectOfType<MusicList>();
+    auto* spawner = d.world.FindObjectOfType<CarsSpawner>();
+    auto* settings = d.world.FindObjectOfType<SettingsUI>(true);
+    ASSERT_TRUE(list && spawner && settings) << "the showroom holds the music list, the car loader and the settings screen";
+    ASSERT_TRUE(list->IsEnabled()) << "the list has pieces to play";
+    auto& holder = d.world.CreateObject("Cars");
+    auto arrive = [&](const std::string& id) {
+        auto& car = holder.CreateChild(id).AddComponent<CarAnimated>();
+        car.carId = id;
+        spawner->carSpawned.Invoke(&car);
+        d.Step();
+    };
+    const auto table = SampleMusic::CarTable();
+    for (const char* id : { "Vordi_Aster_2025_dad", "Vordi_Pico_2025" }) {
+        arrive(id);
+        auto* source = list->currentSource.Get();
+        ASSERT_TRUE(source && source->IsPlaying()) << id << " starts the music";
+        ASSERT_TRUE(source->currentMusic) << id << "'s player holds a piece";
+        std::string key = id;
+        key = key.substr(0, key.find("_dad"));
+        EXPECT_EQ(source->currentMusic->name, table.at(key)) << id << " plays its own piece";
+    }
+    settings->MusicChanged(false);
+    EXPECT_TRUE(list->IsStopped()) << "switching music off stops the list at once";
+    d.StepSeconds(2.5f);
+    EXPECT_FALSE(list->currentSource->IsPlaying()) << "and its players fall silent once the fade is over";
+    arrive("Vordi_Aster_2025");
+    EXPECT_TRUE(list->IsStopped()) << "a car arriving with music off stays silent";
 }

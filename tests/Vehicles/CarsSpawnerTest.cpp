@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -37,6 +38,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -199,6 +201,20 @@ protected:
             GTEST_SKIP() << "no sample bundles in " << SampleCars() << " (build the vordi-sample-cars target first)";
         }
         CarAnimated::Register(d.world);
+    }
+
+    // The sample Aster loaded at the world's origin, shown and stepped once; null when it does not load.
+    CarAnimated* ShowAsterAtTheOrigin()
+    {
+        content->GetTransform().SetLocalPosition({ 0.0f, 0.0f, 0.0f });
+        InstallSample(Aster, true);
+        spawner->LoadCar(Aster);
+        if (!RunLoad() || spawned.empty() || !spawned[0]) {
+            return nullptr;
+        }
+        spawned[0]->Owner().SetActive(true);
+        d.Step();
+        return spawned[0];
     }
 };
 
@@ -578,14 +594,8 @@ TEST_F(SpawnerFixture, ACarIdThatLeavesTheBundleFolderIsRefusedAndTouchesNothing
 
 TEST_F(SampleSpawnerFixture, TheSampleCarDrivesOnItsWheelsOverItsTerrain)
 {
-    content->GetTransform().SetLocalPosition({ 0.0f, 0.0f, 0.0f });
-    InstallSample(Aster, true);
-    spawner->LoadCar(Aster);
-    ASSERT_TRUE(RunLoad()) << "the load ends";
-    CarAnimated* car = spawned.at(0);
-    ASSERT_NE(car, nullptr);
-    car->Owner().SetActive(true);
-    d.Step();
+    CarAnimated* car = ShowAsterAtTheOrigin();
+    ASSERT_NE(car, nullptr) << "the sample car loads";
     ASSERT_TRUE(car->carController && car->carUserControl && car->rb && car->carDrivingTerrain) << "the sample car brings its driving parts";
     EXPECT_FALSE(car->carDrivingTerrain->Owner().ActiveInHierarchy()) << "the showroom shows no terrain";
     car->ActivateDriving(true);
@@ -620,4 +630,38 @@ TEST_F(SampleSpawnerFixture, TheSampleCarDrivesOnItsWheelsOverItsTerrain)
     EXPECT_FALSE(car->carDrivingTerrain->Owner().ActiveInHierarchy()) << "leaving the drive hides the terrain";
     car->ActivateDriving(true);
     EXPECT_EQ(car->carDrivingTerrain->GetTransform().Position(), placed) << "driving again puts the terrain in the same place";
+}
+
+// Each tyre rides on its spring: in the studio it sits where the model was
+// made, and while driving it stays on its wheel as the springs work.
+TEST_F(SampleSpawnerFixture, TheSampleCarsTyresRideOnTheirSprings)
+{
+    CarAnimated* car = ShowAsterAtTheOrigin();
+    ASSERT_NE(car, nullptr) << "the sample car loads";
+    ASSERT_TRUE(car->carController) << "the sample car brings its controller";
+    auto& wheels = *car->carController;
+    auto gap = [&](std::size_t i) {
+        // The follower's parent marks the wheel at rest; the follower is the wheel.
+        const auto* mesh = wheels.m_WheelMeshes[i].Get();
+        const auto* follower = wheels.m_WheelPhysics[i].Get();
+        return std::pair { mesh->GetTransform().Position().y - follower->Parent()->GetTransform().Position().y,
+            mesh->GetTransform().Position().y - follower->GetTransform().Position().y };
+    };
+    for (std::size_t i = 0; i < 4; ++i) {
+        ASSERT_TRUE(wheels.m_WheelMeshes[i] && wheels.m_WheelPhysics[i]) << "wheel " << i << " has its mesh and follower";
+        EXPECT_NEAR(gap(i).first, 0.0f, 1e-3f) << "wheel " << i << " sits at its rest in the studio";
+    }
+    car->ActivateDriving(true);
+    auto& input = *car->carUserControl;
+    input.animatorControlled = true;
+    input.accel = 1.0f;
+    float travelled = 0.0f;
+    for (int frame = 0; frame < 150; ++frame) {
+        d.Step();
+        for (std::size_t i = 0; i < 4; ++i) {
+            EXPECT_NEAR(gap(i).second, 0.0f, 0.01f) << "wheel " << i << "'s tyre stays on its wheel at frame " << frame;
+            travelled = std::max(travelled, std::fabs(gap(i).first));
+        }
+    }
+    EXPECT_GT(travelled, 0.01f) << "the tyres move on their springs as the car settles and pulls away";
 }

@@ -7,6 +7,7 @@
 // name at the archive's top, in name order. --zip receives the archive and
 // --source a C++ file holding its bytes, compiled into the showroom.
 
+#include "common/AtomicFile.h"
 #include "common/ZipWriter.h"
 
 #include <algorithm>
@@ -26,22 +27,6 @@ int Fail(const std::string& message)
 {
     std::fprintf(stderr, "[portal-config] %s\n", message.c_str());
     return 1;
-}
-
-bool WriteFile(const fs::path& path, const std::string& bytes)
-{
-    fs::path tmp = path;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) {
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(tmp, path, ec);
-    return !ec;
 }
 
 std::string SourceOf(const std::vector<std::uint8_t>& zip)
@@ -104,7 +89,7 @@ int main(int argc, char** argv)
     }
     fs::create_directories(zipOut.parent_path(), ec);
     fs::create_directories(sourceOut.parent_path(), ec);
-    if (!WriteFile(zipOut, std::string(zip->begin(), zip->end())) || !WriteFile(sourceOut, SourceOf(*zip))) {
+    if (!tools::WriteFileAtomically(zipOut, std::string(zip->begin(), zip->end())) || !tools::WriteFileAtomically(sourceOut, SourceOf(*zip))) {
         return Fail("cannot write " + zipOut.string() + " or " + sourceOut.string());
     }
     return 0;

@@ -45,6 +45,9 @@ glm::quat LookRotation(glm::vec3 forward)
     return glm::normalize(glm::quat_cast(glm::mat3(x, y, f)));
 }
 
+// How far a wheel moves on its spring, from hanging to fully pressed.
+constexpr float SuspensionTravel = 0.2f;
+
 // Values rounded to 0.1 mm (or 1e-4) so the files read as authored.
 double Num(float v) { return std::round(static_cast<double>(v) * 10000.0) / 10000.0; }
 nlohmann::json Vec(glm::vec3 v) { return nlohmann::json::array({ Num(v.x), Num(v.y), Num(v.z) }); }
@@ -554,6 +557,7 @@ void CarModelBuilder::AddWheels(int bodyNode)
     const int sportRimMesh = d.Configurable() ? gltf.AddMesh(sportRim) : -1;
     rimPaths.clear();
     sportRimPaths.clear();
+    springs.clear();
     struct WheelPlace {
         const char* name;
         float x, z;
@@ -566,6 +570,10 @@ void CarModelBuilder::AddWheels(int bodyNode)
         // Left wheels turn half round so their rim face looks outward too. The turn
         // is the parts' own: driving sets the wheel node's rotation to the wheel's.
         const int node = gltf.AddNode(p.name, bodyNode, { p.x, r, p.z });
+        WheelSpring& spring = springs.emplace_back();
+        spring.name = p.name;
+        spring.wheelNode = node;
+        spring.rest = { p.x, r, p.z };
         const glm::quat face = p.x < 0 ? Yaw(180.0f) : glm::quat(1, 0, 0, 0);
         gltf.AddNode("Tyre", node, glm::vec3(0.0f), face, tyreMesh);
         gltf.AddNode("Rim", node, glm::vec3(0.0f), face, rimMesh);
@@ -1194,6 +1202,12 @@ void CarModelBuilder::AddAnimations()
         gltf.AddRotationAnimation(b.seat + "_Fold", b.node, times, folding);
         gltf.AddRotationAnimation(b.seat + "_Unfold", b.node, times, raising);
     }
+    // A wheel's travel, scrubbed rather than played: from half the travel
+    // down, through its rest in the middle, to half the travel up.
+    const glm::vec3 half { 0.0f, 0.5f * SuspensionTravel, 0.0f };
+    for (const auto& w : springs) {
+        gltf.AddTranslationAnimation(w.name + "_Travel", w.wheelNode, { 0.0f, 1.0f }, { w.rest - half, w.rest + half });
+    }
 }
 
 // The driving parts: the chassis box and the four wheel colliders on the
@@ -1211,8 +1225,9 @@ void CarModelBuilder::AddWheelEffects(int follower, const std::string& followerP
     const int effects = gltf.AddNode("Effects", follower, { 0.0f, 0.02f - r, 0.0f });
     const int dust = gltf.AddNode("Dust", effects);
     gltf.SetNodeExtras(dust, { { "components", nlohmann::json::array({ Component("ParticleSystem",
-        { { "rate", 0.0f }, { "rateOverDistance", 1.5f }, { "lifetime", 0.8f }, { "maxParticles", 40 }, { "startSpeed", 1.0f }, { "spread", 50.0f },
-          { "gravity", 0.6f }, { "startSize", 0.04f }, { "endSize", 0.2f }, { "color", nlohmann::json::array({ 0.86f, 0.76f, 0.58f, 1.0f }) }, { "seed", rotationWay > 0 ? 3 : 7 } }) }) } });
+        { { "rate", 0.0f }, { "rateOverDistance", 2.0f }, { "lifetime", 1.2f }, { "maxParticles", 60 }, { "startSpeed", 1.0f }, { "spread", 50.0f },
+          { "gravity", 0.3f }, { "startSize", 0.2f }, { "endSize", 1.0f }, { "soft", true }, { "color", nlohmann::json::array({ 0.95f, 0.9f, 0.8f, 0.8f }) },
+          { "seed", rotationWay > 0 ? 3 : 7 } }) }) } });
     const int marks = gltf.AddNode("Marks", effects);
     gltf.SetNodeExtras(marks, { { "components", nlohmann::json::array({ Component("ParticleSystem",
         { { "rate", 0.0f }, { "rateOverDistance", 5.0f }, { "lifetime", 8.0f }, { "maxParticles", 400 }, { "startSpeed", 0.0f }, { "spread", 0.0f }, { "gravity", 0.0f },
@@ -1225,7 +1240,7 @@ void CarModelBuilder::AddWheelEffects(int follower, const std::string& followerP
 void CarModelBuilder::AddDrivingParts(int root)
 {
     constexpr float mass = 1300.0f;
-    constexpr float travel = 0.2f;
+    constexpr float travel = SuspensionTravel;
     constexpr float spring = 35000.0f;
     const float sag = mass * 9.81f / 4.0f / spring;
     const float r = d.wheelRadius;
@@ -1245,8 +1260,12 @@ void CarModelBuilder::AddDrivingParts(int root)
     for (const auto& [side, at] : wheels) {
         const std::string name = std::string("Wheel_") + side;
         const int wheel = gltf.AddNode(name, colliders, { at.x, r + travel - sag, at.y });
-        gltf.SetNodeExtras(wheel, { { "components", nlohmann::json::array({ Component("WheelCollider",
-            { { "radius", Num(r) }, { "suspensionDistance", travel }, { "spring", spring }, { "damper", 4500.0f }, { "mass", 20.0f } }) }) } });
+        auto& w = *std::find_if(springs.begin(), springs.end(), [&](const WheelSpring& s) { return s.name == name; });
+        w.colliderNode = wheel;
+        w.collider = Component("WheelCollider",
+            { { "radius", Num(r) }, { "suspensionDistance", travel }, { "spring", spring }, { "damper", 4500.0f }, { "mass", 20.0f } });
+        w.followerPath = "Physics/WheelPhysics/" + name + "/Follower";
+        gltf.SetNodeExtras(wheel, { { "components", nlohmann::json::array({ w.collider }) } });
         // A follower's rest is its parent's origin, so its height is the wheel's rise.
         const int rest = gltf.AddNode(name, followers, { at.x, r, at.y });
         const int follower = gltf.AddNode("Follower", rest);
@@ -1323,6 +1342,23 @@ void CarModelBuilder::AddRootComponents(int root)
         });
         parameters.push_back({ { "name", FoldTrigger(b.seat) }, { "type", "trigger" } });
         parameters.push_back({ { "name", UnfoldTrigger(b.seat) }, { "type", "trigger" } });
+    }
+
+    // Last, one layer per wheel on its spring, resting on no clip until the
+    // wheel's travel is scrubbed; the wheel's collider node does the scrubbing.
+    for (const auto& w : springs) {
+        const int layer = static_cast<int>(layers.size());
+        layers.push_back({
+            { "name", w.name + "_Spring" },
+            { "defaultState", "Rest" },
+            { "states", nlohmann::json::array({
+                { { "name", "Rest" }, { "clip", "" }, { "loop", false } },
+                { { "name", "Travel" }, { "clip", w.name + "_Travel" }, { "loop", false } },
+            }) },
+            { "transitions", nlohmann::json::array() },
+        });
+        gltf.SetNodeExtras(w.colliderNode, { { "components", nlohmann::json::array({ w.collider,
+            Component("WheelPositionCompute", { { "animationLayer", layer } }, { { "target", w.followerPath }, { "animator", "" } }) }) } });
     }
 
     nlohmann::json doors = nlohmann::json::array();

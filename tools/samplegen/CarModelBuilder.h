@@ -116,6 +116,18 @@ private:
     std::vector<std::string> hotspotPaths;
     std::vector<std::string> accessoryPaths;
     std::vector<std::string> rimPaths, sportRimPaths;
+    // Each wheel on its spring: its node in the body and rest place there,
+    // the clip that moves it through the travel, and its collider's node and
+    // record, which gets the clip's animator layer once the layers are counted.
+    struct WheelSpring {
+        std::string name;
+        int wheelNode { -1 };
+        glm::vec3 rest { 0 };
+        int colliderNode { -1 };
+        nlohmann::json collider;
+        std::string followerPath;
+    };
+    std::vector<WheelSpring> springs;
     glm::vec3 headlampPos[2] {};
     glm::vec3 rearLampPos[2] {};
 };

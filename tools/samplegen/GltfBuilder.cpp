@@ -216,6 +216,23 @@ void GltfBuilder::AddRotationAnimation(const std::string& name, int node, const 
         const glm::quat q = glm::normalize(ToGltf(r));
         values.insert(values.end(), { q.x, q.y, q.z, q.w });
     }
+    AddAnimation(name, node, times, values, TINYGLTF_TYPE_VEC4, "rotation");
+}
+
+void GltfBuilder::AddTranslationAnimation(const std::string& name, int node, const std::vector<float>& times,
+                                          const std::vector<glm::vec3>& positions)
+{
+    std::vector<float> values;
+    for (const auto& p : positions) {
+        const glm::vec3 v = ToGltf(p);
+        values.insert(values.end(), { v.x, v.y, v.z });
+    }
+    AddAnimation(name, node, times, values, TINYGLTF_TYPE_VEC3, "translation");
+}
+
+void GltfBuilder::AddAnimation(const std::string& name, int node, const std::vector<float>& times, const std::vector<float>& values,
+                               int type, const std::string& path)
+{
     const auto [lo, hi] = std::minmax_element(times.begin(), times.end());
     tinygltf::Animation anim;
     anim.name = name;
@@ -223,13 +240,13 @@ void GltfBuilder::AddRotationAnimation(const std::string& name, int node, const 
     sampler.input = AddAccessor(AddBufferView(times.data(), times.size() * sizeof(float), 0),
                                 TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_SCALAR, times.size(), { *lo }, { *hi });
     sampler.output = AddAccessor(AddBufferView(values.data(), values.size() * sizeof(float), 0),
-                                 TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC4, rotations.size());
+                                 TINYGLTF_COMPONENT_TYPE_FLOAT, type, times.size());
     sampler.interpolation = "LINEAR";
     anim.samplers.push_back(sampler);
     tinygltf::AnimationChannel channel;
     channel.sampler = 0;
     channel.target_node = node;
-    channel.target_path = "rotation";
+    channel.target_path = path;
     anim.channels.push_back(channel);
     model.animations.push_back(anim);
 }

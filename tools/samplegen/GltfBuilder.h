@@ -55,6 +55,9 @@ public:
     // A rotation clip on one node; rotations in showroom space.
     void AddRotationAnimation(const std::string& name, int node, const std::vector<float>& times,
                               const std::vector<glm::quat>& rotations);
+    // A translation clip on one node; positions in showroom space.
+    void AddTranslationAnimation(const std::string& name, int node, const std::vector<float>& times,
+                                 const std::vector<glm::vec3>& positions);
 
     const tinygltf::Model& Model() const { return model; }
     bool WriteGlb(const std::string& path) const;
@@ -64,6 +67,9 @@ public:
     static glm::quat ToGltf(glm::quat q) { return glm::quat(q.w, -q.x, -q.y, q.z); }
 
 private:
+    // One linear channel of `path` ("rotation", "translation") on one node, from values already in glTF's space.
+    void AddAnimation(const std::string& name, int node, const std::vector<float>& times, const std::vector<float>& values, int type,
+                      const std::string& path);
     int AddBufferView(const void* data, std::size_t size, int target);
     int AddAccessor(int bufferView, int componentType, int type, std::size_t count,
                     std::vector<double> minValues = {}, std::vector<double> maxValues = {});

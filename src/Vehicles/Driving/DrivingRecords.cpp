@@ -5,8 +5,10 @@
 #include "Vehicles/Driving/DrivingTerrain.h"
 #include "Vehicles/Driving/EngineSound.h"
 #include "Vehicles/Driving/GroundTile.h"
+#include "Vehicles/Driving/WheelPositionCompute.h"
 #include "Vehicles/Driving/WheelVFXManager.h"
 
+#include "engine/anim/Animator.h"
 #include "engine/assets/ComponentData.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Log.h"
@@ -91,6 +93,7 @@ engine::Component* MakeParticles(engine::SceneObject& object, const engine::Comp
     system.startSize = fields.GetFloat("startSize", system.startSize);
     system.endSize = fields.GetFloat("endSize", system.endSize);
     system.flat = fields.GetBool("flat", system.flat);
+    system.soft = fields.GetBool("soft", system.soft);
     system.color = ColorField(fields, "color", system.color);
     system.seed = static_cast<uint32_t>(std::max(1, fields.GetInt("seed", 1)));
     return &system;
@@ -129,6 +132,30 @@ void LinkWheelVFX(engine::Component& component, const engine::ComponentData& fie
     }
     if (!vfx.wheelCollider) {
         engine::Log::Warning("[WheelVFXManager] " + vfx.Owner().Path() + ": wheel collider is missing");
+    }
+}
+
+engine::Component* MakeWheelPosition(engine::SceneObject& object, const engine::ComponentData& fields)
+{
+    auto& spring = object.AddComponent<WheelPositionCompute>();
+    spring.animationLayer = std::max(0, fields.GetInt("animationLayer", spring.animationLayer));
+    spring.forcePos = fields.GetBool("forcePos", spring.forcePos);
+    spring.offset = fields.GetFloat("offset", spring.offset);
+    return &spring;
+}
+
+// The animator is the root's, made in the same pass.
+void LinkWheelPosition(engine::Component& component, const engine::ComponentData& fields)
+{
+    auto& spring = static_cast<WheelPositionCompute&>(component);
+    if (fields.HasRef("target")) {
+        spring.target = fields.ResolveRef("target");
+    }
+    if (auto* holder = fields.HasRef("animator") ? fields.ResolveRef("animator") : nullptr) {
+        spring.animator = holder->GetComponent<engine::Animator>();
+    }
+    if (!spring.target || !spring.animator) {
+        engine::Log::Warning("[WheelPositionCompute] " + spring.Owner().Path() + ": target or animator is missing");
     }
 }
 
@@ -175,4 +202,5 @@ void RegisterDrivingRecords(engine::World& world)
     registry.Add("DrivingTerrain", &MakeTerrain);
     registry.Add("ParticleSystem", &MakeParticles);
     registry.Add("WheelVFXManager", &MakeWheelVFX, &LinkWheelVFX);
+    registry.Add("WheelPositionCompute", &MakeWheelPosition, &LinkWheelPosition);
 }

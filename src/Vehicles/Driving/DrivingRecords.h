@@ -22,8 +22,12 @@ class World;
 //                    sand ground tiles;
 //   "ParticleSystem" fields `rate`, `rateOverDistance`, `lifetime`, `maxParticles`, `startSpeed`,
 //                    `spread`, `gravity`, `startSize`, `endSize`, `flat`,
-//                    `color` (RGBA), `seed`;
+//                    `soft`, `color` (RGBA), `seed`;
 //   "WheelVFXManager" references `particlesToActivateOnGround`,
 //                    `particlesToFollowPosition` (lists), `steeringEffect`,
-//                    `wheelCollider`; field `rotationWay`.
+//                    `wheelCollider`; field `rotationWay`;
+//   "WheelPositionCompute" references `target` (the node whose height is
+//                    followed) and `animator` (the node holding it); fields
+//                    `animationLayer`, `forcePos`, `offset`. Its wheel is the
+//                    first wheel collider on its node or below.
 void RegisterDrivingRecords(engine::World& world);

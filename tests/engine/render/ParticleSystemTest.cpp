@@ -1,11 +1,15 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/testing/TestDriver.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace engine {
 
@@ -63,6 +67,46 @@ TEST(ParticleSystem, ParticlesStayInTheWorldWhenTheEmitterMoves)
     const auto& mesh = *e.object->GetComponent<MeshFilter>()->mesh;
     ASSERT_TRUE(mesh.IsValid()) << "the particles' mesh is well formed";
     EXPECT_NEAR(mesh.bounds.Min().z, -5.0f, 0.1f) << "the first mark lies 5 m behind the emitter in its own space";
+}
+
+// Dust: round puffs blended over the scene that turn to the camera, wherever
+// it looks from, and come in softly and fade out to nothing.
+TEST(ParticleSystem, SoftPuffsFaceTheCameraAndFadeInAndOut)
+{
+    Emitter e;
+    auto& eye = e.d.world.CreateObject("Eye");
+    eye.SetTag("MainCamera");
+    eye.AddComponent<Camera>();
+    eye.GetTransform().SetPosition({ -4.0f, 3.0f, -6.0f });
+    eye.GetTransform().SetEulerAngles({ 25.0f, 35.0f, 10.0f });
+    e.system->soft = true;
+    e.system->startSpeed = 0.5f;
+    e.system->Play();
+    e.d.StepSeconds(0.3f);
+    auto material = e.object->GetComponent<MeshRenderer>()->SharedMaterial();
+    ASSERT_TRUE(material) << "the system draws with its own material";
+    EXPECT_TRUE(material->IsTransparent()) << "soft puffs are blended over what lies behind them";
+    const auto& mesh = *e.object->GetComponent<MeshFilter>()->mesh;
+    ASSERT_EQ(mesh.positions.size(), 4u * e.system->Particles().size()) << "each puff is one square";
+    ASSERT_EQ(mesh.colors.size(), mesh.positions.size()) << "each corner carries the puff's opacity";
+    const Vec3 forward = eye.GetTransform().Forward();
+    for (std::size_t q = 0; q < mesh.positions.size(); q += 4) {
+        const Vec3 normal = glm::normalize(glm::cross(mesh.positions[q + 1] - mesh.positions[q], mesh.positions[q + 2] - mesh.positions[q]));
+        EXPECT_NEAR(std::fabs(glm::dot(normal, forward)), 1.0f, 1e-3f) << "puff " << q / 4 << " faces the camera";
+    }
+
+    struct Case {
+        float life;
+        float low, high;
+        const char* what;
+    };
+    for (const Case k : { Case { 0.0f, 0.0f, 0.0f, "a new puff appears without a pop" }, Case { 0.1f, 0.85f, 1.0f, "it is at full strength within a tenth of its life" },
+             Case { 0.6f, 0.3f, 0.5f, "then it thins out" }, Case { 1.0f, 0.0f, 0.0f, "and is gone at the end of its life" } }) {
+        EXPECT_GE(e.system->Opacity(k.life), k.low) << k.what;
+        EXPECT_LE(e.system->Opacity(k.life), k.high) << k.what;
+    }
+    e.system->soft = false;
+    EXPECT_EQ(e.system->Opacity(0.6f), 1.0f) << "solid particles never fade";
 }
 
 TEST(ParticleSystem, AnEmitterByTheMetreEmitsOnlyAsItTravels)

@@ -197,7 +197,7 @@ TEST_F(SampleCars, RootCarriesTheCarAndItsDoorAnimator)
         std::set<std::string> parameters;
         for (const auto& p : animator["parameters"])
             parameters.insert(p["name"]);
-        ASSERT_EQ(animator["layers"].size(), 8u) << "a base layer, five door layers and the two rear backrests' layers";
+        ASSERT_EQ(animator["layers"].size(), 12u) << "a base layer, five door layers, the two rear backrests' layers and the four wheels' springs";
         for (std::size_t i = 0; i < animator["layers"].size(); ++i) {
             const auto& layer = animator["layers"][i];
             const auto transitions = layer.value("transitions", nlohmann::json::array());
@@ -215,6 +215,12 @@ TEST_F(SampleCars, RootCarriesTheCarAndItsDoorAnimator)
             }
             if (i == 0)
                 continue;
+            if (i >= 8) {
+                // A wheel's spring rests on no clip until its travel is scrubbed.
+                EXPECT_EQ(states, (std::set<std::string> { "Rest", "Travel" })) << "spring layer " << i << " states";
+                EXPECT_EQ(layer["defaultState"], "Rest") << "the tyres rest where the model put them";
+                continue;
+            }
             if (i > triggers.size()) {
                 // The trunk organiser folds from "Wait" or "High" and raises from "Low".
                 EXPECT_EQ(states, (std::set<std::string> { "Wait", "Low", "High" })) << "backrest layer " << i << " states";
