@@ -3,6 +3,7 @@
 #include "Scenes/Scenes.h"
 #include "Tools/AuthorJob.h"
 #include "Tools/AuthoringStudio.h"
+#include "Tools/UIScreenshotAutomation.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
@@ -80,4 +81,11 @@ int RunAuthorJob(const PlayerOptions& options, const char* playerPath)
         runtime.Step(1.0f / 60.0f);
     }
     return 0;
+}
+
+UIScreenshotAutomation& StartUiCapture(World& world)
+{
+    auto& capture = world.CreateObject("__AuthorUIScreenshotAutomation").AddComponent<UIScreenshotAutomation>();
+    capture.trigger = true;
+    return capture;
 }
