@@ -1,5 +1,6 @@
 #include "AuthorRun.h"
 
+#include "AppManagement/AppUIManager.h"
 #include "Scenes/Scenes.h"
 #include "Tools/AuthorJob.h"
 #include "Tools/AuthoringStudio.h"
@@ -83,9 +84,13 @@ int RunAuthorJob(const PlayerOptions& options, const char* playerPath)
     return 0;
 }
 
-UIScreenshotAutomation& StartUiCapture(World& world)
+UIScreenshotAutomation* StartUiCapture(World& world)
 {
+    // The boot scenes give way to the showroom, which takes its objects with it.
+    if (!AppUIManager::instance()) {
+        return nullptr;
+    }
     auto& capture = world.CreateObject("__AuthorUIScreenshotAutomation").AddComponent<UIScreenshotAutomation>();
     capture.trigger = true;
-    return capture;
+    return &capture;
 }

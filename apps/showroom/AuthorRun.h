@@ -21,4 +21,5 @@ int RunAuthorJob(const PlayerOptions& options, const char* playerPath);
 // usual (with its --server and --script) and adds the capture, started by
 // its trigger, once the showroom scene is up; the run ends when it is done.
 inline constexpr std::string_view UiCaptureTool = "UIScreenshotAutomation";
-UIScreenshotAutomation& StartUiCapture(engine::World& world);
+// The capture, added to the showroom scene; none while that scene is not up.
+UIScreenshotAutomation* StartUiCapture(engine::World& world);

@@ -170,6 +170,7 @@ int main(int argc, char** argv)
     FramePacer pacer(world.GetTime().targetFrameRate);
     engine::Ref<UIScreenshotAutomation> capture;
     bool scriptEnded = false;
+    bool captureStarted = false;
     for (int frame = 0; options->frames < 0 || frame < options->frames; ++frame) {
         if (window && !window->PumpEvents(world)) {
             break;
@@ -184,9 +185,10 @@ int main(int argc, char** argv)
         if (!window && !script && options->frames < 0 && !uiCapture) {
             break; // headless without a frame count or a script has nothing to wait for
         }
-        if (uiCapture && frame == 1) {
-            capture = &StartUiCapture(world);
-        } else if (uiCapture && frame > 1 && (!capture || capture->capturesDone > 0)) {
+        if (uiCapture && !captureStarted) {
+            capture = StartUiCapture(world);
+            captureStarted = capture.Get() != nullptr;
+        } else if (uiCapture && (!capture || capture->capturesDone > 0)) {
             break;
         }
         runtime.Step(pacer.Delta());

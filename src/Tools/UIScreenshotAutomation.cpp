@@ -184,18 +184,7 @@ Routine UIScreenshotAutomation::RunCapture(AppUIManager::AppARMode mode)
         const std::string carId = card->carId;
         co_await CaptureStep(carId, "chooseCar");
 
-        // This showroom opens only stored cars: a card that offers its
-        // download fetches the car first, and is pressed again once it is in.
-        if (card && card->currentState != CarIconUI::DISPLAY) {
-            Log::Info("[UICapture] Downloading " + carId + " first");
-            card->Click();
-            const float until = world.GetTime().realtimeSinceStartup() + DownloadTimeout;
-            Until stored { [&] {
-                return !card || (!card->isDownloading && card->currentState == CarIconUI::DISPLAY) || world.GetTime().realtimeSinceStartup() > until;
-            } };
-            co_await stored;
-            co_await Seconds { w };
-        }
+        co_await DownloadFirst(card);
 
         auto loaded = std::make_shared<bool>(false);
         Connection onDisplayed;
@@ -212,14 +201,17 @@ Routine UIScreenshotAutomation::RunCapture(AppUIManager::AppARMode mode)
         // for until the car shows.
         Ref<ChooseVersionUI> chooser(showroom ? showroom->chooseVersionUI.Get() : nullptr);
         bool chose = false;
-        const float stepStart = world.GetTime().realtimeSinceStartup();
+        float stepStart = world.GetTime().realtimeSinceStartup();
         for (;;) {
             if (!chose && chooser && IsShown(chooser->mainUI)) {
                 chose = true;
                 co_await CaptureStep(carId, "chooseversion");
+                // A car without offer is downloaded from the chooser's own card.
+                co_await DownloadFirst(chooser ? chooser->carIcon : Ref<CarIconUI>());
                 if (chooser) {
                     chooser->Validate();
                 }
+                stepStart = world.GetTime().realtimeSinceStartup();
                 co_await Seconds { w };
             }
             ClosePopups();
@@ -287,6 +279,24 @@ Routine UIScreenshotAutomation::RunCapture(AppUIManager::AppARMode mode)
     Log::Info("[UICapture] Done \u2014 " + outputPath.string());
     ++capturesDone;
     --running_;
+}
+
+// This showroom opens only stored cars: a card that offers its download
+// fetches the car first, and is pressed again once it is in.
+Routine UIScreenshotAutomation::DownloadFirst(Ref<CarIconUI> card)
+{
+    if (!card || card->currentState == CarIconUI::DISPLAY) {
+        co_return;
+    }
+    Log::Info("[UICapture] Downloading " + card->carId + " first");
+    card->Click();
+    World& world = GetWorld();
+    const float until = world.GetTime().realtimeSinceStartup() + DownloadTimeout;
+    Until stored { [&] {
+        return !card || (!card->isDownloading && card->currentState == CarIconUI::DISPLAY) || world.GetTime().realtimeSinceStartup() > until;
+    } };
+    co_await stored;
+    co_await Seconds { waitBetweenSteps };
 }
 
 CarIconUI* UIScreenshotAutomation::GetCenteredCarIconUI()

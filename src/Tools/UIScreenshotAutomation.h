@@ -109,6 +109,7 @@ private:
     void ClosePopups();
     void ClickAndHide(std::string_view hierarchyPath);
     engine::Routine CaptureStep(std::string carId, std::string_view step);
+    engine::Routine DownloadFirst(engine::Ref<CarIconUI> card);
 
     int running_ { 0 };
 };
