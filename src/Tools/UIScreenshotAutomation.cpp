@@ -333,7 +333,11 @@ CarIconUI* UIScreenshotAutomation::GetCenteredCarIconUI()
 
 Routine UIScreenshotAutomation::BackToMainMenu()
 {
-    ClickOnUIElement(Paths::TopMenuButton);
+    // This showroom's menu button toggles the menu, which stays open from
+    // the previous car's return: it is pressed only while the menu is shut.
+    if (!ui::UiQuery::Find(GetWorld(), Paths::CarListEntry)) {
+        ClickOnUIElement(Paths::TopMenuButton);
+    }
     co_await Seconds { 0.5f };
     ClickOnUIElement(Paths::CarListEntry);
     if (auto* app = AppManager::instance(); app && app->currentCar) {
