@@ -164,11 +164,10 @@ Routine UIScreenshotAutomation::RunCapture(AppUIManager::AppARMode mode)
     }
     co_await Seconds { w };
 
+    // One pass per catalogue card; the version chooser's own card is no pass.
     int passes = 0;
-    for (auto* scene : world.Scenes().LoadedScenes()) {
-        for (auto* root : scene->RootsSnapshot()) {
-            passes += static_cast<int>(root->GetComponentsInChildren<CarIconUI>(true).size());
-        }
+    if (carousel && carousel->content) {
+        passes = static_cast<int>(carousel->content->Owner().GetComponentsInChildren<CarIconUI>(true).size());
     }
     if (carousel) {
         carousel->GoToPanel(0);
