@@ -1,8 +1,10 @@
 #include "AuthorRun.h"
 
+#include "AppManagement/AppUIManager.h"
 #include "Scenes/Scenes.h"
 #include "Tools/AuthorJob.h"
 #include "Tools/AuthoringStudio.h"
+#include "Tools/UIScreenshotAutomation.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
@@ -80,4 +82,15 @@ int RunAuthorJob(const PlayerOptions& options, const char* playerPath)
         runtime.Step(1.0f / 60.0f);
     }
     return 0;
+}
+
+UIScreenshotAutomation* StartUiCapture(World& world)
+{
+    // The boot scenes give way to the showroom, which takes its objects with it.
+    if (!AppUIManager::instance()) {
+        return nullptr;
+    }
+    auto& capture = world.CreateObject("__AuthorUIScreenshotAutomation").AddComponent<UIScreenshotAutomation>();
+    capture.trigger = true;
+    return &capture;
 }

@@ -24,8 +24,9 @@ const char* PlayerOptions::Usage()
            "  --model FILE.glb           show one model in a studio view\n"
            "  --screenshot FILE.png      with --model: write the picture and exit\n"
            "  --author TOOL              run one authoring tool headless over --content (Screenshots,\n"
-           "                             ScreenshotsIso, FamilyPhoto, ColorThumbs, ExportAXSReferences, MeshStats,\n"
-           "                             CarAXSTesterRuntime)\n"
+           "                             ScreenshotsIso, ScreenshotsStore, ScreenshotsStoreInApp, FamilyPhoto,\n"
+           "                             ColorThumbs, ExportAXSReferences, MeshStats, CarAXSTesterRuntime;\n"
+           "                             UIScreenshotAutomation walks the running showroom)\n"
            "  --author-job FILE.json     run a list of authoring tools with their fields\n"
            "  --content DIR              the sample content the tools read (default: content/sample beside the player)\n"
            "  --help                     this text\n";

@@ -3,6 +3,7 @@
 #include "ModelView.h"
 #include "PlayerOptions.h"
 #include "ScriptRunner.h"
+#include "Tools/UIScreenshotAutomation.h"
 
 #include "AppManagement/SoundBankManager.h"
 #include "Scenes/Scenes.h"
@@ -110,7 +111,8 @@ int main(int argc, char** argv)
         }
         return RunModelView(options->model, options->screenshot, options->width, options->height);
     }
-    if (!options->author.empty() || !options->authorJob.empty()) {
+    const bool uiCapture = options->author == UiCaptureTool;
+    if ((!options->author.empty() && !uiCapture) || !options->authorJob.empty()) {
         return RunAuthorJob(*options, argv[0]);
     }
 
@@ -166,15 +168,28 @@ int main(int argc, char** argv)
     world.Scenes().LoadScene(0);
 
     FramePacer pacer(world.GetTime().targetFrameRate);
+    engine::Ref<UIScreenshotAutomation> capture;
+    bool scriptEnded = false;
+    bool captureStarted = false;
     for (int frame = 0; options->frames < 0 || frame < options->frames; ++frame) {
         if (window && !window->PumpEvents(world)) {
             break;
         }
-        if (script && !script->BeforeFrame(world)) {
-            break;
+        // The interface capture outlives the script that gets it past the first-run screens.
+        if (script && !scriptEnded && !script->BeforeFrame(world)) {
+            scriptEnded = true;
+            if (!uiCapture || script->Failed()) {
+                break;
+            }
         }
-        if (!window && !script && options->frames < 0) {
+        if (!window && !script && options->frames < 0 && !uiCapture) {
             break; // headless without a frame count or a script has nothing to wait for
+        }
+        if (uiCapture && !captureStarted) {
+            capture = StartUiCapture(world);
+            captureStarted = capture.Get() != nullptr;
+        } else if (uiCapture && (!capture || capture->capturesDone > 0)) {
+            break;
         }
         runtime.Step(pacer.Delta());
         if (window) {

@@ -38,7 +38,8 @@ std::string AuthorJob::Step::Text(const std::string& field, const std::string& f
 
 const std::vector<std::string>& AuthorJob::Tools()
 {
-    static const std::vector<std::string> tools { "Screenshots", "ScreenshotsIso", "FamilyPhoto", "ExportAXSReferences", "MeshStats", "CarAXSTesterRuntime", "ColorThumbs" };
+    static const std::vector<std::string> tools { "Screenshots", "ScreenshotsIso", "FamilyPhoto", "ExportAXSReferences", "MeshStats", "CarAXSTesterRuntime", "ColorThumbs", "ScreenshotsStore",
+        "ScreenshotsStoreInApp" };
     return tools;
 }
 

@@ -8,13 +8,17 @@
 #include "Tools/FamilyPhoto.h"
 #include "Tools/MeshStats.h"
 #include "Tools/Screenshots.h"
+#include "Tools/ScreenshotsStore.h"
 #include "Vehicles/CarAnimated.h"
+#include "Vehicles/CarConfiguratorManager.h"
 #include "Vehicles/CarAXSManager.h"
 #include "Vehicles/ColorsDictionnary.h"
 
 #include "engine/assets/GltfImporter.h"
 #include "engine/assets/ModelAsset.h"
 #include "engine/core/Log.h"
+#include "engine/core/Paths.h"
+#include "engine/core/StringUtil.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -140,6 +144,31 @@ std::vector<Ref<SceneObject>> ShotPositions(SceneObject& parent, float aspect)
     return positions;
 }
 
+// The configurator the marketing and iso shots take a configurable car's
+// versions from. It reads a car's offer where a download stores it in the
+// data folder, under the lower-case car id the tools ask for; the sample
+// content's French offers are put there first.
+CarConfiguratorManager& StudioConfigurator(World& world, SceneObject& tool, const std::filesystem::path& content)
+{
+    constexpr std::string_view Country = "FR_fr";
+    std::error_code ec;
+    for (const auto& folder : std::filesystem::directory_iterator(content / "cars_configs", ec)) {
+        const std::string id = folder.path().filename().string();
+        const auto offer = folder.path() / (id + "_" + std::string(Country) + ".json");
+        const std::string lower = StringUtil::ToLowerAscii(id);
+        const auto target = Paths::Join(world.DataFolder(), { "cars_configs", lower, lower + "_" + std::string(Country) + ".json" });
+        if (!std::filesystem::is_regular_file(offer, ec) || !target) {
+            continue;
+        }
+        std::filesystem::create_directories(target->parent_path(), ec);
+        std::filesystem::copy_file(offer, *target, std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec) {
+            Log::Error("[AuthoringStudio] cannot store the offer of " + id + " in " + target->string() + ": " + ec.message());
+        }
+    }
+    return tool.AddComponent<CarConfiguratorManager>();
+}
+
 }
 
 bool AuthoringStudio::Prepare(World& world, const std::filesystem::path& content)
@@ -204,6 +233,7 @@ std::function<bool()> AuthoringStudio::Start(World& world, const AuthorJob::Step
         camera.farClipPlane = 500.0f;
         shots.carHolder = &tool.CreateChild("CarHolder");
         shots.cars = Entries(models);
+        shots.carConfiguratorManager = &StudioConfigurator(world, tool, content);
         shots.doScreenshots = true;
         return UntilBatchEnds(Ref<Screenshots>(shots));
     }
@@ -226,6 +256,7 @@ std::function<bool()> AuthoringStudio::Start(World& world, const AuthorJob::Step
         iso.rotations = { { 25.0f, 225.0f, 0.0f }, { 25.0f, 135.0f, 0.0f }, { 25.0f, 45.0f, 0.0f }, { 25.0f, 315.0f, 0.0f } };
         iso.carHolder = &tool.CreateChild("CarHolder");
         iso.cars = Entries(models);
+        iso.carConfiguratorManager = &StudioConfigurator(world, tool, content);
         iso.doScreenshots = true;
         return UntilBatchEnds(Ref<ScreenshotsIso>(iso));
     }
@@ -272,6 +303,56 @@ std::function<bool()> AuthoringStudio::Start(World& world, const AuthorJob::Step
         }
         thumbs.doScreenshots = true;
         return UntilBatchEnds(Ref<ColorThumbs>(thumbs));
+    }
+    if (step.tool == "ScreenshotsStore" || step.tool == "ScreenshotsStoreInApp") {
+        // Every car at the studio's centre, shown one at a time by the tool.
+        std::vector<Ref<SceneObject>> cars;
+        for (auto* car : PlaceCars(models, tool.CreateChild("Cars"))) {
+            car->GetTransform().SetPosition(Vec3(0.0f));
+            car->Owner().SetActive(false);
+            cars.emplace_back(car->Owner());
+        }
+        if (step.tool == "ScreenshotsStoreInApp") {
+            auto& inApp = tool.AddComponent<ScreenshotsStoreInApp>();
+            inApp.mainCamera = &camera;
+            inApp.resFactor = step.Number("resFactor", inApp.resFactor);
+            inApp.cars = cars;
+            for (const auto& car : cars) {
+                inApp.carsNames.push_back(car->Name());
+            }
+            inApp.doScreenshots = true;
+            return UntilBatchEnds(Ref<ScreenshotsStoreInApp>(inApp));
+        }
+        // One device, named and sized by the job; the studio has no frame,
+        // mask or background art, so each is a plain named object and the
+        // cars stand on the studio's own floor.
+        auto& store = tool.AddComponent<ScreenshotsStore>();
+        store.mainCamera = &camera;
+        store.isTransparent = step.Flag("isTransparent", false);
+        store.cars = cars;
+        const std::string device = step.Text("device", "Phone");
+        const Vec2 deviceRes(static_cast<float>(step.Number("deviceWidth", 1170)), static_cast<float>(step.Number("deviceHeight", 2532)));
+        store.devices.emplace_back(tool.CreateChild(AuthoringFiles::SafePart(device)));
+        store.devicesMasks.emplace_back(tool.CreateChild(AuthoringFiles::SafePart(device) + "Mask"));
+        store.devicesRes.push_back(deviceRes);
+        if (auto* light = world.FindObjectOfType<Light>()) {
+            store.mainLight = &light->Owner();
+            store.mainLightAngle.assign(cars.size(), light->GetTransform().EulerAngles());
+        }
+        for (const auto& car : cars) {
+            store.backgrounds.emplace_back(tool.CreateChild(car->Name() + "Background"));
+            store.blurryBackgrounds.emplace_back(tool.CreateChild(car->Name() + "BlurryBackground"));
+        }
+        // Framed for the device's upright picture.
+        StudioStage::Options lens;
+        lens.viewDirection = Vec3(0.75f, 0.38f, 1.0f);
+        lens.fieldOfView = camera.fieldOfView;
+        const float aspect = deviceRes.x / std::max(deviceRes.y, 1.0f);
+        const auto framing = StudioStage::Frame(CarBox(), lens, aspect);
+        camera.GetTransform().SetPositionAndRotation(framing.pose.position, framing.pose.rotation);
+        camera.SetAspect(aspect);
+        store.doScreenshots = true;
+        return UntilBatchEnds(Ref<ScreenshotsStore>(store));
     }
     if (step.tool == "CarAXSTesterRuntime") {
         auto& tester = tool.AddComponent<CarAXSTesterRuntime>();

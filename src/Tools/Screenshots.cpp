@@ -261,7 +261,10 @@ Routine Screenshots::BatchRoutine()
             const auto versions = carConfiguratorManager->importerData.versions;
             const auto& listed = car->configurator->versionIDs;
             for (const auto& version : versions) {
-                if (std::find(listed.begin(), listed.end(), StringUtil::ToLowerAscii(version.label)) == listed.end()) {
+                // Listed as the configurator lists a model's versions: by the
+                // label reduced to lower-case letters ("Hy-Line 145" is "hyline145").
+                const std::string id = CarConfiguratorManager::CleanStrToLower(version.label);
+                if (std::none_of(listed.begin(), listed.end(), [&](const std::string& v) { return CarConfiguratorManager::CleanStrToLower(v) == id; })) {
                     continue;
                 }
                 Log::Info(carName_ + " => version : " + version.label);

@@ -1,11 +1,16 @@
 #include "Tools/UIScreenshotAutomation.h"
 
+#include "AppManagement/AnalyticsRecorder.h"
+#include "AppManagement/AppManager.h"
+#include "UI/CarIconUI.h"
+
 #include "Scenes/UiKit.h"
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/image/ImageCodec.h"
+#include "engine/platform/DeviceLocale.h"
 #include "engine/platform/GlContext.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
@@ -19,8 +24,11 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollSnap.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace engine;
 
@@ -130,4 +138,119 @@ TEST_F(UiCaptureFixture, ClicksReachTheElementOrAreReported)
     capture->ClickOnUIElement(static_cast<SceneObject*>(nullptr));
     EXPECT_TRUE(driver.world.GetLog().Contains("[UICapture] ClickOnUIElement: element is null.")) << "no element is reported";
     EXPECT_EQ(clicks, 2) << "the failed taps clicked nothing";
+}
+
+namespace {
+
+// The catalogue the capture walks, reduced to what it reads: the app's
+// documents arrived, a snapping list of two cards of configurable cars
+// with one version each,
+// and a showroom that opens a card's car only when the test says so. The
+// cars have neither accessories nor selling points.
+struct CaptureWalkFixture : ::testing::Test {
+    TestDriver driver { 1.0f / 60.0f };
+    AppManager* app { nullptr };
+    AppUIManager* showroom { nullptr };
+    UIScreenshotAutomation* capture { nullptr };
+    std::vector<CarIconUI*> cards;
+
+    void SetUp() override
+    {
+        driver.world.SetDataFolder(driver.DataFolder() / "a" / "b");
+        driver.world.GetLog().SetCapture(true);
+        driver.world.GetLog().SetEchoToStderr(true);
+        driver.world.SetService<DeviceLocale>(std::make_shared<ScriptedDeviceLocale>());
+        driver.world.SetService<AnalyticsSink>(std::make_shared<AnalyticsRecorder>());
+        Renderer::Install(driver.world, { .nullRenderer = true, .width = 160, .height = 90 });
+        app = &driver.world.CreateObject("AppManager").AddComponent<AppManager>();
+        showroom = &driver.world.CreateObject("Showroom").AddComponent<AppUIManager>();
+
+        SceneObject& canvas = driver.world.CreateObject("MainCanvas");
+        canvas.AddComponent<ui::Canvas>();
+        driver.world.CreateObject("EventSystem").AddComponent<ui::EventSystem>();
+        auto& list = Scenes::UiKit::Placed(canvas, "List", { 0.5f, 0.5f }, { 0.5f, 0.5f }, { 0.0f, 0.0f }, { 160.0f, 90.0f });
+        auto& content = Scenes::UiKit::Placed(list.Owner(), "Cards", { 0.5f, 0.5f }, { 0.5f, 0.5f }, { 0.0f, 0.0f }, { 100.0f, 60.0f });
+        for (const char* id : { "Vordi_One_2025", "Vordi_Two_2025" }) {
+            auto& card = Scenes::UiKit::Placed(content.Owner(), id, { 0.5f, 0.5f }, { 0.5f, 0.5f }, { 0.0f, 0.0f }, { 100.0f, 60.0f });
+            auto& icon = card.Owner().AddComponent<CarIconUI>();
+            // Configurable cards open their car straight away, without the version chooser.
+            icon.configurable = true;
+            icon.carId = id;
+            icon.carDescriptionOnline.carId = id;
+            cards.push_back(&icon);
+        }
+        auto& snap = list.Owner().AddComponent<ui::ScrollSnap>();
+        snap.content = &content;
+
+        capture = &driver.world.CreateObject("Capture").AddComponent<UIScreenshotAutomation>();
+        capture->waitBetweenSteps = 0.1f;
+        capture->carousel = &snap;
+        driver.Step();
+        app->SetTranslations("");
+        app->SetCountries({});
+    }
+
+    // Runs the capture to its end; the showroom shows the car of every
+    // card pressed whose id is in `opening`, as its loader would.
+    void RunCapture(const std::vector<std::string>& opening)
+    {
+        capture->trigger = true;
+        std::vector<const CarIconUI*> shown;
+        const bool done = driver.StepUntil(
+            [&] {
+                for (auto* card : cards) {
+                    const bool opens = std::find(opening.begin(), opening.end(), card->carId) != opening.end();
+                    if (opens && card->isDisplaying && std::find(shown.begin(), shown.end(), card) == shown.end()) {
+                        shown.push_back(card);
+                        card->CarLoaded();
+                        showroom->onCarDisplayed();
+                    }
+                }
+                return capture->capturesDone > 0;
+            },
+            60 * 120);
+        ASSERT_TRUE(done) << "the capture ends";
+    }
+
+    std::vector<std::string> Pictures() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(driver.DataFolder() / "UIScreenshots")) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+}
+
+TEST_F(CaptureWalkFixture, EachCardGivesItsNumberedScreens)
+{
+    struct Case {
+        const char* label;
+        std::vector<std::string> opening;
+        std::vector<std::string> pictures;
+    };
+    const std::vector<Case> cases {
+        { "both cars open",
+            { "Vordi_One_2025", "Vordi_Two_2025" },
+            { "Vordi_One_2025_00_chooseCar_CarDisplay3D.png", "Vordi_One_2025_01_menuclosed_CarDisplay3D.png",
+                "Vordi_One_2025_02_menuopened_CarDisplay3D.png", "Vordi_One_2025_03_configurator_CarDisplay3D.png",
+                "Vordi_Two_2025_00_chooseCar_CarDisplay3D.png", "Vordi_Two_2025_01_menuclosed_CarDisplay3D.png",
+                "Vordi_Two_2025_02_menuopened_CarDisplay3D.png", "Vordi_Two_2025_03_configurator_CarDisplay3D.png" } },
+        // The carousel stays on a car that would not load: its card is captured again.
+        { "no car opens", {}, { "Vordi_One_2025_00_chooseCar_CarDisplay3D.png" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove_all(driver.DataFolder() / "UIScreenshots");
+        std::filesystem::create_directories(driver.DataFolder() / "UIScreenshots");
+        capture->capturesDone = 0;
+        RunCapture(c.opening);
+        EXPECT_EQ(Pictures(), c.pictures) << "one version, no accessories and no selling points: four pictures a car, numbered from 00 without gaps";
+        EXPECT_EQ(driver.world.GetLog().Contains("[UICapture] Timeout loading Vordi_One_2025"), c.opening.empty())
+            << "a car that does not load is reported as skipped";
+        EXPECT_TRUE(driver.world.GetLog().Contains("[UICapture] Done")) << "the end of the capture is logged";
+    }
 }
