@@ -69,18 +69,15 @@ constexpr const char* ResetKeys[] { "movementScaleX", "movementScaleY", "zPos", 
 
 }
 
-bool ExtendedDisplayManager::testDualScreen_ = false;
 bool ExtendedDisplayManager::activateDisplayInEditor = false;
 
-bool ExtendedDisplayManager::IsDualScreenMode() { return ConnectedDisplays() > 1 || testDualScreen_; }
+bool ExtendedDisplayManager::IsDualScreenMode() { return ConnectedDisplays() > 1 || activateDisplayInEditor; }
 
 int ExtendedDisplayManager::ConnectedDisplays()
 {
     auto* world = engine::World::Current();
     return world ? engine::DisplayOutputs::Of(*world).Count() : 1;
 }
-
-void ExtendedDisplayManager::SetTestDualScreen(bool on) { testDualScreen_ = on; }
 
 void ExtendedDisplayManager::SetMirrorMode(bool mirror) { Info(std::string("mirror mode = ") + (mirror ? "True" : "False")); }
 

@@ -47,12 +47,11 @@ class ExtendedDisplayManager : public Singleton<ExtendedDisplayManager> {
 public:
     using Template = std::function<engine::SceneObject&(engine::World&)>;
 
-    // True when more than one display output is connected, or while the test switch is set.
+    // True when more than one display output is connected, or while the
+    // editor's stand-in for a second display is on.
     static bool IsDualScreenMode();
     // The display outputs of the current world (1 when there is none).
     static int ConnectedDisplays();
-    // Stands in for a second display, as the authoring tools' switch does.
-    static void SetTestDualScreen(bool on);
     static void SetMirrorMode(bool mirror);
 
     // Scene data.
@@ -115,6 +114,7 @@ public:
     bool isMono { false };
     bool extendedDisplay { false };
     bool useTracking { false };
+    // Only an authoring editor sets it; the creation step clears it.
     static bool activateDisplayInEditor;
     // The longest the set-up waits for the portal to report its set-up done.
     float portalInitTimeout { 10.0f };
@@ -156,7 +156,6 @@ private:
 
     engine::RoutineHandle initRoutine_;
     engine::ScopedConnection sceneLoaded_;
-    static bool testDualScreen_;
 };
 
 namespace Orvalis {

@@ -48,7 +48,6 @@ struct ExtendedDisplayTest : ::testing::Test {
             Scenes::BuildExternalDisplay(scene, camera, canvas);
         });
     }
-    ~ExtendedDisplayTest() override { ExtendedDisplayManager::SetTestDualScreen(false); }
 
     void Store(std::initializer_list<std::pair<const char*, int>> flags)
     {
