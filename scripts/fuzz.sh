@@ -25,7 +25,7 @@ sample="$2"
 seconds="${FUZZ_SECONDS:-30}"
 jobs="${FUZZ_JOBS:-$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))}"
 all_targets="translations dictionary colors catalogue offer proxy-reply bundle-zip bundle-scrambled gltf component-data
-             image video-clip prefs luggage deeplink script sync sync-facade relay-frame portal app-config portal-config-zip headset-reply control-centre-frame portal-arguments author-job landmark-file"
+             image video-clip prefs luggage deeplink script sync sync-facade relay-frame portal app-config portal-config-zip headset-reply control-centre-frame portal-arguments author-job landmark-file screen-settings"
 targets="${FUZZ_TARGETS:-$all_targets}"
 out="$build/fuzz-out"
 fixtures="$root/tests/fixtures"

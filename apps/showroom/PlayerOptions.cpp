@@ -20,6 +20,8 @@ const char* PlayerOptions::Usage()
            "  --region CODE              device region (two letters)\n"
            "  --language CODE            system language\n"
            "  --stall-timeout SECONDS    give up a download that stalls this long (default 30)\n"
+           "  --displays N               headless: N display outputs of the --size, drawn offscreen (default 1)\n"
+           "  --pose-replay FILE.jsonl   the head tracker replays this recording instead of watching a camera\n"
            "  --msaa N                   samples per pixel of the picture: 1, 2, 4 or 8 (default 4)\n"
            "  --model FILE.glb           show one model in a studio view\n"
            "  --screenshot FILE.png      with --model: write the picture and exit\n"
@@ -38,6 +40,8 @@ constexpr int MinSide = 16;
 constexpr int MaxSide = 8192;
 // The longest a stalled download may be waited for: a day.
 constexpr int MaxStallSeconds = 86400;
+// Display outputs a headless run may draw.
+constexpr int MaxDisplays = 8;
 
 bool ReadWhole(std::string_view text, int& out, int min, int max)
 {
@@ -80,6 +84,14 @@ std::optional<PlayerOptions> PlayerOptions::Parse(int argc, char** argv, std::st
                 error = "--stall-timeout takes seconds, " + RangeText(1, MaxStallSeconds);
                 return std::nullopt;
             }
+        } else if (arg == "--displays") {
+            if (!(v = value("--displays"))) {
+                return std::nullopt;
+            }
+            if (!ReadWhole(v, o.displays, 1, MaxDisplays)) {
+                error = "--displays takes a count of displays, " + RangeText(1, MaxDisplays);
+                return std::nullopt;
+            }
         } else if (arg == "--msaa") {
             if (!(v = value("--msaa"))) {
                 return std::nullopt;
@@ -112,7 +124,8 @@ std::optional<PlayerOptions> PlayerOptions::Parse(int argc, char** argv, std::st
             }
         } else if (arg == "--data-dir" || arg == "--script" || arg == "--model" || arg == "--screenshot" || arg == "--server"
             || arg == "--camera-permission" || arg == "--share-result" || arg == "--deeplink" || arg == "--region" || arg == "--language"
-            || arg == "--product-name" || arg == "--author" || arg == "--author-job" || arg == "--content") {
+            || arg == "--product-name" || arg == "--author" || arg == "--author-job" || arg == "--content"
+            || arg == "--pose-replay") {
             if (!(v = value(arg.c_str()))) {
                 return std::nullopt;
             }

@@ -32,6 +32,8 @@ struct PlayerOptions {
     std::string language;
     int stallTimeoutSeconds { 0 }; // 0: the HTTP client's default
     int msaaSamples { 4 };
+    // Headless: display outputs drawn offscreen, each of the --size, the main one included.
+    int displays { 1 };
 
     // Nothing, with the reason in `error`, for a bad command line.
     static std::optional<PlayerOptions> Parse(int argc, char** argv, std::string& error);

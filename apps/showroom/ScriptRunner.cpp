@@ -44,6 +44,8 @@ constexpr float MaxDragSeconds = 60.0f;
 // The simulated device stays within a room: moves of up to 100 m, turns of up to two full turns.
 constexpr float MaxDeviceMove = 100.0f;
 constexpr float MaxDeviceTurn = 720.0f;
+// Offscreen displays a script may ask for, the main one included.
+constexpr int MaxDisplays = 8;
 
 // A scan looks this far down at the floor ahead and sweeps this far to each side.
 constexpr float ScanPitchDown = 40.0f;
@@ -190,6 +192,20 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
             if (c.path.empty()) {
                 return bad("screenshot FILE");
             }
+        } else if (word == "screenshot-display") {
+            c.kind = ScriptCommand::Kind::Screenshot;
+            if (!ReadWord(in, c.frames, "N", 0, MaxDisplays - 1, why)) {
+                return bad("screenshot-display N FILE");
+            }
+            c.path = RestOfLine(in);
+            if (c.path.empty()) {
+                return bad("screenshot-display N FILE");
+            }
+        } else if (word == "displays") {
+            c.kind = ScriptCommand::Kind::Displays;
+            if (!ReadWord(in, c.frames, "N", 1, MaxDisplays, why)) {
+                return bad("displays N");
+            }
         } else if (word == "expect-hit") {
             c.kind = ScriptCommand::Kind::ExpectHit;
             c.path = RestOfLine(in);
@@ -312,8 +328,16 @@ bool ScriptRunner::BeforeFrame(engine::World& world)
             }
             continue;
         }
+        case ScriptCommand::Kind::Displays:
+            if (hooks_.setDisplays) {
+                hooks_.setDisplays(c.frames);
+            }
+            engine::Log::Info("[Script] displays " + std::to_string(c.frames));
+            Next();
+            continue;
         case ScriptCommand::Kind::Screenshot:
-            if (!hooks_.screenshot || !hooks_.screenshot(c.path)) {
+            if (!(c.frames == 0 ? hooks_.screenshot && hooks_.screenshot(c.path)
+                                : hooks_.screenshotDisplay && hooks_.screenshotDisplay(c.frames, c.path))) {
                 Fail(c, "screenshot: cannot write " + c.path);
             } else {
                 engine::Log::Info("[Script] screenshot " + c.path);

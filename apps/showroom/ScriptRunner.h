@@ -23,6 +23,8 @@ class World;
 //   wait-for PATH SECONDS    let frames pass until the widget is visible; fail after SECONDS
 //   frames N                 let N frames pass
 //   screenshot FILE          write the last frame as PNG
+//   screenshot-display N FILE  write the last picture of display N as PNG
+//   displays N               plug or unplug offscreen displays until N are connected
 //   type PATH TEXT           tap an input field to focus it, then type TEXT into it
 //   expect-text PATH TEXT    fail unless the widget's text is TEXT
 //   expect-hit PATH          fail unless a tap at the widget's centre would reach it: its rect
@@ -33,7 +35,7 @@ class World;
 //   ar-scan SECONDS          sweep its view over the floor ahead and come back to where it looked
 // Blank lines and lines starting with "#" are skipped.
 struct ScriptCommand {
-    enum class Kind { Tap, TapXY, Drag, Pinch, Drag2, Key, Wait, WaitFor, Frames, Screenshot, Type, ExpectText, ExpectHit, ArMove, ArTurn, ArScan };
+    enum class Kind { Tap, TapXY, Drag, Pinch, Drag2, Key, Wait, WaitFor, Frames, Screenshot, Displays, Type, ExpectText, ExpectHit, ArMove, ArTurn, ArScan };
     Kind kind { Kind::Frames };
     int line { 0 };
     std::string path;
@@ -62,6 +64,8 @@ public:
         // Empty when a tap would reach the widget, otherwise why not.
         std::function<std::string(const std::string& path)> tapTargetProblem;
         std::function<bool(const std::filesystem::path& file)> screenshot;
+        std::function<bool(int display, const std::filesystem::path& file)> screenshotDisplay;
+        std::function<void(int count)> setDisplays;
     };
 
     ScriptRunner(std::vector<ScriptCommand> commands, Hooks hooks, float frameDelta);

@@ -15,6 +15,8 @@
 #include "engine/image/ImageCodec.h"
 #include "engine/platform/GlContext.h"
 #include "engine/render/Camera.h"
+#include "engine/core/DisplayOutputs.h"
+#include "engine/core/ScreenSize.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/EventSystem.h"
@@ -87,6 +89,20 @@ ScriptRunner::Hooks PlayerHooks(engine::World& world)
         auto image = renderer ? renderer->CaptureScreen() : std::nullopt;
         return image && engine::ImageCodec::WritePng(*image, file);
     };
+    hooks.screenshotDisplay = [&world](int display, const std::filesystem::path& file) {
+        auto* renderer = engine::Renderer::Of(world);
+        auto image = renderer ? renderer->CaptureScreen(display) : std::nullopt;
+        return image && engine::ImageCodec::WritePng(*image, file);
+    };
+    // Offscreen displays come and go as a cable would, each the size of the main one.
+    hooks.setDisplays = [&world](int count) {
+        auto& outputs = engine::DisplayOutputs::Of(world);
+        while (outputs.Count() > count && outputs.Unplug(outputs.Count() - 1)) { }
+        const auto size = engine::ScreenSize::Of(world).size;
+        while (outputs.Count() < count) {
+            outputs.Plug(world, { static_cast<int>(size.x), static_cast<int>(size.y) });
+        }
+    };
     return hooks;
 }
 
@@ -140,6 +156,11 @@ int main(int argc, char** argv)
     renderOptions.height = window ? window->Height() : options->height;
     if (!engine::InstallPlatformRenderer(world, renderOptions)) {
         std::fprintf(stderr, "vordi-showroom: no OpenGL 3.3 renderer; running without pictures\n");
+    }
+    if (!window) {
+        for (int i = 1; i < options->displays; ++i) {
+            engine::DisplayOutputs::Of(world).Plug(world, { options->width, options->height });
+        }
     }
 
     std::unique_ptr<ScriptRunner> script;

@@ -1,9 +1,13 @@
 #include "engine/platform/SdlWindow.h"
 
+#include "engine/core/DisplayOutputs.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
 #include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace engine {
 
@@ -107,8 +111,32 @@ static Key MapKey(SDL_Keycode k)
     }
 }
 
+namespace {
+
+// The system's displays as SDL lists them, keeping what the app set on those
+// still connected, so a display plugged in or out shows at the next frame.
+void ListDisplays(World& world)
+{
+    auto& outputs = DisplayOutputs::Of(world);
+    const int count = std::max(1, SDL_GetNumVideoDisplays());
+    std::vector<DisplayOutputs::Display> listed;
+    for (int i = 0; i < count; ++i) {
+        DisplayOutputs::Display d = i < static_cast<int>(outputs.connected.size()) ? outputs.connected[static_cast<size_t>(i)] : DisplayOutputs::Display {};
+        SDL_Rect bounds {};
+        if (SDL_GetDisplayBounds(i, &bounds) == 0) {
+            d.systemWidth = bounds.w;
+            d.systemHeight = bounds.h;
+        }
+        listed.push_back(d);
+    }
+    outputs.connected = std::move(listed);
+}
+
+}
+
 bool SdlWindow::PumpEvents(World& world)
 {
+    ListDisplays(world);
     auto& input = world.GetInput();
     // SDL's y grows downwards; the engine's screen starts bottom-left.
     auto toScreen = [this](int x, int y) { return Vec2(static_cast<float>(x), static_cast<float>(height_ - 1 - y)); };

@@ -1,5 +1,6 @@
 #include "engine/render/Camera.h"
 
+#include "engine/core/DisplayOutputs.h"
 #include "engine/core/ScreenSize.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -68,6 +69,12 @@ Vec2 Camera::TargetSize() const
 {
     if (targetTexture) {
         return { static_cast<float>(targetTexture->Width()), static_cast<float>(targetTexture->Height()) };
+    }
+    // A camera aimed at a display that is not connected keeps the screen's size: it draws nowhere.
+    if (targetDisplay != 0) {
+        if (auto size = DisplayOutputs::Of(GetWorld()).RenderingSize(GetWorld(), targetDisplay)) {
+            return *size;
+        }
     }
     return ScreenSize::Of(GetWorld()).size;
 }

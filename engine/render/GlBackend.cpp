@@ -7,6 +7,7 @@
 #include "engine/render/GlBloom.h"
 #include "engine/render/GlEnvironment.h"
 
+#include "engine/core/DisplayOutputs.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -66,6 +67,7 @@ public:
     {
         MakeCurrent();
         screen_.reset();
+        displays_.clear();
         warmTarget_.reset();
         environment_.reset();
         bloom_.reset();
@@ -168,9 +170,10 @@ public:
         if (shadowLight_) {
             RenderShadowMap(all);
         }
+        PrepareDisplays(world);
         for (Camera* cam : Camera::AllCameras(world)) {
-            if (cam->targetDisplay != 0 && !cam->targetTexture) {
-                continue; // only display 0 exists on this platform
+            if (!DrawsToConnectedTarget(world, *cam)) {
+                continue;
             }
             RenderPipeline::BeginCamera(world, *cam);
             RenderCamera(*cam, all, registry, settings, ui);
@@ -197,10 +200,38 @@ public:
         return drawCalls_;
     }
 
-    std::optional<Image> ReadScreen() override
+    std::optional<Image> ReadScreen(int index) override
     {
         MakeCurrent();
-        return res_->ReadTarget(*screen_, false);
+        if (index == 0) {
+            return res_->ReadTarget(*screen_, false);
+        }
+        if (index < 0 || index >= static_cast<int>(displays_.size()) || !displays_[static_cast<size_t>(index)]) {
+            return std::nullopt;
+        }
+        return res_->ReadTarget(*displays_[static_cast<size_t>(index)], false);
+    }
+
+    // Every other connected display has an off-screen picture of its own at
+    // its drawing size, black until a camera draws on it; an unplugged one's goes.
+    void PrepareDisplays(World& world)
+    {
+        auto& outputs = DisplayOutputs::Of(world);
+        displays_.resize(static_cast<size_t>(outputs.Count()));
+        for (size_t i = 1; i < displays_.size(); ++i) {
+            auto size = outputs.RenderingSize(world, static_cast<int>(i));
+            if (!displays_[i]) {
+                displays_[i] = std::make_shared<GlTarget>();
+            }
+            res_->EnsureTarget(*displays_[i], std::max(1, static_cast<int>(size->x)), std::max(1, static_cast<int>(size->y)), 1);
+            res_->ClearTarget(*displays_[i], Color(0, 0, 0, 1));
+        }
+    }
+
+    GlTarget* ScreenOf(const Camera& cam)
+    {
+        const auto index = static_cast<size_t>(cam.targetDisplay);
+        return index > 0 && index < displays_.size() && displays_[index] ? displays_[index].get() : screen_.get();
     }
 
     std::optional<Image> ReadTexture(const RenderTexture& texture) override
@@ -474,7 +505,8 @@ private:
 
     void RenderCamera(Camera& cam, std::vector<DrawItem>& all, RenderRegistry& registry, RenderSettings& settings, const std::vector<UiDrawList>& ui)
     {
-        GlTarget* target = cam.targetTexture ? res_->TargetOf(*cam.targetTexture) : screen_.get();
+        GlTarget* screen = ScreenOf(cam);
+        GlTarget* target = cam.targetTexture ? res_->TargetOf(*cam.targetTexture) : screen;
         Vec4 px = cam.PixelRect();
         int x = static_cast<int>(std::lround(px.x)), y = static_cast<int>(std::lround(px.y));
         int w = static_cast<int>(std::lround(px.z)), h = static_cast<int>(std::lround(px.w));
@@ -511,7 +543,7 @@ private:
             // render texture starts premultiplied too and reads back
             // unpremultiplied. The screen shows its colour whatever the alpha.
             Color bg = cam.backgroundColor;
-            float k = target == screen_.get() ? 1.0f : bg.a;
+            float k = target == screen ? 1.0f : bg.a;
             glClearColor(bg.r * k, bg.g * k, bg.b * k, bg.a);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             break;
@@ -1037,6 +1069,8 @@ private:
     Light* shadowLight_ { nullptr };
     Mat4 shadowMatrix_ { 1.0f };
     std::shared_ptr<GlTarget> screen_;
+    // Index 0 stays empty: display 0 is screen_.
+    std::vector<std::shared_ptr<GlTarget>> displays_;
     // Where WarmUp draws: never shown.
     std::shared_ptr<GlTarget> warmTarget_;
     int drawCalls_ { 0 };

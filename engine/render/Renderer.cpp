@@ -1,5 +1,6 @@
 #include "engine/render/Renderer.h"
 
+#include "engine/core/DisplayOutputs.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/ScreenSize.h"
@@ -28,8 +29,9 @@ Image Blank(int width, int height)
 // Draws nothing; pictures come back blank (transparent) at the right size.
 class NullBackend : public Renderer::Backend {
 public:
-    explicit NullBackend(RendererOptions o)
-        : width_(o.width)
+    NullBackend(World& world, RendererOptions o)
+        : world_(world)
+        , width_(o.width)
         , height_(o.height)
     {
     }
@@ -45,7 +47,7 @@ public:
     int Draw(World& world, const std::vector<UiDrawList>&) override
     {
         for (Camera* cam : Camera::AllCameras(world)) {
-            if (cam->targetDisplay != 0 && !cam->targetTexture) {
+            if (!DrawsToConnectedTarget(world, *cam)) {
                 continue;
             }
             RenderPipeline::BeginCamera(world, *cam);
@@ -53,12 +55,23 @@ public:
         }
         return 0;
     }
-    std::optional<Image> ReadScreen() override { return Blank(width_, height_); }
+    std::optional<Image> ReadScreen(int index) override
+    {
+        if (index == 0) {
+            return Blank(width_, height_);
+        }
+        auto size = DisplayOutputs::Of(world_).RenderingSize(world_, index);
+        if (!size) {
+            return std::nullopt;
+        }
+        return Blank(static_cast<int>(size->x), static_cast<int>(size->y));
+    }
     std::optional<Image> ReadTexture(const RenderTexture& t) override { return Blank(t.Width(), t.Height()); }
     void WarmUp(World&, const std::vector<MeshRenderer*>&) override { }
     Renderer::GpuCounts Counts() const override { return {}; }
 
 private:
+    World& world_;
     int width_;
     int height_;
     std::string version_ { "Null" };
@@ -82,7 +95,7 @@ Renderer* Renderer::Install(World& world, RendererOptions options, std::unique_p
     options.msaaSamples = std::max(1, options.msaaSamples);
     std::unique_ptr<Backend> backend;
     if (options.nullRenderer) {
-        backend = std::make_unique<NullBackend>(options);
+        backend = std::make_unique<NullBackend>(world, options);
     } else {
         if (options.headless && !context) {
             Log::Error("[Renderer] a headless renderer needs the platform's GL context: nothing will be drawn");
@@ -130,7 +143,7 @@ void Renderer::RenderFrame()
     // A callback may ask for the next capture; that one waits for the next frame.
     auto pending = std::move(captures_);
     captures_.clear();
-    auto image = backend_->ReadScreen();
+    auto image = backend_->ReadScreen(0);
     Image picture = image ? std::move(*image) : Blank(options_.width, options_.height);
     for (auto& callback : pending) {
         callback(picture);
@@ -148,7 +161,15 @@ void Renderer::RequestScreenCapture(std::function<void(const Image&)> callback)
     }
 }
 
-std::optional<Image> Renderer::CaptureScreen() { return backend_->ReadScreen(); }
+std::optional<Image> Renderer::CaptureScreen(int display) { return backend_->ReadScreen(display); }
+
+bool DrawsToConnectedTarget(World& world, const Camera& camera)
+{
+    if (camera.targetTexture || camera.targetDisplay == 0) {
+        return true;
+    }
+    return DisplayOutputs::Of(world).RenderingSize(world, camera.targetDisplay).has_value();
+}
 
 std::optional<Image> Renderer::ReadPixels(const RenderTexture& texture) { return backend_->ReadTexture(texture); }
 

@@ -83,7 +83,9 @@ public:
 
     // Read-back.
     void RequestScreenCapture(std::function<void(const Image&)> callback);
-    std::optional<Image> CaptureScreen();
+    // Display 0 is the screen; another connected display's picture once a
+    // camera has drawn it (none until then, or for a display not connected).
+    std::optional<Image> CaptureScreen(int display = 0);
     std::optional<Image> ReadPixels(const RenderTexture& texture);
 
     // Pictures on the GPU now: uploaded textures, and the targets of render

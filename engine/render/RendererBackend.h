@@ -10,6 +10,7 @@
 
 namespace engine {
 
+class Camera;
 class MeshRenderer;
 class RenderRegistry;
 class RenderSettings;
@@ -23,12 +24,17 @@ public:
     virtual void Resize(int width, int height) = 0;
     // Returns the number of draw calls.
     virtual int Draw(World& world, const std::vector<UiDrawList>& ui) = 0;
-    virtual std::optional<Image> ReadScreen() = 0;
+    // The last picture of display `index`; none when that display was not drawn.
+    virtual std::optional<Image> ReadScreen(int index) = 0;
     virtual std::optional<Image> ReadTexture(const RenderTexture& texture) = 0;
     // Uploads what these renderers draw with and prepares their programs, drawing nowhere visible.
     virtual void WarmUp(World& world, const std::vector<MeshRenderer*>& renderers) = 0;
     virtual Renderer::GpuCounts Counts() const = 0;
 };
+
+// Whether the camera draws this frame: into its texture, or onto a display
+// that is connected.
+bool DrawsToConnectedTarget(World& world, const Camera& camera);
 
 // Makes the GL backend on `context` (headless) or on the current context
 // (windowed); null (after an error line) when GL cannot start.

@@ -11,6 +11,7 @@
 #include "Scenes/SellingPointPopupParts.h"
 #include "Scenes/SharePanel.h"
 #include "Scenes/UiKit.h"
+#include "Tracking/HalvexPortal/Scripts/Display/ExtendedDisplayManager.h"
 #include "UI/AxsUI.h"
 #include "UI/ARDisplayWindow.h"
 #include "UI/CarConfiguratorMenuUI.h"
@@ -502,7 +503,11 @@ TopMenu& BuildTopMenu(engine::SceneObject& view, AppUIManager& ui, ChooseCarUI& 
             settings->SetActive(true);
         }
     }));
-    entry("Trackers", "[TOPMENU_TRACKERS]", &TopMenu::trackersElt, NotBuilt("The tracker settings"));
+    entry("Trackers", "[TOPMENU_TRACKERS]", &TopMenu::trackersElt, [] {
+        if (auto* manager = ExtendedDisplayManager::instance()) {
+            manager->Show();
+        }
+    });
 
     // The menu button opens the menu, and closes it when it is open.
     openButton.onClick.Add(&openButton, [self] {

@@ -14,6 +14,7 @@
 #include "Scenes/CarViewScreen.h"
 #include "Scenes/CatalogueScreen.h"
 #include "Scenes/DrivingScreen.h"
+#include "Scenes/ExternalDisplay.h"
 #include "Scenes/SyncScreens.h"
 #include "Scenes/TutorialScreens.h"
 #include "Scenes/UiKit.h"
@@ -550,6 +551,8 @@ void BuildShowroom(engine::Scene& scene)
         });
     }
     BuildSync(scene, canvasObject, ui, camera);
+    // A second display shows the studio, cloned, through a fixed camera or as a head-tracked portal.
+    BuildExternalDisplay(scene, camera, canvasObject);
     // Made last, so it shows over every screen.
     ui.notificationPopup = &Notification(canvasObject);
 

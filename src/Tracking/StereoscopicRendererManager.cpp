@@ -8,7 +8,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
-#include "engine/platform/DisplayOutputs.h"
+#include "engine/core/DisplayOutputs.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include "Tracking/HalvexPortal/Scripts/Plugin/HalvexPortalPrepareCamera.h"
 
 #include "engine/core/SceneObject.h"
-#include "engine/platform/DisplayOutputs.h"
+#include "engine/core/DisplayOutputs.h"
 #include "engine/render/Texture2D.h"
 
 #include <gtest/gtest.h>

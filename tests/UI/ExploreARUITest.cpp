@@ -13,6 +13,7 @@
 
 #include "engine/ar/ARDevice.h"
 #include "engine/ar/ARPlaneManager.h"
+#include "engine/core/DisplayOutputs.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Switch.h"
@@ -319,6 +320,20 @@ TEST_F(ActivateARButtonTest, ButtonHidesUnderPanelsAnOpenWheelAndOutsideStudioAn
         d.Step();
         EXPECT_EQ(button->ActiveSelf(), c.shown) << c.what;
     }
+}
+
+TEST_F(ActivateARButtonTest, ButtonHidesWhileASecondDisplayIsConnected)
+{
+    Build(engine::ARAvailability::Supported);
+    d.StepSeconds(1.0f);
+    ui->mode = AppUIManager::CarDisplay3D;
+    auto& displays = engine::DisplayOutputs::Of(d.world);
+    displays.Plug(d.world, { 1920, 1080 });
+    d.Step();
+    EXPECT_FALSE(button->ActiveSelf()) << "the external display takes the AR entry's place";
+    displays.Unplug(1);
+    d.Step();
+    EXPECT_TRUE(button->ActiveSelf()) << "unplugged, the AR entry comes back";
 }
 
 }

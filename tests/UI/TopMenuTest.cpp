@@ -9,6 +9,7 @@
 #include "Vehicles/CarAnimated.h"
 #include "Vehicles/CarConfigurator.h"
 
+#include "engine/core/DisplayOutputs.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/SceneObject.h"
 #include "engine/platform/UrlOpener.h"
@@ -293,19 +294,17 @@ TEST(TopMenuTest, EntriesFollowTheCurrentCarsLinksAndSeparatorsFollowTheShownEnt
 }
 
 // The tracker settings live on the second display's side: their entry shows
-// exactly while one is in use, with or without a car, and one display is all
-// this build ever reports.
+// exactly while one is connected, with or without a car.
 TEST(TopMenuTest, TheTrackersEntryShowsOnlyInDualScreenMode)
 {
-    EXPECT_FALSE(ExtendedDisplayManager::IsDualScreenMode()) << "one display output and no test switch: not dual-screen";
-    struct Reset {
-        ~Reset() { ExtendedDisplayManager::SetTestDualScreen(false); }
-    } reset;
     for (bool dual : { true, false }) {
         for (bool car : { false, true }) {
             SCOPED_TRACE(std::string(dual ? "dual screen" : "one screen") + (car ? ", with a car" : ", no car"));
-            ExtendedDisplayManager::SetTestDualScreen(dual);
             TopMenuScene s;
+            EXPECT_FALSE(ExtendedDisplayManager::IsDualScreenMode()) << "one display output: not dual-screen";
+            if (dual) {
+                DisplayOutputs::Of(s.d.world).Plug(s.d.world, { 1920, 1080 });
+            }
             if (car) {
                 s.ShowCar(false);
             }

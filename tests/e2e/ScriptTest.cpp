@@ -95,6 +95,10 @@ TEST(Script, BadScriptsAreRefusedWithTheirLine)
         { "pinch 100 100 50 1e30 1\n", "line 1: pinch X Y D1 D2 SECONDS: D2 \"1e30\" is not a number from 0 to 8192" },
         { "drag2 100 100 200 100 50\n", "line 1: drag2 X1 Y1 X2 Y2 D SECONDS: no SECONDS" },
         { "wait-for SplashCanvas/HelpAuthorization 1e20\n", "line 1: wait-for PATH SECONDS: SECONDS \"1e20\" is not a number" },
+        // The display commands.
+        { "displays 0\n", "line 1: displays N: N \"0\" is not a whole number from 1 to 8" },
+        { "screenshot-display 9 /tmp/x.png\n", "line 1: screenshot-display N FILE: N \"9\" is not a whole number from 0 to 7" },
+        { "screenshot-display 1\n", "line 1: screenshot-display N FILE" },
         // The AR device's commands.
         { "frames 1\nar-move 1 0\n", "line 2: ar-move X Y Z [SECONDS]: no Z" },
         { "ar-move 0 0 1 soon\n", "line 1: ar-move X Y Z [SECONDS]: SECONDS \"soon\" is not a number" },

@@ -117,6 +117,16 @@ void HalvexPortalConfig::Start()
     globals.isInitDone = true;
 }
 
+void HalvexPortalConfig::OnDestroy()
+{
+    auto& globals = HalvexPortalVariables::Of(GetWorld());
+    // The handle may already read as absent while its object is being destroyed.
+    if (auto* current = globals.portalObject.Get(); !current || current == &Owner()) {
+        globals.isInitDone = false;
+        globals.portalObject.Reset();
+    }
+}
+
 void HalvexPortalConfig::OnEnable()
 {
     // At the first enabling neither the hub nor the configuration exists yet.

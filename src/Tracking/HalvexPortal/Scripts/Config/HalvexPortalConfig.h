@@ -124,6 +124,8 @@ public:
 protected:
     void OnEnable() override;
     void Start() override;
+    // A portal that goes takes its globals with it, so whoever waits for the next one waits for it.
+    void OnDestroy() override;
 
 private:
     // Phones, tablets and the editor build a default where a file is missing.

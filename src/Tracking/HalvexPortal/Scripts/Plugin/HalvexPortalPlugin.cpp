@@ -13,7 +13,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/AppQuit.h"
 #include "engine/platform/CommandLine.h"
-#include "engine/platform/DisplayOutputs.h"
+#include "engine/core/DisplayOutputs.h"
 #include "engine/render/Renderer.h"
 
 #include <algorithm>

@@ -10,7 +10,7 @@
 #include "engine/core/Transform.h"
 #include "engine/platform/AppQuit.h"
 #include "engine/platform/CommandLine.h"
-#include "engine/platform/DisplayOutputs.h"
+#include "engine/core/DisplayOutputs.h"
 #include "engine/render/Camera.h"
 #include "engine/testing/TestDriver.h"
 
