@@ -19,11 +19,14 @@
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/VerticalLayoutGroup.h"
 
@@ -174,7 +177,16 @@ TrunkSelectObjectsUI& LuggageChoice(engine::SceneObject& content, std::vector<en
     auto& screen = object.AddComponent<TrunkSelectObjectsUI>();
     auto& hint = Label(object, "Hint", "[TRUNK_LUGGAGE_HINT]", { 0.05f, 0.9f }, { 0.95f, 1.0f });
     ShrinkToFit(hint, 24.0f, 14.0f);
-    auto& lists = Placed(object, "Lists", { 0.5f, 0.89f }, { 0.5f, 1.0f }, { 0.0f, 0.0f }, { ItemWidth, 400.0f });
+    // The own luggage comes on top of the built-in one, so the two lists
+    // scroll together, between the hint and the buttons.
+    auto& view = Stretched(object, "Lists", { 0.0f, 0.14f }, { 1.0f, 0.89f });
+    view.Owner().AddComponent<engine::ui::RectMask2D>();
+    auto& lists = Placed(view.Owner(), "All", { 0.5f, 1.0f }, { 0.5f, 1.0f }, { 0.0f, 0.0f }, { ItemWidth, 0.0f });
+    lists.Owner().AddComponent<engine::ui::ContentSizeFitter>().verticalFit = engine::ui::FitMode::PreferredSize;
+    auto& scroll = view.Owner().AddComponent<engine::ui::ScrollRect>();
+    scroll.content = &lists;
+    scroll.horizontal = false;
+    scroll.movementType = engine::ui::MovementType::Clamped;
     auto& outer = Column(lists.Owner(), 10.0f);
     outer.childControlHeight = true;
     outer.childControlWidth = true;

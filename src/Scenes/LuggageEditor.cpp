@@ -1,5 +1,6 @@
 #include "Scenes/LuggageEditor.h"
 
+#include "AppManagement/TranslationManager.h"
 #include "Scenes/UiKit.h"
 #include "UI/TrunkEditObjectsUI.h"
 #include "UI/TrunkObjectEditPanelUI.h"
@@ -53,6 +54,17 @@ engine::SceneObject& RowsColumn(engine::SceneObject& parent, float top, float he
     return rows.Owner();
 }
 
+// A button of a row made while the screen shows, captioned in the language
+// of the moment: the rows are made again each time the list shows.
+engine::ui::Button& RowButton(engine::SceneObject& row, std::string name, const std::string& key, engine::Vec2 anchorMin, engine::Vec2 anchorMax)
+{
+    auto& image = Panel(row, std::move(name), anchorMin, anchorMax, Paper);
+    auto& caption = Caption(image.Owner(), "Label", 20.0f, Ink, TextAnchor::MiddleCenter, { 0.0f, 0.0f }, { 1.0f, 1.0f });
+    caption.text = TranslationManager::Translate(key);
+    ShrinkToFit(caption, 20.0f, 10.0f);
+    return image.Owner().AddComponent<engine::ui::Button>();
+}
+
 // One own object in the list: its name, then its edit and delete buttons.
 engine::SceneObject& EditRow(engine::SceneObject& parent)
 {
@@ -64,8 +76,8 @@ engine::SceneObject& EditRow(engine::SceneObject& parent)
     auto& name = Caption(object, "Name", 22.0f, Paper, TextAnchor::MiddleLeft, { 0.03f, 0.0f }, { 0.5f, 1.0f });
     ShrinkToFit(name, 22.0f, 12.0f);
     row.nameUI = &name;
-    row.editButton = &LabelledButton(object, "Edit", "[TRUNK_EDIT_EDIT]", { 0.52f, 0.14f }, { 0.74f, 0.86f }, Paper, Ink);
-    row.deleteButton = &LabelledButton(object, "Delete", "[TRUNK_EDIT_DELETE]", { 0.76f, 0.14f }, { 0.98f, 0.86f }, Paper, Ink);
+    row.editButton = &RowButton(object, "Edit", "[TRUNK_EDIT_EDIT]", { 0.52f, 0.14f }, { 0.74f, 0.86f });
+    row.deleteButton = &RowButton(object, "Delete", "[TRUNK_EDIT_DELETE]", { 0.76f, 0.14f }, { 0.98f, 0.86f });
     return object;
 }
 
