@@ -35,6 +35,10 @@ void TrunkAccesoryGO::Update()
     }
     Owner().SetLayer(TapLayer);
     auto& box = Owner().AddComponent<engine::BoxCollider>();
+    // NOTE: a solid box under the car's rigid body would become part of the
+    // body's own shape, which taps then never find on this layer; a trigger
+    // stays apart and leaves the car's collisions alone.
+    box.SetTrigger(true);
     box.SetCenter(local.center);
     box.SetSize(local.Size());
 }

@@ -210,9 +210,9 @@ bool InteractionController::BeginClickCheck(engine::Vec2 screen)
         if (!popup) {
             door = ReferenceHit(ray, carDoorsLayer);
         }
-        // Tested apart: luggage sits inside the boot's hotspot.
+        // Tested apart: luggage sits inside the boot's hotspot. Its tap box is a trigger.
         engine::RaycastHit hit;
-        if (trunkAccessoryLayer != 0 && engine::Physics::Raycast(ray, hit, ClickRayLength, trunkAccessoryLayer) && hit.collider) {
+        if (trunkAccessoryLayer != 0 && engine::Physics::Raycast(ray, hit, ClickRayLength, trunkAccessoryLayer, true) && hit.collider) {
             accessory = &hit.collider->Owner();
         }
     }

@@ -13,6 +13,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/ScreenSize.h"
 #include "engine/physics/PrimitiveColliders.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
@@ -421,9 +422,14 @@ TEST_F(ARGesturesTest, ATapOnLuggageInTheBootShowsItsRecordsNameAndSize)
     panel.SetActive(false);
     ui->trunkAccInfoUI = &info;
     gestures->trunkAccessoryLayer = 1u << TrunkAccesoryGO::TapLayer;
-    // The luggage sits inside the boot's hotspot, which still takes the tap.
+    // The luggage sits inside the boot's hotspot, which still takes the tap,
+    // in a car body with its rigid body; its tap box is a trigger.
     auto& door = *Door().GetComponent<CountingItem>();
-    Box("CRATE", GroundPoint(Centre(), 0.45f), Vec3 { 0.1f }, TrunkAccesoryGO::TapLayer);
+    auto& body = d.world.CreateObject("Body");
+    body.AddComponent<engine::Rigidbody>().SetKinematic(true);
+    auto& luggage = Box("CRATE", GroundPoint(Centre(), 0.45f), Vec3 { 0.1f }, TrunkAccesoryGO::TapLayer);
+    luggage.SetParent(&body);
+    luggage.GetComponent<engine::BoxCollider>()->SetTrigger(true);
     d.Step();
 
     d.Tap(Centre() + Vec2 { 400.0f, 0.0f });
