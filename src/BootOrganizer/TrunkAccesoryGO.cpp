@@ -33,7 +33,12 @@ void TrunkAccesoryGO::Update()
         engine::Log::Warning("[TrunkAccesoryGO] Aucun enfant valide trouvé pour générer un Collider.");
         return;
     }
+    Owner().SetLayer(TapLayer);
     auto& box = Owner().AddComponent<engine::BoxCollider>();
+    // NOTE: a solid box under the car's rigid body would become part of the
+    // body's own shape, which taps then never find on this layer; a trigger
+    // stays apart and leaves the car's collisions alone.
+    box.SetTrigger(true);
     box.SetCenter(local.center);
     box.SetSize(local.Size());
 }

@@ -21,7 +21,7 @@ std::string Script(const fs::path& shots)
     const std::string content = "MainCanvas/CarDisplay/BootOrganizer/Content/";
     const std::string items = content + "DemoMenu/Items/";
     const std::string seats = content + "SeatLayout/";
-    const std::string others = content + "Luggage/Lists/Others/";
+    const std::string others = content + "Luggage/Lists/All/Others/";
     return std::string(AcceptFirstRunScreens) + DownloadAndShowAster + "wait-for MainCanvas/Tutorials/CarControlTuto 5\n"
         + "tap MainCanvas/Tutorials/CarControlTuto/OK\n" + "tap MainCanvas/CarDisplay/TrunkButton/Button\n" + "wait-for " + items
         + "Perso 10\nwait 1\ntap " + items + "Item0\nwait 2\n" + shot("1-demo") + "tap " + items + "Perso\n" + "wait-for " + seats
