@@ -29,7 +29,7 @@ run: build
 # slowest runs of the suite (the orbit's gestures, the panel's lists and the
 # share panel's posters run under them in the unit tests), so they run in the
 # first pass only.
-SANITIZE_SKIP = CustomerRoad|ConfigurableRoad|PlainWebServer|StudioOrbit|ConfiguratorPanel|^BootOrganizer\.|ConfiguratorLink|^SellingPoints\.|^Driving\.|FirstRunTutorials|^Share\.
+SANITIZE_SKIP = CustomerRoad|ConfigurableRoad|PlainWebServer|StudioOrbit|ConfiguratorPanel|^BootOrganizer\.|ConfiguratorLink|^SellingPoints\.|^Driving\.|FirstRunTutorials|^Share\.|^TwoDevices\.
 
 test: unit sanitize
 
