@@ -24,12 +24,12 @@ run: build
 # and UndefinedBehaviorSanitizer. The customer road in its sizes and languages,
 # the configurable car's road, the road against nginx, and the runs of the
 # studio orbit, the configurator panel, the boot organiser, the configuration
-# link, the selling points, the drive, the first-run tutorials and sharing
-# check screens and requests: the sanitizers would add nothing to them but the
+# link, the selling points, the drive, the first-run tutorials, sharing, the
+# external display and the two paired devices check screens and requests: the sanitizers would add nothing to them but the
 # slowest runs of the suite (the orbit's gestures, the panel's lists and the
 # share panel's posters run under them in the unit tests), so they run in the
 # first pass only.
-SANITIZE_SKIP = CustomerRoad|ConfigurableRoad|PlainWebServer|StudioOrbit|ConfiguratorPanel|^BootOrganizer\.|ConfiguratorLink|^SellingPoints\.|^Driving\.|FirstRunTutorials|^Share\.|^ExternalDisplay\.
+SANITIZE_SKIP = CustomerRoad|ConfigurableRoad|PlainWebServer|StudioOrbit|ConfiguratorPanel|^BootOrganizer\.|ConfiguratorLink|^SellingPoints\.|^Driving\.|FirstRunTutorials|^Share\.|^ExternalDisplay\.|^TwoDevices\.
 
 test: unit sanitize
 

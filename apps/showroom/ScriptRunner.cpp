@@ -226,6 +226,13 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
             if (c.path.empty()) {
                 return bad("expect-text PATH TEXT");
             }
+        } else if (word == "wait-text") {
+            c.kind = ScriptCommand::Kind::WaitText;
+            in >> c.path;
+            if (c.path.empty() || !ReadWord(in, c.seconds, "SECONDS", 0.0f, MaxWaitSeconds, why)) {
+                return bad("wait-text PATH SECONDS TEXT");
+            }
+            c.text = RestOfLine(in);
         } else if (word == "ar-move") {
             c.kind = ScriptCommand::Kind::ArMove;
             auto metres = [&](float& out, const char* name) { return ReadWord(in, out, name, -MaxDeviceMove, MaxDeviceMove, why); };
@@ -268,6 +275,19 @@ void ScriptRunner::Next()
     ++index_;
     step_ = 0;
     stepsTotal_ = 0;
+}
+
+// A bounded wait takes one more frame while its seconds last; false once they are over.
+bool ScriptRunner::WaitAnotherFrame(const ScriptCommand& c)
+{
+    if (step_ == 0) {
+        stepsTotal_ = std::max(1, static_cast<int>(std::lround(c.seconds / frameDelta_)));
+    }
+    if (step_ >= stepsTotal_) {
+        return false;
+    }
+    ++step_;
+    return true;
 }
 
 // A move or a turn goes in even shares, one a frame; a scan follows a path
@@ -444,15 +464,26 @@ bool ScriptRunner::BeforeFrame(engine::World& world)
                 Next();
                 continue;
             }
-            if (step_ == 0) {
-                stepsTotal_ = std::max(1, static_cast<int>(std::lround(c.seconds / frameDelta_)));
+            if (WaitAnotherFrame(c)) {
+                return true;
             }
-            if (step_ >= stepsTotal_) {
-                Fail(c, "wait-for: no visible widget at " + c.path + " after " + std::to_string(c.seconds) + " s");
+            Fail(c, "wait-for: no visible widget at " + c.path + " after " + std::to_string(c.seconds) + " s");
+            continue;
+        }
+        case ScriptCommand::Kind::WaitText: {
+            // What a peer or the network sends shows as text when it arrives: wait on that text, bounded.
+            auto text = hooks_.widgetText ? hooks_.widgetText(c.path) : std::nullopt;
+            if (text && text->find(c.text) != std::string::npos) {
+                engine::Log::Info("[Script] wait-text " + c.path + " ok");
+                Next();
                 continue;
             }
-            ++step_;
-            return true;
+            if (WaitAnotherFrame(c)) {
+                return true;
+            }
+            Fail(c, "wait-text " + c.path + ": no \"" + c.text + "\" within " + std::to_string(c.seconds) + " s, got "
+                    + (text ? "\"" + *text + "\"" : std::string("no text widget")));
+            continue;
         }
         case ScriptCommand::Kind::ArMove:
         case ScriptCommand::Kind::ArTurn:

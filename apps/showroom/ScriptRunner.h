@@ -27,6 +27,7 @@ class World;
 //   displays N               plug or unplug offscreen displays until N are connected
 //   type PATH TEXT           tap an input field to focus it, then type TEXT into it
 //   expect-text PATH TEXT    fail unless the widget's text is TEXT
+//   wait-text PATH SECONDS TEXT  let frames pass until the widget's text holds TEXT; fail after SECONDS
 //   expect-hit PATH          fail unless a tap at the widget's centre would reach it: its rect
 //                            lies on the screen with a finger's size, and nothing covers it
 //   ar-move X Y Z [SECONDS]  move the simulated AR device by metres: x right, y up, z forward
@@ -35,7 +36,7 @@ class World;
 //   ar-scan SECONDS          sweep its view over the floor ahead and come back to where it looked
 // Blank lines and lines starting with "#" are skipped.
 struct ScriptCommand {
-    enum class Kind { Tap, TapXY, Drag, Pinch, Drag2, Key, Wait, WaitFor, Frames, Screenshot, Displays, Type, ExpectText, ExpectHit, ArMove, ArTurn, ArScan };
+    enum class Kind { Tap, TapXY, Drag, Pinch, Drag2, Key, Wait, WaitFor, WaitText, Frames, Screenshot, Displays, Type, ExpectText, ExpectHit, ArMove, ArTurn, ArScan };
     Kind kind { Kind::Frames };
     int line { 0 };
     std::string path;
@@ -79,6 +80,7 @@ public:
 private:
     void Fail(const ScriptCommand& c, const std::string& why);
     void Next();
+    bool WaitAnotherFrame(const ScriptCommand& c);
     // Runs one frame's share of an AR device command; false once it is done.
     bool StepDevice(engine::World& world, const ScriptCommand& c);
 

@@ -80,6 +80,17 @@ CarAnimated* CurrentCar()
     return app ? app->currentCar.Get() : nullptr;
 }
 
+// The version and paints of a configuration, as the log shows what went to or
+// came from the peer (whose ids are cut short and cleared of control characters).
+std::string Describe(const Sync::CarCustomizeData& data)
+{
+    std::string paint = CarId::Printable(data.colorMainId);
+    if (!data.colorSecondaryId.empty()) {
+        paint += "/" + CarId::Printable(data.colorSecondaryId);
+    }
+    return "version " + CarId::Printable(data.versionID) + ", paint " + paint;
+}
+
 // The car model of the scene: the application's current car, else any.
 CarAnimated* SceneCar(engine::World& world)
 {
@@ -646,11 +657,11 @@ void NetworkSync::UpdateNetworkInfoUI(const std::string& code, const std::string
 
 // 4. Senders. Nothing leaves while a peer's message is being applied.
 
-void NetworkSync::SendToPeer(Type type, const Sync::Bytes& record)
+bool NetworkSync::SendToPeer(Type type, const Sync::Bytes& record)
 {
     auto* r = relay.Get();
     if (!r || ApplyingPeerChange()) {
-        return;
+        return false;
     }
     const auto message = Sync::AddMessageType(type, record);
     if (r->isHost) {
@@ -658,6 +669,7 @@ void NetworkSync::SendToPeer(Type type, const Sync::Bytes& record)
     } else {
         r->SendMessageToServer(message);
     }
+    return true;
 }
 
 void NetworkSync::SendToClients(Type type, const Sync::Bytes& record)
@@ -799,7 +811,9 @@ void NetworkSync::SendCarConfiguration()
     data.engineID = engineId;
     data.colorMainId = primaryColorCode;
     data.colorSecondaryId = secondaryColorCode;
-    SendToPeer(Type::CARCONFIG, Encode(data));
+    if (SendToPeer(Type::CARCONFIG, Encode(data))) {
+        Log::Info("[NetworkSync] Send car configuration: " + Describe(data));
+    }
 }
 
 void NetworkSync::UpdateCarAXS(int id, bool activated) { SendToPeer(Type::AXS, Encode(Sync::CarAXSData { id, activated })); }
@@ -972,6 +986,7 @@ void NetworkSync::ReceiveCarConfigurationData(const Sync::CarCustomizeData& data
     if (!manager) {
         return;
     }
+    Log::Info("[NetworkSync] Receive car configuration: " + Describe(data));
     manager->currentDicoColor = data.colorMainId;
     manager->currentSecondaryDicoColor = data.colorSecondaryId;
     manager->currentEngineID = data.engineID;
@@ -986,10 +1001,11 @@ void NetworkSync::ReceiveCarConfigurationData(const Sync::CarCustomizeData& data
         auto* app = AppManager::instance();
         auto each = versionMenus;
         each.push_back(versionMenusOfScene);
+        // The title names the version just applied, which the car now holds as its definition.
         for (auto& m : each) {
             if (auto* versionMenu = m.Get()) {
                 versionMenu->UpdateButtonsState();
-                versionMenu->DisplayCarName(app->GetCarName(car->carId), app->GetCarDefinition(car->carId));
+                versionMenu->DisplayCarName(app->GetCarName(car->carId), car->carDefinition);
             }
         }
     }

@@ -258,7 +258,8 @@ private:
     // Wraps a handler so that it runs as a peer change.
     template<typename... Args>
     auto FromPeer(void (NetworkSync::*handler)(Args...));
-    void SendToPeer(Type type, const NetworkSyncData::Bytes& record);
+    // False when nothing went out: no relay, or a change applied from the peer.
+    bool SendToPeer(Type type, const NetworkSyncData::Bytes& record);
     void SendToClients(Type type, const NetworkSyncData::Bytes& record);
     void SendToHost(Type type);
     float Now() const;

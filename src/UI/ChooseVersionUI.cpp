@@ -177,6 +177,10 @@ void ChooseVersionUI::UpdateVersion()
         manager->currentDicoColor = paints->primaryColor;
         manager->currentSecondaryDicoColor = paints->secondaryColor;
     }
+    // The paired device shows the same version and paint.
+    if (auto* sync = NetworkSync::instance()) {
+        sync->UpdateCarConfiguration();
+    }
 }
 
 std::string ChooseVersionUI::VersionPictureId(const std::string& carId, const std::string& versionName)

@@ -2,6 +2,7 @@
 
 #include "AppManagement/Analytics.h"
 #include "AppManagement/AppManager.h"
+#include "Network/NetworkSync.h"
 #include "UI/ChooseVersionUI.h"
 #include "UI/VersionIconUI.h"
 #include "Vehicles/CarAnimated.h"
@@ -250,6 +251,10 @@ void VersionMenu::SetCarVersion(const std::string& versionID)
     }
     manager->UpdateVersion(versionID);
     UpdateButtonsState();
+    // The paired device shows the same version.
+    if (auto* sync = NetworkSync::instance()) {
+        sync->UpdateCarConfiguration();
+    }
     DisplayCarName(car->carName, car->carDefinition);
 }
 

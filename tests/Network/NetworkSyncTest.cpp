@@ -12,9 +12,12 @@
 #include "Network/Headset.h"
 #include "Network/NetworkSync.h"
 #include "UI/CarConfiguratorMenuUI.h"
+#include "UI/ChooseVersionUI.h"
 #include "UI/HeadsetChoiceUI.h"
+#include "UI/VersionMenu.h"
 #include "Vehicles/CarAXSManager.h"
 #include "Vehicles/CarAnimated.h"
+#include "Vehicles/CarConfigurator.h"
 #include "Vehicles/CarConfiguratorManager.h"
 #include "Vehicles/ColorsDictionnary.h"
 
@@ -24,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace relaytest;
@@ -201,6 +205,48 @@ TEST_F(SyncPair, ATabletsConfigurationReachesTheHostAndTheOtherTabletWithNoEmpty
         EXPECT_EQ(Count(HostTally(), Type::CARCONFIG), 1u) << "the host gets the change once: the other tablet does not report it back";
         EXPECT_EQ(Count(TabletTally(1), Type::CARCONFIG), 1u) << "the other tablet gets it once, passed on by the host";
         EXPECT_EQ(Count(TabletTally(0), Type::CARCONFIG), 0u) << "nothing comes back to the tablet that changed it";
+        ClearTallies();
+    }
+}
+
+TEST_F(SyncPair, AVersionChosenOnATabletReachesTheHostFromTheVersionMenuAndFromTheChooser)
+{
+    // Each device shows the configurable car its configurator manager configures.
+    prepare = [](SyncDevice& d) {
+        CarAnimated& car = d.AddCar();
+        car.configurator = &car.Owner().AddComponent<CarConfigurator>();
+        d.configurator->car = &car;
+    };
+    Connect();
+    struct Row {
+        const char* where;
+        std::function<void(SyncDevice&)> choose;
+        const char* version;
+    };
+    const Row rows[] = {
+        { "the version menu", [](SyncDevice& t) {
+             auto& menu = t.driver.world.CreateObject("VersionMenu").AddComponent<VersionMenu>();
+             menu.currentCar = t.car;
+             menu.SetCarVersionFromButton("v2");
+         },
+            "v2" },
+        { "the version chooser", [](SyncDevice& t) {
+             auto& chooser = t.driver.world.CreateObject("ChooseVersionUI").AddComponent<ChooseVersionUI>();
+             chooser.configuratorManager = t.configurator;
+             chooser.configurable = true;
+             chooser.versions = { "v1", "v3" };
+             chooser.versionID = 1;
+             chooser.UpdateVersion();
+         },
+            "v3" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.where);
+        row.choose(Tablet());
+        Step(10);
+        EXPECT_EQ(Count(HostTally(), Type::CARCONFIG), 1u) << "the change goes to the host once";
+        EXPECT_EQ(host.configurator->currentVersionID, row.version) << "the host's car takes the version";
+        EXPECT_EQ(Count(TabletTally(), Type::CARCONFIG), 0u) << "the host does not send it back";
         ClearTallies();
     }
 }

@@ -14,7 +14,7 @@ extern char** environ;
 
 std::string PlayerPath() { return std::string(VORDI_BINARY_DIR) + "/vordi-showroom"; }
 
-PlayerRun RunPlayer(const std::vector<std::string>& arguments, int timeoutSeconds)
+PlayerRun RunPlayer(const std::vector<std::string>& arguments, int timeoutSeconds, const std::vector<std::string>& launcher)
 {
     PlayerRun run;
     int pipeFds[2];
@@ -23,7 +23,8 @@ PlayerRun RunPlayer(const std::vector<std::string>& arguments, int timeoutSecond
     if (pipe2(pipeFds, O_CLOEXEC) != 0) {
         return run;
     }
-    std::vector<std::string> all { PlayerPath() };
+    std::vector<std::string> all = launcher;
+    all.push_back(PlayerPath());
     all.insert(all.end(), arguments.begin(), arguments.end());
     // The software rasteriser spends about half of each frame on multisampling,
     // and the runs read screens, not edges: unless a run asks for samples, it

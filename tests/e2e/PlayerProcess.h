@@ -11,5 +11,6 @@ struct PlayerRun {
     double seconds { 0 }; // wall time from start to exit
 };
 
-PlayerRun RunPlayer(const std::vector<std::string>& arguments, int timeoutSeconds = 120);
+// `launcher` is a command the player runs under, such as "ip netns exec NAME"; empty runs it directly.
+PlayerRun RunPlayer(const std::vector<std::string>& arguments, int timeoutSeconds = 120, const std::vector<std::string>& launcher = {});
 std::string PlayerPath();

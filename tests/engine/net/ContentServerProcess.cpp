@@ -19,7 +19,7 @@ namespace engine::testing {
 namespace {
 
 const std::filesystem::path kServerBinary = std::filesystem::path(VORDI_BINARY_DIR) / "vordi-content-server";
-constexpr std::string_view kListening = "listening on 127.0.0.1:";
+constexpr std::string_view kListening = "listening on ";
 
 }
 
@@ -64,8 +64,8 @@ std::string ContentServerProcess::Start(const std::filesystem::path& root, const
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
 
-    std::vector<std::string> args { kServerBinary.string(), "--root", root.string(), "--port", "0",
-        "--request-log", requestLog.string(), "--bind", "127.0.0.1" };
+    std::vector<std::string> args = launcher;
+    args.insert(args.end(), { kServerBinary.string(), "--root", root.string(), "--port", "0", "--request-log", requestLog.string(), "--bind", bindAddress });
     if (!faults.empty()) {
         args.insert(args.end(), { "--faults", faults.string() });
     }
@@ -81,7 +81,7 @@ std::string ContentServerProcess::Start(const std::filesystem::path& root, const
     close(pipeFds[1]);
     if (spawned != 0) {
         close(pipeFds[0]);
-        return "cannot start " + kServerBinary.string();
+        return "cannot start " + args.front();
     }
     pid_ = pid;
     stdoutFd_ = pipeFds[0];
@@ -107,11 +107,12 @@ std::string ContentServerProcess::Start(const std::filesystem::path& root, const
         line.append(buffer, static_cast<size_t>(n));
     }
     line.resize(line.find('\n'));
-    if (!line.starts_with(kListening)) {
+    const std::string listening = std::string(kListening) + bindAddress + ":";
+    if (!line.starts_with(listening)) {
         Stop(SIGKILL);
         return "unexpected first line from the content server: " + line;
     }
-    const auto digits = std::string_view(line).substr(kListening.size());
+    const auto digits = std::string_view(line).substr(listening.size());
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), port_);
     if (ec != std::errc() || end != digits.data() + digits.size() || port_ <= 0) {
         Stop(SIGKILL);
@@ -136,7 +137,7 @@ int ContentServerProcess::Stop(int signal)
 
 std::string ContentServerProcess::GetBaseUrl() const
 {
-    return "http://127.0.0.1:" + std::to_string(port_);
+    return "http://" + bindAddress + ":" + std::to_string(port_);
 }
 
 std::vector<std::string> ContentServerProcess::ReadLog() const

@@ -30,9 +30,14 @@ public:
 
     bool IsRunning() const { return pid_ > 0; }
     int GetPort() const { return port_; }
-    // "http://127.0.0.1:PORT"
+    // "http://ADDRESS:PORT"
     std::string GetBaseUrl() const;
     std::vector<std::string> ReadLog() const;
+
+    // Set before Start: the address it listens on, and a command it is run under
+    // (such as "ip netns exec NAME"); empty runs it directly.
+    std::string bindAddress { "127.0.0.1" };
+    std::vector<std::string> launcher;
 
 private:
     pid_t pid_ { -1 };
