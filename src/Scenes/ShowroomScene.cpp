@@ -14,6 +14,7 @@
 #include "Scenes/CarViewScreen.h"
 #include "Scenes/CatalogueScreen.h"
 #include "Scenes/DrivingScreen.h"
+#include "Scenes/ScanObjectPanel.h"
 #include "Scenes/SyncScreens.h"
 #include "Scenes/TutorialScreens.h"
 #include "Scenes/UiKit.h"
@@ -36,6 +37,7 @@
 #include "Vehicles/Content/WebServer.h"
 
 #include "engine/ar/ARCameraBackground.h"
+#include "engine/ar/ARDevice.h"
 #include "engine/ar/AROcclusionManager.h"
 #include "engine/ar/ARPlaneManager.h"
 #include "engine/ar/ARRaycastManager.h"
@@ -283,6 +285,9 @@ void BuildAR(engine::Scene& scene, AppUIManager& ui, InteractionController& gest
     auto& occlusion = eye.AddComponent<engine::AROcclusionManager>();
     origin.SetActive(false);
 
+    // A parcel stands in the simulated room, 1.2 m in front of where the phone starts, to measure as luggage.
+    engine::ARDevice::Of(scene.GetWorld()).room.boxes = { { .base = { 0.0f, 0.0f, -0.8f }, .size = { 0.415f, 0.2f, 0.3f } } };
+
     ui.arSessionComponent = &session;
     ui.arCameraBackground = &background;
     ui.xrOrigin = &origin;
@@ -498,6 +503,7 @@ void BuildShowroom(engine::Scene& scene)
     nightDay.nightButton = world.FindObject("NightButton", true);
     nightDay.dayButton = world.FindObject("DayButton", true);
     BuildDriving(scene, canvasObject, ui);
+    BuildScanObjectPanel(canvasObject, ui);
     // The drive's look by day and by night: at night the scene is darker
     // under a film curve and the lamps glow.
     if (auto* driving = ui.drivingCamera.Get()) {
