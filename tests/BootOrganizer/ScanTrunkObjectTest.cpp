@@ -163,6 +163,28 @@ TEST(ScanTrunkObject, ValidatingBeforeAnyPointReportsZero)
     EXPECT_EQ(*s.reported, engine::Vec3 { 0.0f }) << "no measurement since start is a zero size";
 }
 
+TEST(ScanTrunkObject, ClosingWithoutValidatingReportsNothingAndKeepsTheMeasurementHidden)
+{
+    Scan s;
+    s.scan.Activate();
+    s.scan.ValidIntro();
+    s.TapAt({ 0.0f, 0.0f, 0.0f });
+    s.TapAt({ 0.3f, 0.0f, 0.0f });
+    s.scan.Desctivate();
+    s.d.Step();
+    EXPECT_FALSE(s.reported) << "closing reports no size";
+    EXPECT_FALSE(s.panel.ActiveSelf()) << "closing hides the panel";
+    ASSERT_EQ(s.scan.points.size(), 4u) << "the corners are kept";
+    EXPECT_FALSE(s.scan.points[0]->ActiveSelf()) << "but not shown in the room while the panel is closed";
+    EXPECT_FALSE(s.target.ActiveSelf()) << "nor is the aim marker";
+
+    s.scan.Activate();
+    s.d.Step();
+    EXPECT_EQ(s.scan.currentState, ScanTrunkObject::INTRO) << "opening again starts at the intro";
+    EXPECT_TRUE(s.scan.points[0]->ActiveSelf()) << "and shows the measurement left by closing";
+    EXPECT_EQ(s.scan.widthUI->GetText(), "30") << "whose width still reads";
+}
+
 TEST(ScanTrunkObject, TheAimPointMovesToAQuarterOfTheWidthInLandscape)
 {
     struct Case {
