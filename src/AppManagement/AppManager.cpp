@@ -655,3 +655,9 @@ CarAnimated* AppManager::CurrentCarOfApp()
     AppManager* app = instance();
     return app ? app->currentCar.Get() : nullptr;
 }
+
+std::vector<TrunkUserObject> AppManager::TrunkUserObjectsOfApp()
+{
+    const AppManager* app = instance();
+    return app ? app->GetTrunkUserObjects() : std::vector<TrunkUserObject> {};
+}

@@ -138,6 +138,8 @@ public:
     static TranslationManager::Language LanguageAtStart(engine::World& world);
     // The current car of the app's state; null without the state or a car.
     static CarAnimated* CurrentCarOfApp();
+    // GetTrunkUserObjects of the app's core; none without it.
+    static std::vector<TrunkUserObject> TrunkUserObjectsOfApp();
 
     // Other operations.
     void OpenURL(const std::string& url);

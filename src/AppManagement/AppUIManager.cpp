@@ -148,6 +148,7 @@ void AppUIManager::Awake()
     SetActive(panelBGWithoutAR, true);
     SetActive(quitDriverViewPopup, false);
     SetObjectActive(resetPosIcon, false);
+    SetObjectActive(trunkAccInfoUI, false);
     SetActive(newUIInfo, false);
     SetObjectActive(desactivateUSPsButton, false);
 

@@ -33,6 +33,7 @@ void TrunkAccesoryGO::Update()
         engine::Log::Warning("[TrunkAccesoryGO] Aucun enfant valide trouvé pour générer un Collider.");
         return;
     }
+    Owner().SetLayer(TapLayer);
     auto& box = Owner().AddComponent<engine::BoxCollider>();
     box.SetCenter(local.center);
     box.SetSize(local.Size());

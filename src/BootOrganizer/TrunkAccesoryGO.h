@@ -17,6 +17,10 @@ public:
     // The "TrunkAccesoryGO" record of model extras: `doBounds`.
     static void Register(engine::World& world);
 
+    // The layer the model is put on with its collider, which the car
+    // view's taps test.
+    static constexpr int TapLayer = 12;
+
     // A one-shot request, served (and cleared) at the next frame step.
     bool doBounds { false };
 

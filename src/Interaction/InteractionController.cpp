@@ -203,19 +203,26 @@ bool InteractionController::BeginClickCheck(engine::Vec2 screen)
 {
     engine::Ref<InfoPopupReference> popup;
     engine::Ref<InfoPopupReference> door;
+    engine::Ref<engine::SceneObject> accessory;
     if (auto* camera = engine::Camera::Main(GetWorld())) {
         const engine::Ray ray = camera->ScreenPointToRay(screen);
         popup = ReferenceHit(ray, touchUIPopupLayer);
         if (!popup) {
             door = ReferenceHit(ray, carDoorsLayer);
         }
+        // Tested apart: luggage sits inside the boot's hotspot.
+        engine::RaycastHit hit;
+        if (trunkAccessoryLayer != 0 && engine::Physics::Raycast(ray, hit, ClickRayLength, trunkAccessoryLayer) && hit.collider) {
+            accessory = &hit.collider->Owner();
+        }
     }
-    const bool found = popup.Get() || door.Get();
-    StartRoutine(CheckSimpleClick(popup, door));
+    const bool found = popup.Get() || door.Get() || accessory.Get();
+    StartRoutine(CheckSimpleClick(popup, door, accessory));
     return found;
 }
 
-engine::Routine InteractionController::CheckSimpleClick(engine::Ref<InfoPopupReference> popup, engine::Ref<InfoPopupReference> door)
+engine::Routine InteractionController::CheckSimpleClick(
+    engine::Ref<InfoPopupReference> popup, engine::Ref<InfoPopupReference> door, engine::Ref<engine::SceneObject> accessory)
 {
     Utils::Input::TouchData touch;
     if (!Utils::Input::TryGetTouchData(0, touch)) {
@@ -237,6 +244,10 @@ engine::Routine InteractionController::CheckSimpleClick(engine::Ref<InfoPopupRef
         if (auto* clicked = item.Get()) {
             clicked->OnClick();
         }
+    }
+    auto* ui = AppUIManager::instance();
+    if (auto* object = accessory.Get(); object && ui) {
+        ui->DisplayTrunkAccessoryInfo(*object);
     }
 }
 

@@ -106,6 +106,8 @@ public:
     uint32_t planeLayerMask { 0 };
     uint32_t touchUIPopupLayer { 0 };
     uint32_t carDoorsLayer { 0 };
+    // Luggage in the boot, packed or from a demo: a tap shows its info.
+    uint32_t trunkAccessoryLayer { 0 };
     engine::Ref<CarsSpawner> carSpawner;
     engine::Ref<engine::Camera> arCamera;
     engine::Ref<engine::Camera> view3DCamera;
@@ -210,7 +212,8 @@ private:
     // Hit tests under a finger that just came down, then a click check on
     // what they found; whether anything was found.
     bool BeginClickCheck(engine::Vec2 screen);
-    engine::Routine CheckSimpleClick(engine::Ref<InfoPopupReference> popup, engine::Ref<InfoPopupReference> door);
+    engine::Routine CheckSimpleClick(
+        engine::Ref<InfoPopupReference> popup, engine::Ref<InfoPopupReference> door, engine::Ref<engine::SceneObject> accessory);
     engine::Routine PlaceItToFirstPlaneRoutine();
     // The nearest point of the planes under `screen`, seen from the AR camera, within 10 m.
     bool PlaneHit(engine::Vec2 screen, engine::Vec3& point) const;

@@ -5,10 +5,13 @@
 #include "BootOrganizer/TrunkCarConfigurationUI.h"
 #include "BootOrganizer/TrunkDemoMenu.h"
 #include "Scenes/Drawer.h"
+#include "Scenes/LuggageEditor.h"
 #include "Scenes/UiKit.h"
 #include "UI/ConfiguratorEltTextUI.h"
+#include "UI/InfoTrunkAccessoryUI.h"
 #include "UI/MenuButton.h"
 #include "UI/TrunkObjectDisplayUI.h"
+#include "UI/TrunkObjectEditPanelUI.h"
 #include "UI/TrunkObjectsDisplayMenu.h"
 #include "UI/TrunkObjectUI.h"
 #include "UI/TrunkSelectObjectsUI.h"
@@ -181,7 +184,8 @@ TrunkSelectObjectsUI& LuggageChoice(engine::SceneObject& content, std::vector<en
         (std::string(name) == "Mine" ? screen.parentListMy : screen.parentListOthers) = &list.Owner();
     }
     screen.trunkObjectTemplate = LuggageRow;
-    auto& validate = LabelledButton(object, "Validate", "[BUTTON_VALIDATE]", { 0.2f, 0.02f }, { 0.8f, 0.12f }, Paper, Ink);
+    // Between the editor's two buttons.
+    auto& validate = LabelledButton(object, "Validate", "[BUTTON_VALIDATE]", { 0.32f, 0.02f }, { 0.68f, 0.12f }, Paper, Ink);
     Bind(validate, screen, &TrunkSelectObjectsUI::Validate);
 
     auto& change = LabelledButton(content, "ChangeLuggage", "[TRUNK_LUGGAGE_CHANGE]", { 0.2f, 0.02f }, { 0.8f, 0.12f }, Paper, Ink);
@@ -289,7 +293,10 @@ BootOrganizerUIManager& BuildBootOrganizerPanel(engine::SceneObject& view)
     auto& seats = SeatLayout(content.Owner());
     menu.carConfiguration = &seats.Owner();
     toReset.emplace_back(&seats.Owner());
-    seats.selectObjectsUI = &LuggageChoice(content.Owner(), toReset).Owner();
+    auto& luggage = LuggageChoice(content.Owner(), toReset);
+    seats.selectObjectsUI = &luggage.Owner();
+    auto& editor = BuildLuggageEditor(content.Owner(), luggage);
+    toReset.insert(toReset.end(), { luggage.editObjectsPanel, &editor.Owner() });
 
     auto& panel = object.AddComponent<BootOrganizerUIManager>();
     panel.uiToReset = std::move(toReset);
@@ -304,6 +311,33 @@ BootOrganizerUIManager& BuildBootOrganizerPanel(engine::SceneObject& view)
     auto& open = LabelledButton(corner.Owner(), "Button", "[BUTTON_TRUNK]", { 0.0f, 0.0f }, { 1.0f, 1.0f }, Row, Paper);
     Bind(open, panel, &BootOrganizerUIManager::Show);
     return panel;
+}
+
+InfoTrunkAccessoryUI& BuildTrunkAccessoryInfo(engine::SceneObject& view)
+{
+    auto& rect = Placed(view, "TrunkAccessoryInfo", { 0.5f, 0.0f }, { 0.5f, 0.0f }, { 0.0f, 110.0f }, { 380.0f, 120.0f });
+    auto& object = rect.Owner();
+    object.AddComponent<engine::ui::Image>().color = Sheet;
+    auto& info = object.AddComponent<InfoTrunkAccessoryUI>();
+    auto& name = Caption(object, "Name", 30.0f, Paper, TextAnchor::MiddleCenter, { 0.04f, 0.5f }, { 0.96f, 0.95f });
+    ShrinkToFit(name, 30.0f, 16.0f);
+    info.nameUI = &name;
+    // Width x height x depth, each in whole centimetres.
+    engine::Ref<engine::ui::Text>* sides[] = { &info.dimXUI, &info.dimYUI, &info.dimZUI };
+    const char* marks[] = { "x", "x", "cm" };
+    for (int a = 0; a < 3; ++a) {
+        const float left = 0.1f + 0.27f * static_cast<float>(a);
+        *sides[a] = &Caption(object, "Dim" + std::string(1, static_cast<char>('X' + a)), 28.0f, Accent, TextAnchor::MiddleRight, { left, 0.08f },
+            { left + 0.16f, 0.48f });
+        Caption(object, std::string("Mark") + std::to_string(a), 24.0f, Paper, TextAnchor::MiddleCenter, { left + 0.16f, 0.08f },
+            { left + 0.27f, 0.48f })
+            .text
+            = marks[a];
+    }
+    auto& close = object.AddComponent<engine::ui::Button>();
+    Bind(close, info, &InfoTrunkAccessoryUI::Hide);
+    object.SetActive(false);
+    return info;
 }
 
 }

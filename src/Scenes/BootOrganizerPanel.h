@@ -4,6 +4,7 @@ namespace engine {
 class SceneObject;
 }
 class BootOrganizerUIManager;
+class InfoTrunkAccessoryUI;
 
 namespace Scenes {
 
@@ -11,5 +12,8 @@ namespace Scenes {
 // title, one button per demo and the personal-mode button, and a close
 // button; and the car view's trunk button that opens it.
 BootOrganizerUIManager& BuildBootOrganizerPanel(engine::SceneObject& view);
+// The info panel of a luggage object tapped in the boot, hidden; a tap on
+// it closes it.
+InfoTrunkAccessoryUI& BuildTrunkAccessoryInfo(engine::SceneObject& view);
 
 }

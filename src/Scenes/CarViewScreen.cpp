@@ -6,6 +6,7 @@
 #include "AppManagement/NightDayManager.h"
 #include "Scenes/AccessoriesPanel.h"
 #include "Scenes/BootOrganizerPanel.h"
+#include "UI/InfoTrunkAccessoryUI.h"
 #include "Scenes/DrivingScreen.h"
 #include "Scenes/Drawer.h"
 #include "Scenes/SellingPointPopupParts.h"
@@ -666,6 +667,7 @@ ARDisplayWindow& BuildCarView(engine::SceneObject& canvas, AppUIManager& ui, Cho
     uspButton.radialMenu = ui.mainMenu;
     *accessories = &BuildAccessoriesPanel(view.Owner());
     BuildBootOrganizerPanel(view.Owner());
+    ui.trunkAccInfoUI = &BuildTrunkAccessoryInfo(view.Owner());
     // The trunk button sits at the left edge, where the configurator panel
     // opens: drawn under the panel, it never takes a tap meant for a choice.
     if (auto* trunkButton = view.Owner().Find("TrunkButton")) {

@@ -4,6 +4,7 @@
 #include "AppManagement/DoorCollider.h"
 #include "AppManagement/NightDayManager.h"
 #include "AppManagement/TranslationManager.h"
+#include "BootOrganizer/TrunkAccesoryGO.h"
 #include "Interaction/ARViewPositionningManager.h"
 #include "Interaction/BGStudio.h"
 #include "Interaction/CameraCollider.h"
@@ -462,6 +463,7 @@ void BuildShowroom(engine::Scene& scene)
     gestures.carDoorsLayer = 1u << DoorCollider::HotspotLayer;
     // And the selling-point markers, which are looked at first.
     gestures.touchUIPopupLayer = 1u << USPMarker::MarkerLayer;
+    gestures.trunkAccessoryLayer = 1u << TrunkAccesoryGO::TapLayer;
     ui.interactionController = &gestures;
     BuildAR(scene, ui, gestures);
 

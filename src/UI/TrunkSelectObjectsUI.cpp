@@ -68,8 +68,7 @@ void TrunkSelectObjectsUI::UpdateUI()
             Utils::SceneObjects::DestroyChildren(*parent);
         }
     }
-    const AppManager* app = AppManager::instance();
-    const std::vector<TrunkUserObject> objects = app ? app->GetTrunkUserObjects() : std::vector<TrunkUserObject> {};
+    const std::vector<TrunkUserObject> objects = AppManager::TrunkUserObjectsOfApp();
     int own = 0;
     int builtIn = 0;
     for (const TrunkUserObject& o : objects) {

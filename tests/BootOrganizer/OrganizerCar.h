@@ -7,6 +7,8 @@
 #include "engine/core/SceneObject.h"
 #include "engine/testing/TestDriver.h"
 
+#include <string>
+
 // A world with the application core, the luggage catalogue and one car
 // carrying a trunk manager, which is the application's current car.
 struct OrganizerCar {
@@ -25,3 +27,14 @@ struct OrganizerCar {
         app.currentCar = &car;
     }
 };
+
+// A luggage record whose translation tag is its name.
+inline TrunkUserObject LuggageObject(std::string name, engine::Vec3 size, bool builtIn = false)
+{
+    TrunkUserObject o;
+    o.name = std::move(name);
+    o.translationTag = o.name;
+    o.dimensions = size;
+    o.isTemplate = builtIn;
+    return o;
+}

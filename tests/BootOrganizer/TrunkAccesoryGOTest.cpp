@@ -56,6 +56,7 @@ TEST(TrunkAccesoryGOTest, BoxHoldsEveryMeshInTheModelsFrameAndReplacesTheOldColl
     ASSERT_EQ(boxes.size(), 1u) << "the old collider goes and one box comes";
     ExpectNear(boxes[0]->Center(), { 0.15f, 0.0f, 0.0f }, "the box is centred between the two cubes, in the model's frame");
     ExpectNear(boxes[0]->Size(), { 0.5f, 0.2f, 0.2f }, "the box spans both cubes, at the model's own scale");
+    EXPECT_EQ(model.Layer(), TrunkAccesoryGO::TapLayer) << "the model goes on the layer the car view's taps test";
 }
 
 TEST(TrunkAccesoryGOTest, ModelWithoutMeshWarnsOnceAndGetsNoCollider)

@@ -2,9 +2,12 @@
 
 #include "AppManagement/Analytics.h"
 #include "AppManagement/AppUIManager.h"
+#include "BootOrganizer/TrunkAccesoryGO.h"
+#include "BootOrganizer/TrunkData.h"
 #include "Interaction/DisplayScale.h"
 #include "Interaction/InteractionController.h"
 #include "UI/ClickableItem.h"
+#include "UI/InfoTrunkAccessoryUI.h"
 #include "Vehicles/CarAnimated.h"
 
 #include "engine/core/SceneObject.h"
@@ -402,4 +405,35 @@ TEST_F(ARGesturesTest, AFingerKeptStillForAMomentOnADoorClicksIt)
     }
 }
 
+}
+
+TEST_F(ARGesturesTest, ATapOnLuggageInTheBootShowsItsRecordsNameAndSize)
+{
+    d.world.CreateObject("TrunkData").AddComponent<TrunkData>();
+    TrunkUserObject crate;
+    crate.name = "Crate";
+    crate.dimensions = { 0.5f, 0.4f, 0.3f };
+    app->SaveTrunkUserObjects({ crate });
+    auto& panel = d.world.CreateObject("Info");
+    auto& info = panel.AddComponent<InfoTrunkAccessoryUI>();
+    info.nameUI = &panel.CreateChild("Name").AddComponent<engine::ui::Text>();
+    info.dimXUI = &panel.CreateChild("X").AddComponent<engine::ui::Text>();
+    panel.SetActive(false);
+    ui->trunkAccInfoUI = &info;
+    gestures->trunkAccessoryLayer = 1u << TrunkAccesoryGO::TapLayer;
+    // The luggage sits inside the boot's hotspot, which still takes the tap.
+    auto& door = *Door().GetComponent<CountingItem>();
+    Box("CRATE", GroundPoint(Centre(), 0.45f), Vec3 { 0.1f }, TrunkAccesoryGO::TapLayer);
+    d.Step();
+
+    d.Tap(Centre() + Vec2 { 400.0f, 0.0f });
+    d.StepSeconds(0.4f);
+    EXPECT_FALSE(panel.ActiveSelf()) << "a tap beside the luggage shows no info";
+
+    d.Tap(Centre());
+    d.StepSeconds(0.4f);
+    EXPECT_TRUE(panel.ActiveSelf()) << "a tap on the luggage shows its info";
+    EXPECT_EQ(info.nameUI->text, "Crate") << "the record named like the object in another case names it";
+    EXPECT_EQ(info.dimXUI->text, "50") << "its width in whole centimetres";
+    EXPECT_EQ(door.clicks, 1) << "the hotspot around the luggage is clicked as before";
 }

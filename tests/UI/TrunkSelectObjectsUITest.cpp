@@ -18,16 +18,6 @@
 
 namespace {
 
-TrunkUserObject Object(std::string name, engine::Vec3 size, bool builtIn)
-{
-    TrunkUserObject o;
-    o.name = std::move(name);
-    o.translationTag = o.name;
-    o.dimensions = size;
-    o.isTemplate = builtIn;
-    return o;
-}
-
 engine::SceneObject& MakeRow(engine::SceneObject& parent)
 {
     auto& o = parent.CreateChild("Row");
@@ -57,7 +47,7 @@ struct LuggageScreen : OrganizerCar {
     explicit LuggageScreen(std::vector<TrunkUserObject> own)
     {
         screenObject.SetActive(false);
-        data.defaultTrunkUserObjects = { Object("Suitcase", { 0.405f, 0.3f, 0.2f }, true), Object("Skis", { 0.2f, 0.1f, 1.7f }, true) };
+        data.defaultTrunkUserObjects = { LuggageObject("Suitcase", { 0.405f, 0.3f, 0.2f }, true), LuggageObject("Skis", { 0.2f, 0.1f, 1.7f }, true) };
         app.SaveTrunkUserObjects(own);
         screen.trunkObjectTemplate = MakeRow;
         screen.parentListMy = &screenObject.CreateChild("Mine");
@@ -99,7 +89,7 @@ struct LuggageScreen : OrganizerCar {
 
 TEST(TrunkSelectObjectsUITest, OwnObjectsAndBuiltInOnesFillTheirListsWithTheirSizeInCentimetres)
 {
-    LuggageScreen s({ Object("Crate", { 0.5f, 0.25f, 0.125f }, false) });
+    LuggageScreen s({ LuggageObject("Crate", { 0.5f, 0.25f, 0.125f }, false) });
     ASSERT_EQ(s.Rows(*s.screen.parentListMy).size(), 1u) << "the own object has the own list";
     ASSERT_EQ(s.Rows(*s.screen.parentListOthers).size(), 2u) << "the built-in objects have the other list";
     EXPECT_EQ(s.Row("Suitcase").dimUI->text, "40x30x20 cm") << "0.405 m reads 40: halves round to even";
@@ -114,7 +104,7 @@ TEST(TrunkSelectObjectsUITest, OwnObjectsAndBuiltInOnesFillTheirListsWithTheirSi
 
 TEST(TrunkSelectObjectsUITest, QuantitiesStayBetweenNoneAndTenAndSurviveARebuildByName)
 {
-    LuggageScreen s({ Object("Crate", { 0.5f, 0.25f, 0.1f }, false), Object("Box", { 0.3f, 0.3f, 0.3f }, false) });
+    LuggageScreen s({ LuggageObject("Crate", { 0.5f, 0.25f, 0.1f }, false), LuggageObject("Box", { 0.3f, 0.3f, 0.3f }, false) });
     TrunkObjectUI& suitcase = s.Row("Suitcase");
     suitcase.Minus();
     EXPECT_EQ(suitcase.GetQty(), 0) << "minus at none keeps none";
@@ -127,7 +117,7 @@ TEST(TrunkSelectObjectsUITest, QuantitiesStayBetweenNoneAndTenAndSurviveARebuild
     EXPECT_EQ(s.screen.quantities["Suitcase"], 10) << "each press reports the quantity to the screen";
 
     // The editor deletes "Box" while the screen is hidden.
-    s.app.SaveTrunkUserObjects({ Object("Crate", { 0.5f, 0.25f, 0.1f }, false) });
+    s.app.SaveTrunkUserObjects({ LuggageObject("Crate", { 0.5f, 0.25f, 0.1f }, false) });
     s.Show();
     EXPECT_EQ(s.Row("Suitcase").GetQty(), 10) << "the rebuilt row keeps its quantity by name";
     EXPECT_EQ(s.Row("Suitcase").qtyUI->GetText(), "10") << "and shows it";
