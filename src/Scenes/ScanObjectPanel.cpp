@@ -80,7 +80,8 @@ ScanTrunkObject& BuildScanObjectPanel(engine::SceneObject& canvas, AppUIManager&
     auto& close = LabelledButton(panel, "Close", "[BUTTON_CLOSE]", { 0.84f, 0.88f }, { 0.98f, 0.97f }, Row, Paper);
     Bind(close, scan, &ScanTrunkObject::Desctivate);
 
-    auto& intro = Panel(panel, "Intro", { 0.3f, 0.3f }, { 0.7f, 0.7f }, Sheet);
+    // Above the middle of the screen, where the AR hints show.
+    auto& intro = Panel(panel, "Intro", { 0.28f, 0.57f }, { 0.72f, 0.84f }, Sheet);
     auto& introText = Label(intro.Owner(), "Text", "[TRUNK_SCAN_INTRO]", { 0.06f, 0.35f }, { 0.94f, 0.94f });
     introText.color = Paper;
     introText.fontSize = 30.0f;

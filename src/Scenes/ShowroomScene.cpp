@@ -5,6 +5,7 @@
 #include "AppManagement/NightDayManager.h"
 #include "AppManagement/TranslationManager.h"
 #include "BootOrganizer/TrunkAccesoryGO.h"
+#include "BootOrganizer/ScanTrunkObject.h"
 #include "Interaction/ARViewPositionningManager.h"
 #include "Interaction/BGStudio.h"
 #include "Interaction/CameraCollider.h"
@@ -30,6 +31,7 @@
 #include "UI/Selector.h"
 #include "UI/SelectorLine.h"
 #include "UI/SettingsUI.h"
+#include "UI/TrunkObjectEditPanelUI.h"
 #include "Vehicles/CarConfiguratorApi.h"
 #include "Vehicles/CarConfiguratorManager.h"
 #include "Vehicles/CarsSpawner.h"
@@ -505,7 +507,11 @@ void BuildShowroom(engine::Scene& scene)
     nightDay.nightButton = world.FindObject("NightButton", true);
     nightDay.dayButton = world.FindObject("DayButton", true);
     BuildDriving(scene, canvasObject, ui);
-    BuildScanObjectPanel(canvasObject, ui);
+    // The user object editor's measure button opens the AR measuring, whose result fills the editor's sizes.
+    auto& scan = BuildScanObjectPanel(canvasObject, ui);
+    if (auto* editor = world.FindObjectOfType<TrunkObjectEditPanelUI>(true)) {
+        editor->scanTrunkObject = &scan;
+    }
     // The drive's look by day and by night: at night the scene is darker
     // under a film curve and the lamps glow.
     if (auto* driving = ui.drivingCamera.Get()) {
