@@ -69,6 +69,6 @@ TEST(BootOrganizer, AParcelMeasuredInARFillsTheLuggageEditorsSizes)
     const auto aimed = engine::ImageCodec::Load(shots / "2-first-corner.png");
     const auto boxed = engine::ImageCodec::Load(shots / "3-height.png");
     ASSERT_TRUE(aimed && boxed) << "the screenshots read back";
-    EXPECT_LT(AccentPixelsOverTheParcel(*aimed), 20) << "before the first corner no edge is drawn over the parcel";
-    EXPECT_GT(AccentPixelsOverTheParcel(*boxed), 200) << "the wireframe box shows around the parcel";
+    EXPECT_LT(AccentPixelsOverTheParcel(*aimed), 200) << "before the first corner only the aim's dot is drawn over the parcel";
+    EXPECT_GT(AccentPixelsOverTheParcel(*boxed), 600) << "the wireframe box shows around the parcel";
 }
