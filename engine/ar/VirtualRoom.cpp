@@ -122,6 +122,39 @@ SceneObject& VirtualRoom::Build(World& world, int layer) const
                { length, height, 1.0f }, wall, layer);
     AddSurface(world, room, "Wall Right", Mesh::Quad(1.0f), { width * 0.5f, height * 0.5f, 0.0f }, Math::Euler(0.0f, 90.0f, 0.0f),
                { length, height, 1.0f }, wall, layer);
+    // Each box as five unlit faces (quads facing out, the bottom left out), the top lightest, so its edges read on the camera picture.
+    for (const Box& box : boxes) {
+        SceneObject& object = world.CreateObject("Box");
+        object.SetParent(&room, false);
+        object.SetLayer(layer);
+        object.GetTransform().SetLocalPosition(box.base);
+        object.GetTransform().SetLocalRotation(Math::Euler(0.0f, box.yaw, 0.0f));
+        const auto shade = [&box](float k) {
+            return Rgb { static_cast<uint8_t>(std::clamp(box.color.x * k, 0.0f, 1.0f) * 255.0f),
+                         static_cast<uint8_t>(std::clamp(box.color.y * k, 0.0f, 1.0f) * 255.0f),
+                         static_cast<uint8_t>(std::clamp(box.color.z * k, 0.0f, 1.0f) * 255.0f) };
+        };
+        const Vec3 s = box.size;
+        struct Face {
+            const char* name;
+            Vec3 centre;
+            Quat rotation;
+            Vec3 scale;
+            float light;
+        };
+        const Face faces[] = {
+            { "Top", { 0.0f, s.y, 0.0f }, Math::Identity(), { s.x, 1.0f, s.z }, 1.25f },
+            { "Front", { 0.0f, s.y * 0.5f, -s.z * 0.5f }, Math::Identity(), { s.x, s.y, 1.0f }, 1.0f },
+            { "Back", { 0.0f, s.y * 0.5f, s.z * 0.5f }, Math::Euler(0.0f, 180.0f, 0.0f), { s.x, s.y, 1.0f }, 0.8f },
+            { "Left", { -s.x * 0.5f, s.y * 0.5f, 0.0f }, Math::Euler(0.0f, 90.0f, 0.0f), { s.z, s.y, 1.0f }, 0.7f },
+            { "Right", { s.x * 0.5f, s.y * 0.5f, 0.0f }, Math::Euler(0.0f, -90.0f, 0.0f), { s.z, s.y, 1.0f }, 0.85f },
+        };
+        for (const Face& face : faces) {
+            const bool top = face.centre.y == s.y;
+            AddSurface(world, object, face.name, top ? Mesh::Plane(1.0f) : Mesh::Quad(1.0f), face.centre, face.rotation, face.scale,
+                       Unlit(std::string("AR Room Box ") + face.name, Filled(2, 2, shade(face.light))), layer);
+        }
+    }
     return room;
 }
 

@@ -2,6 +2,8 @@
 
 #include "engine/core/Math.h"
 
+#include <vector>
+
 namespace engine {
 
 class SceneObject;
@@ -16,6 +18,17 @@ struct VirtualRoom {
     float height { 2.6f };
     // Plane detection and the floor's tiles share this grid.
     float cellSize { 0.5f };
+
+    // A box standing on the floor (a parcel, a suitcase): something in the
+    // room to look at and measure. It is part of the picture only; plane
+    // detection still finds the floor alone.
+    struct Box {
+        Vec3 base { 0.0f };   // centre of its bottom face
+        Vec3 size { 0.4f, 0.3f, 0.3f };
+        float yaw { 0.0f };   // degrees about +y
+        Vec3 color { 0.62f, 0.45f, 0.28f };
+    };
+    std::vector<Box> boxes;
 
     Vec2 FloorMin() const { return { -width * 0.5f, -length * 0.5f }; }
     Vec2 FloorMax() const { return { width * 0.5f, length * 0.5f }; }

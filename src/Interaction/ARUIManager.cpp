@@ -1,5 +1,6 @@
 #include "Interaction/ARUIManager.h"
 
+#include "AppManagement/AppUIManager.h"
 #include "Interaction/ARUXAnimationManager.h"
 #include "Interaction/PlaceObjectsOnPlane.h"
 
@@ -73,7 +74,11 @@ std::function<bool()> ARUIManager::GetGoal(InstructionGoals goal)
         return [this] { return PlanesAtLeast(2); };
     case InstructionGoals::PlacedAnObject:
         // Reading the flag clears it: a placement counts for one test only.
-        return [this] { return std::exchange(placedObject, false); };
+        // Measuring an object places no car: the step counts as done there.
+        return [this] {
+            const auto* ui = AppUIManager::instance();
+            return (ui && ui->mode == AppUIManager::ScanObject) || std::exchange(placedObject, false);
+        };
     case InstructionGoals::PositionValidated:
         return [this] { return isPositionValidated; };
     case InstructionGoals::RotationValidated:

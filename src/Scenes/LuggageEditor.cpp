@@ -135,9 +135,10 @@ TrunkObjectEditPanelUI& EditPanel(engine::SceneObject& content)
     panel.sizeErrorUI = &error.Owner();
     panel.errorColor = Refused;
     panel.normalColor = Paper;
-    // Room is left between Back and Save for the measuring's button.
     auto& back = LabelledButton(object, "Back", "[BUTTON_BACK]", { 0.04f, 0.03f }, { 0.34f, 0.15f }, Row, Paper);
     ShowOnClick(back, object, false);
+    Bind(LabelledButton(object, "Measure", "[TRUNK_SCAN_MEASURE]", { 0.36f, 0.03f }, { 0.64f, 0.15f }, Row, Paper), panel,
+        &TrunkObjectEditPanelUI::Measure);
     Bind(LabelledButton(object, "Save", "[TRUNK_EDIT_SAVE]", { 0.66f, 0.03f }, { 0.96f, 0.15f }, Paper, Ink), panel, &TrunkObjectEditPanelUI::Save);
 
     auto& pickerObject = Panel(object, "TypePicker", { 0.0f, 0.0f }, { 1.0f, 1.0f }, Sheet).Owner();

@@ -5,6 +5,7 @@
 #include "AppManagement/NightDayManager.h"
 #include "AppManagement/TranslationManager.h"
 #include "BootOrganizer/TrunkAccesoryGO.h"
+#include "BootOrganizer/ScanTrunkObject.h"
 #include "Interaction/ARViewPositionningManager.h"
 #include "Interaction/BGStudio.h"
 #include "Interaction/CameraCollider.h"
@@ -16,6 +17,7 @@
 #include "Scenes/CatalogueScreen.h"
 #include "Scenes/DrivingScreen.h"
 #include "Scenes/ExternalDisplay.h"
+#include "Scenes/ScanObjectPanel.h"
 #include "Scenes/SyncScreens.h"
 #include "Scenes/TutorialScreens.h"
 #include "Scenes/UiKit.h"
@@ -30,6 +32,7 @@
 #include "UI/Selector.h"
 #include "UI/SelectorLine.h"
 #include "UI/SettingsUI.h"
+#include "UI/TrunkObjectEditPanelUI.h"
 #include "Vehicles/CarConfiguratorApi.h"
 #include "Vehicles/CarConfiguratorManager.h"
 #include "Vehicles/CarsSpawner.h"
@@ -41,6 +44,7 @@
 #include "Vehicles/Music/SampleMusic.h"
 
 #include "engine/ar/ARCameraBackground.h"
+#include "engine/ar/ARDevice.h"
 #include "engine/ar/AROcclusionManager.h"
 #include "engine/ar/ARPlaneManager.h"
 #include "engine/ar/ARRaycastManager.h"
@@ -289,6 +293,9 @@ void BuildAR(engine::Scene& scene, AppUIManager& ui, InteractionController& gest
     auto& occlusion = eye.AddComponent<engine::AROcclusionManager>();
     origin.SetActive(false);
 
+    // A parcel stands in the simulated room, 1.2 m in front of where the phone starts, to measure as luggage.
+    engine::ARDevice::Of(scene.GetWorld()).room.boxes = { { .base = { 0.0f, 0.0f, -0.8f }, .size = { 0.415f, 0.2f, 0.3f } } };
+
     ui.arSessionComponent = &session;
     ui.arCameraBackground = &background;
     ui.xrOrigin = &origin;
@@ -517,6 +524,11 @@ void BuildShowroom(engine::Scene& scene)
     nightDay.nightButton = world.FindObject("NightButton", true);
     nightDay.dayButton = world.FindObject("DayButton", true);
     BuildDriving(scene, canvasObject, ui);
+    // The user object editor's measure button opens the AR measuring, whose result fills the editor's sizes.
+    auto& scan = BuildScanObjectPanel(canvasObject, ui);
+    if (auto* editor = world.FindObjectOfType<TrunkObjectEditPanelUI>(true)) {
+        editor->scanTrunkObject = &scan;
+    }
     // The drive's look by day and by night: at night the scene is darker
     // under a film curve and the lamps glow.
     if (auto* driving = ui.drivingCamera.Get()) {

@@ -2,6 +2,7 @@
 
 #include "AppManagement/AppManager.h"
 #include "AppManagement/TranslationManager.h"
+#include "BootOrganizer/ScanTrunkObject.h"
 #include "BootOrganizer/TrunkData.h"
 #include "UI/TrunkSelectObjectTypeUI.h"
 #include "engine/core/Log.h"
@@ -32,6 +33,18 @@ void TrunkObjectEditPanelUI::Start()
 {
     if (auto* picker = trunkSelectObjectTypeUI.Get()) {
         picker->typeUpdated.Add(this, [this](int type) { TypeUpdated(type); });
+    }
+    if (auto* scan = scanTrunkObject.Get()) {
+        scan->scanDone.Add(this, [this](engine::Vec3 dimensions) { ScanDone(dimensions); });
+    }
+}
+
+// The measurement left by closing the measuring without validating is not this object's.
+void TrunkObjectEditPanelUI::Measure()
+{
+    if (auto* scan = scanTrunkObject.Get()) {
+        scan->Reset();
+        scan->Activate();
     }
 }
 

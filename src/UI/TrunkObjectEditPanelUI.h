@@ -18,6 +18,7 @@ class InputField;
 class Text;
 }
 }
+class ScanTrunkObject;
 class TrunkSelectObjectTypeUI;
 
 // The edit panel of the user object editor: one own luggage object, new or
@@ -45,6 +46,8 @@ public:
     // Shown while a typed size is refused.
     engine::Ref<engine::SceneObject> sizeErrorUI;
     engine::Ref<TrunkSelectObjectTypeUI> trunkSelectObjectTypeUI;
+    // The AR measuring the panel's measure button opens; its result comes to ScanDone.
+    engine::Ref<ScanTrunkObject> scanTrunkObject;
     bool isAdd { false };
     TrunkUserObject currentObject;
     int objectID { -1 };
@@ -66,6 +69,8 @@ public:
     // The measuring hook: a size measured in metres (width, height, depth)
     // fills the three fields, to be checked and stored by Save.
     void ScanDone(const engine::Vec3& dimensions);
+    // Opens the AR measuring on a fresh measurement.
+    void Measure();
     bool CheckNameUsed(const std::string& name) const;
     void Save();
 

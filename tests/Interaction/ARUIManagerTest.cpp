@@ -1,3 +1,4 @@
+#include "AppManagement/AppUIManager.h"
 #include "Interaction/ARUIManager.h"
 #include "Interaction/ARUXAnimationManager.h"
 #include "Interaction/PlaceObjectsOnPlane.h"
@@ -112,6 +113,18 @@ TEST_F(ARUIManagerTest, FloorHintFadesInOverOneSecondAndGivesWayToTapToPlaceOnce
     EXPECT_EQ(fadeOffs, 2) << "a placement ends the tap-to-place step";
     EXPECT_FLOAT_EQ(Alpha(), 0.0f) << "and its hint is gone";
     EXPECT_EQ(steps->CurrentHandle().Goal, Goal::None) << "the last step, with no goal, stays current";
+}
+
+TEST_F(ARUIManagerTest, MeasuringAnObjectSkipsTheTapToPlaceHint)
+{
+    auto& ui = d.world.CreateObject("Showroom").AddComponent<AppUIManager>();
+    ui.mode = AppUIManager::ScanObject;
+    Start();
+    d.Step();
+    AddFloor();
+    d.StepSeconds(1.0f);
+    EXPECT_FALSE(tapToPlace->ActiveSelf()) << "no car is placed while measuring, so its hint never shows";
+    EXPECT_NE(text->text, "[AR_INSTRUCTION_TAPTOPLACE]") << "nor its instruction";
 }
 
 TEST_F(ARUIManagerTest, StepWhoseGoalIsAlreadyReachedShowsNothing)
