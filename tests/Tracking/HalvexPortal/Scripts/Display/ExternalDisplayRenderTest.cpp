@@ -58,7 +58,7 @@ TEST_F(ExternalDisplayRenderTest, TheSecondDisplayShowsTheHeadTrackedPortalAndAR
     if (!renderer) {
         return;
     }
-    CommandLine::Of(driver.world).arguments = { "vordi-showroom", "--pose-replay", VORDI_SOURCE_DIR "/tests/fixtures/pose/sweep.jsonl" };
+    CommandLine::Of(driver.world).arguments = { "vordi-showroom", "--pose-replay", VORDI_SOURCE_DIR "/tests/fixtures/pose/walk.jsonl" };
     driver.world.GetPrefs().SetInt("extendedDisplay", 1);
     driver.world.GetPrefs().SetInt("useTracking", 1);
 
@@ -77,19 +77,19 @@ TEST_F(ExternalDisplayRenderTest, TheSecondDisplayShowsTheHeadTrackedPortalAndAR
 
     Plug();
     ASSERT_TRUE(SetUpAndTrack()) << "plugging a display in builds the portal, and the first sample reaches it";
-    auto* tracker = manager.mediaPipeManager.Get();
     auto* head = manager.portal->Find("PlayerHead");
     ASSERT_TRUE(head) << "the portal rig has its head";
     driver.Step();
     const float startX = head->GetTransform().LocalPosition().x;
     Image showroom = Shot(0, "display0-showroom.png");
     Image start = Shot(1, "display1-portal-start.png");
-    ASSERT_TRUE(driver.StepUntilWithin([&] { return tracker->solution && !tracker->solution->IsPlaying(); }, std::chrono::seconds(5)))
-        << "the recording plays to its end";
+    // The recording plays in real time on the detector's thread: a 20 s walk
+    // is still under way when the first picture is taken, however slow the
+    // machine, and the head is followed until it has moved 5 cm.
+    EXPECT_TRUE(driver.StepUntilWithin([&] { return head->GetTransform().LocalPosition().x > startX + 0.05f; }, std::chrono::seconds(30)))
+        << "the head walks to the right with the viewer, from " << startX;
     driver.Step(2);
-    const float endX = head->GetTransform().LocalPosition().x;
     Image end = Shot(1, "display1-portal-end.png");
-    EXPECT_LT(startX, endX) << "the head walks to the right with the viewer";
     EXPECT_NE(showroom.pixels, start.pixels) << "display 0 keeps the view camera's picture, display 1 shows the portal";
     EXPECT_NE(start.pixels, end.pixels) << "the portal's picture follows the head";
 
