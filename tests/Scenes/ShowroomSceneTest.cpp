@@ -5,12 +5,16 @@
 #include "AppManagement/Utils/SceneObjects.h"
 #include "BootOrganizer/TrunkAccesoryGO.h"
 #include "BootOrganizer/TrunkData.h"
+#include "BootOrganizer/TrunkManager.h"
 #include "BootOrganizer/Voxel/VoxelStamp.h"
 #include "Scenes/Scenes.h"
 #include "Vehicles/ColorsDictionnary.h"
 #include "Vehicles/Content/CountryArray.h"
 
 #include "engine/platform/DeepLinks.h"
+#include "engine/render/Camera.h"
+
+#include "../BootOrganizer/TapRay.h"
 #include "engine/platform/DeviceLocale.h"
 #include "engine/platform/Permissions.h"
 #include "engine/testing/TestDriver.h"
@@ -40,6 +44,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -523,4 +528,59 @@ TEST_F(ShowroomSceneFixture, EachSampleCarPlaysItsOwnMusicUntilTheSettingsSwitch
     EXPECT_FALSE(list->currentSource->IsPlaying()) << "and its players fall silent once the fade is over";
     arrive("Vordi_Aster_2025");
     EXPECT_TRUE(list->IsStopped()) << "a car arriving with music off stays silent";
+}
+
+// In the showroom's studio, the boot organiser's demo luggage sits in the
+// spawned sample car at the studio's scale: a click ray from the main camera
+// through each object's place on screen meets that object's tap box, and a
+// tap there with the boot panel open shows the panel about the object.
+TEST_F(ShowroomSceneFixture, TheClickRayMeetsTheDemoLuggageInTheStudio)
+{
+    namespace fs = std::filesystem;
+    const std::string aster = "Vordi_Aster_2025";
+    const fs::path cars = fs::path(VORDI_BINARY_DIR) / "content/sample/bundlesv8/Android/cars";
+    if (!fs::exists(cars / aster)) {
+        GTEST_SKIP() << "no sample cars in this build (target vordi-sample-cars)";
+    }
+    d.world.GetPrefs().SetInt("LanguageChoosen", 1);
+    d.world.GetPrefs().SetInt("Language", 1);
+    OpenShowroom();
+    auto* app = AppManager::instance();
+    for (const std::string& name : { aster, aster + "_textures" }) {
+        const auto to = app->BundlesFolder() / "cars" / name;
+        fs::create_directories(to.parent_path());
+        fs::copy_file(cars / name, to, fs::copy_options::overwrite_existing);
+    }
+    auto* ui = AppUIManager::instance();
+    ui->LoadCar(aster);
+    ASSERT_TRUE(d.StepUntilWithin([&] { return ui->currentCar.Get() != nullptr; }, std::chrono::seconds(30))) << "the sample car spawns";
+    d.StepSeconds(1.0f);
+    auto* manager = ui->currentCar->trunkManager.Get();
+    ASSERT_NE(manager, nullptr) << "the sample car has its trunk manager";
+    // The road a user takes: the tutorial dismissed, the boot panel opened, its first demo played.
+    if (UiQuery::Find(d.world, "MainCanvas/Tutorials/CarControlTuto")) {
+        ASSERT_TRUE(Tap("MainCanvas/Tutorials/CarControlTuto/OK"));
+    }
+    ASSERT_TRUE(Tap("MainCanvas/CarDisplay/TrunkButton/Button")) << "the car view has its boot button";
+    d.StepSeconds(3.0f);
+    ASSERT_TRUE(Tap("MainCanvas/CarDisplay/BootOrganizer/Content/DemoMenu/Items/Item0")) << "the boot panel lists a demo:\n" << UiQuery::Dump(d.world);
+    d.StepSeconds(4.0f);
+    ASSERT_FALSE(manager->spawnedElements.empty()) << "the demo places its luggage";
+    auto* camera = engine::Camera::Main(d.world);
+    ASSERT_NE(camera, nullptr) << "the studio has a main camera";
+    for (const auto& o : manager->spawnedElements) {
+        ASSERT_TRUE(o) << "the demo's object stays";
+        const auto screen = TapBoxOnScreen(*camera, *o);
+        ASSERT_TRUE(screen) << o->Name() << " has its tap box";
+        EXPECT_TRUE(TapRayMeets(*camera, *screen, *o))
+            << "the ray through " << o->Name() << " at (" << screen->x << ", " << screen->y << ", depth " << screen->z << ") meets its tap box";
+    }
+    // And a real tap there, through the studio's gestures, opens the panel about it.
+    auto* panel = d.world.FindObject("TrunkAccessoryInfo", true);
+    ASSERT_NE(panel, nullptr) << "the car view holds the luggage info panel";
+    const engine::Vec3 screen = TapBoxOnScreen(*camera, *manager->spawnedElements.front()).value();
+    d.Tap({ screen.x, screen.y });
+    d.StepSeconds(0.5f);
+    EXPECT_TRUE(panel->ActiveSelf()) << "a tap at (" << screen.x << ", " << screen.y << ") on " << manager->spawnedElements.front()->Name()
+                                     << " shows its info:\n" << UiQuery::Dump(d.world);
 }

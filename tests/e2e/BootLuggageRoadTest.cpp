@@ -14,7 +14,8 @@ namespace {
 // The sample Aster in the studio with its first-run tutorial dismissed, its boot panel with a demo played, then
 // the personal mode: the rear bench folded on the seat layout, two large
 // suitcases and a sports bag chosen, and their packing into the folded
-// boot; a screenshot after each step.
+// boot, and the info panel of the packed suitcase tapped at the left; a
+// screenshot after each step.
 std::string Script(const fs::path& shots)
 {
     auto shot = [&](const char* name) { return "screenshot " + (shots / (std::string(name) + ".png")).string() + "\n"; };
@@ -29,7 +30,9 @@ std::string Script(const fs::path& shots)
         + "Row1/Seat0\nwait 2\n" + "expect-text " + seats + "Row1/Seat1/Label Backrest folded\n" + shot("3-seats-folded") + "tap " + seats
         + "Validate\nwait-for " + content + "Luggage/Validate 5\nwait 0.5\n" + "tap " + others + "Row1/Plus\ntap " + others + "Row1/Plus\ntap "
         + others + "Row2/Plus\n" + "expect-text " + others + "Row1/Quantity/Text 2\n" + shot("4-luggage") + "tap " + content
-        + "Luggage/Validate\nframes 3\n" + shot("5-packing") + "wait-for " + content + "ChangeLuggage 5\nwait 6\n" + shot("6-packed");
+        + "Luggage/Validate\nframes 3\n" + shot("5-packing") + "wait-for " + content + "ChangeLuggage 5\nwait 6\n" + shot("6-packed")
+        + "tapxy 190 190\nwait-for MainCanvas/CarDisplay/TrunkAccessoryInfo 3\n"
+        + "expect-text MainCanvas/CarDisplay/TrunkAccessoryInfo/Name Large suitcase\n" + shot("7-info");
 }
 
 }
@@ -39,7 +42,7 @@ TEST(BootOrganizer, ThePersonalModeFoldsTheSeatsAndPacksTheChosenLuggage)
     const auto shots = FreshShotsFolder("boot-luggage", "en");
     const auto run = RunSampleScript("luggage", ScriptLanguage { "en", "English" }, "640x360", Script(shots));
     ASSERT_EQ(run.exitCode, 0) << "the script runs to its end; otherwise it names the step and the widget that failed: " << run.output;
-    ExpectScreenshots(shots, { "1-demo", "2-seats", "3-seats-folded", "4-luggage", "5-packing", "6-packed" }, 640);
+    ExpectScreenshots(shots, { "1-demo", "2-seats", "3-seats-folded", "4-luggage", "5-packing", "6-packed", "7-info" }, 640);
 
     const auto seatsUp = engine::ImageCodec::Load(shots / "2-seats.png");
     const auto folded = engine::ImageCodec::Load(shots / "3-seats-folded.png");
