@@ -8,6 +8,7 @@
 #include "Network/RemoteRelayService.h"
 #include "Network/SyncSettings.h"
 #include "Scenes/UiKit.h"
+#include "UI/CarConfiguratorMenuUI.h"
 #include "UI/HeadsetChoiceUI.h"
 #include "UI/MRLinkButton.h"
 
@@ -135,6 +136,8 @@ NetworkSync& BuildSync(engine::Scene& scene, engine::SceneObject& canvas, AppUIM
     sync.chooseVersionUI = ui.chooseVersionUI;
     sync.arDisplay = ui.carDisplay;
     sync.versionMenus = { ui.versionMenu };
+    // The car view's configurator panel sends its choices through the facade.
+    sync.configuratorUI = canvas.GetComponentInChildren<CarConfiguratorMenuUI>(true);
 
     auto& list = Panel(root, "HeadsetList", { 0.3f, 0.15f }, { 0.7f, 0.85f }, Sheet);
     auto& choice = list.Owner().AddComponent<HeadsetChoiceUI>();

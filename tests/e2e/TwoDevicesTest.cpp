@@ -112,8 +112,8 @@ std::string HeadsetScript(const fs::path& shots)
 }
 
 // The tablet: the headset list shows the headset found on the local network,
-// the tablet joins it, opens the configurable car, paints it and changes its
-// version. Joining rebuilds the catalogue: its cards are tapped once rebuilt.
+// the tablet joins it, opens the configurable car, changes its version
+// there and back, then paints it. Joining rebuilds the catalogue: its cards are tapped once rebuilt.
 std::string TabletScript(const fs::path& shots)
 {
     const std::string view = View;
@@ -126,13 +126,13 @@ std::string TabletScript(const fs::path& shots)
         + "wait-text " + list + "/Rows/Headset0/LocalTag/Label 20 Local\n" + shot("tablet-list.png")
         + "tap " + list + "/Rows/Headset0\ntap " + list + "/Connect\n"
         + "wait 3\nwait-for " + Card + " 30\ntap " + Card + "\n"
-        + "wait-for " + view + "/ButtonBar/Toggle 60\ntap " + view + "/ButtonBar/Toggle\n"
-        + "tap " + view + "/ButtonBar/Container/Colors\nwait 0.5\n"
-        + "tap " + panel + "/MainButtons/Colors/Plate\nwait 0.5\ntap " + panel + "/Carousel/Elements/" + Paint + "/Plate\nwait 0.5\n"
-        + "tap " + panel + "/Close\nwait 0.5\n"
+        + "wait-for " + view + "/ButtonBar/Toggle 60\n"
         + "tap " + view + "/VersionMenu/Toggle\nwait 0.5\ntap " + view + "/VersionMenu/Panel/List/" + FirstVersion + "\nwait 0.5\n"
         + "tap " + view + "/VersionMenu/Panel/List/" + LastVersion + "\nwait 0.5\n"
-        + "tap " + view + "/VersionMenu/Toggle\nwait 1\n" + shot("tablet.png");
+        + "tap " + view + "/VersionMenu/Toggle\nwait 1\n"
+        + "tap " + view + "/ButtonBar/Toggle\ntap " + view + "/ButtonBar/Container/Colors\nwait 0.5\n"
+        + "tap " + panel + "/MainButtons/Colors/Plate\nwait 0.5\ntap " + panel + "/Carousel/Elements/" + Paint + "/Plate\nwait 0.5\n"
+        + "tap " + panel + "/Close\nwait 1\n" + shot("tablet.png");
 }
 
 class TwoDevices : public ::testing::Test {
