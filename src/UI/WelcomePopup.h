@@ -7,7 +7,7 @@
 
 namespace engine {
 class SceneObject;
-class VideoClip;
+struct VideoClip;
 class VideoPlayer;
 }
 
