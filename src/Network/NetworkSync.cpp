@@ -401,7 +401,13 @@ void NetworkSync::UpdateAllCarSpecs()
     if (!accessories) {
         return;
     }
-    SendCarConfiguration();
+    // A device that has no configuration yet would wipe the newcomer's own
+    // choices with blanks: it has nothing to tell.
+    const bool known = !(versionId.empty() && primaryColorCode.empty() && secondaryColorCode.empty() && engineId.empty()
+        && upholsteryId.empty() && wheelId.empty() && packsIds.empty());
+    if (known) {
+        SendCarConfiguration();
+    }
     for (int i = 0; i < static_cast<int>(accessories->axsList.size()); ++i) {
         UpdateCarAXS(i, accessories->IsOn(i));
     }
@@ -987,6 +993,14 @@ void NetworkSync::ReceiveCarConfigurationData(const Sync::CarCustomizeData& data
         return;
     }
     Log::Info("[NetworkSync] Receive car configuration: " + Describe(data));
+    // Kept as this device's own configuration, which it tells the devices that join later.
+    primaryColorCode = data.colorMainId;
+    secondaryColorCode = data.colorSecondaryId;
+    engineId = data.engineID;
+    upholsteryId = data.upholsteryID;
+    wheelId = data.wheelsID;
+    versionId = data.versionID;
+    packsIds = data.packsIDs;
     manager->currentDicoColor = data.colorMainId;
     manager->currentSecondaryDicoColor = data.colorSecondaryId;
     manager->currentEngineID = data.engineID;

@@ -463,11 +463,24 @@ TEST_F(SyncPair, HostileMessagesChangeNothing)
     EXPECT_EQ(host.sync->syncObjects.at(0)->sceneObject->GetTransform().Position(), engine::Vec3(0.0f)) << "nor its mirrored objects";
 }
 
-TEST_F(SyncPair, ANewTabletGetsTheInitialStateAfterASecondAndTheCarSpecsFiveSecondsLater)
+// The host tells a joining tablet the configuration its car shows, whether
+// chosen there or received from another device; one that has none tells
+// nothing, so the tablet keeps its own choices.
+struct HostConfiguration {
+    const char* name;
+    std::function<void(SyncDevice&)> configure;
+    const char* paint; // nullptr: no configuration is sent
+};
+
+class SyncJoin : public SyncPair, public ::testing::WithParamInterface<HostConfiguration> { };
+
+TEST_P(SyncJoin, ANewTabletGetsTheInitialStateAfterASecondAndTheHostsCarSpecsFiveSecondsLater)
 {
     host.AddCar();
     host.sync->SetCurrentCarId(CatalogueCar);
+    GetParam().configure(host);
     Connect();
+    Configure(*Tablet().configurator, "TABLET_PAINT", {}, "v1");
     auto firstAt = [&](Type type, float limit) {
         for (float t = 0.0f; t < limit; t += 0.02f) {
             if (Count(TabletTally(), type) > 0) {
@@ -480,10 +493,35 @@ TEST_F(SyncPair, ANewTabletGetsTheInitialStateAfterASecondAndTheCarSpecsFiveSeco
     const float car = firstAt(Type::CAR, 3.0f);
     EXPECT_NEAR(car, 1.0f, 0.1f) << "the car id comes a second after the connection";
     const float config = firstAt(Type::CARCONFIG, 8.0f);
-    EXPECT_NEAR(config, 5.0f, 0.1f) << "the configuration comes five seconds after the initial state";
     Step(2);
     EXPECT_EQ(Count(TabletTally(), Type::AXS), 2u) << "with one switch message per accessory";
+    if (GetParam().paint) {
+        EXPECT_NEAR(config, 5.0f, 0.1f) << "the configuration comes five seconds after the initial state";
+        EXPECT_EQ(Tablet().configurator->currentDicoColor, GetParam().paint) << "the tablet takes the host's paint";
+    } else {
+        EXPECT_LT(config, 0.0f) << "no configuration comes";
+        EXPECT_EQ(Tablet().configurator->currentDicoColor, "TABLET_PAINT") << "the tablet keeps its own choice";
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Host, SyncJoin,
+    ::testing::Values(
+        HostConfiguration { "ConfiguredOnTheHeadset",
+            [](SyncDevice& h) {
+                Configure(*h.configurator, "COPPER", { "PK1" }, "v2");
+                h.sync->UpdateCarConfiguration();
+            },
+            "COPPER" },
+        HostConfiguration { "ConfiguredByAnEarlierTablet",
+            [](SyncDevice& h) {
+                NetworkSyncData::CarCustomizeData data;
+                data.versionID = "v3";
+                data.colorMainId = "SAND";
+                h.sync->ReceiveCarConfigurationData(data);
+            },
+            "SAND" },
+        HostConfiguration { "NeverConfigured", [](SyncDevice&) {}, nullptr }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SyncPair, AHostWhoseRelayFailsLogsAndShowsItAndKeepsServingLan)
 {

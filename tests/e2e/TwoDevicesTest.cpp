@@ -33,7 +33,7 @@ constexpr const char* Card = "MainCanvas/Catalogue/ChooseCarUI/MainUI/List/Cards
 constexpr const char* View = "MainCanvas/CarDisplay";
 // The configurable car opens on the tablet in its last version with that
 // version's paint, and on the headset in its first one: the tablet paints
-// it, goes to the first version and back to the last, so that the same
+// it after going to the first version and back to the last, so that the same
 // version and paint on both devices means the choices went across.
 constexpr const char* Paint = "TERRAN_GLACIER_WHITE";
 constexpr const char* FirstVersion = "Hy-Line 145";
@@ -101,14 +101,15 @@ std::string RegisterHeadset(const std::string& ns, const std::string& baseUrl, c
     return code;
 }
 
-// The headset: it waits for the car the tablet picks and for its title to
-// name the tablet's version (a long title takes two lines), then stays up
-// while the tablet's last choices come in.
+// The headset: it waits for the car the tablet picks, for its title to name
+// the tablet's version, then the tablet's versions there and back (a long
+// title takes two lines), then stays up while the tablet's paint comes in.
 std::string HeadsetScript(const fs::path& shots)
 {
-    return std::string(AcceptFirstRunScreens) + "wait-for " + View + "/Doors 90\n"
-        + "wait-text " + View + "/VersionMenu/Title 60 " + LastVersion + "\n"
-        + "wait 6\nscreenshot " + (shots / "headset.png").string() + "\nwait 2\n";
+    const std::string title = std::string("wait-text ") + View + "/VersionMenu/Title ";
+    return std::string(AcceptFirstRunScreens) + "wait-for " + View + "/Doors 90\n" + title + "60 " + LastVersion + "\n" + title + "60 "
+        + FirstVersion + "\n" + title + "30 " + LastVersion + "\n" + "wait 8\nscreenshot " + (shots / "headset.png").string()
+        + "\nwait 2\n";
 }
 
 // The tablet: the headset list shows the headset found on the local network,
@@ -127,7 +128,9 @@ std::string TabletScript(const fs::path& shots)
         + "tap " + list + "/Rows/Headset0\ntap " + list + "/Connect\n"
         + "wait 3\nwait-for " + Card + " 30\ntap " + Card + "\n"
         + "wait-for " + view + "/ButtonBar/Toggle 60\n"
-        + "tap " + view + "/VersionMenu/Toggle\nwait 0.5\ntap " + view + "/VersionMenu/Panel/List/" + FirstVersion + "\nwait 0.5\n"
+        // The headset tells a tablet that joined it its configuration some seconds later: the choices come after that.
+        + "wait 5\n"
+        + "tap " + view + "/VersionMenu/Toggle\nwait 0.5\ntap " + view + "/VersionMenu/Panel/List/" + FirstVersion + "\nwait 2\n"
         + "tap " + view + "/VersionMenu/Panel/List/" + LastVersion + "\nwait 0.5\n"
         + "tap " + view + "/VersionMenu/Toggle\nwait 1\n"
         + "tap " + view + "/ButtonBar/Toggle\ntap " + view + "/ButtonBar/Container/Colors\nwait 0.5\n"
