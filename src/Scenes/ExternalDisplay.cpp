@@ -168,7 +168,9 @@ engine::SceneObject& BuildPortalRig(engine::World& world)
     lens.clearFlags = engine::CameraClearFlags::Skybox;
     lens.SetEnabled(false);
 
-    root.AddComponent<AttachToObjectPosition>();
+    // The window turns with the view camera it follows, so that the second
+    // display looks at what the first one shows.
+    root.AddComponent<AttachToObjectPosition>().withRotation = true;
     auto& config = root.AddComponent<Orvalis::HalvexPortalConfig>();
     config.head = &head;
     config.cameraTemplate = &lens;

@@ -20,7 +20,8 @@ fs::path FreshShotsFolder(const std::string& run, const std::string& language)
     return shots;
 }
 
-PlayerRun RunSampleScript(const std::string& run, const ScriptLanguage& language, const std::string& size, const std::string& script, const std::string& region)
+PlayerRun RunSampleScript(const std::string& run, const ScriptLanguage& language, const std::string& size, const std::string& script,
+    const std::string& region, const std::vector<std::string>& options, const std::string& prefs)
 {
     const fs::path folder = fs::temp_directory_path() / ("vordi-e2e-" + run + "-" + language.code + "-" + std::to_string(getpid()));
     fs::remove_all(folder);
@@ -32,9 +33,14 @@ PlayerRun RunSampleScript(const std::string& run, const ScriptLanguage& language
         return PlayerRun { -1, started };
     }
     std::ofstream(folder / "run.script") << script;
-    const auto result = RunPlayer({ "--headless", "--server", server.GetBaseUrl(), "--data-dir", (folder / "data").string(), "--region", region,
-                                      "--language", language.code, "--size", size, "--script", (folder / "run.script").string() },
-        900);
+    if (!prefs.empty()) {
+        fs::create_directories(folder / "data");
+        std::ofstream(folder / "data" / "prefs.json") << prefs;
+    }
+    std::vector<std::string> arguments { "--headless", "--server", server.GetBaseUrl(), "--data-dir", (folder / "data").string(), "--region", region,
+        "--language", language.code, "--size", size, "--script", (folder / "run.script").string() };
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    const auto result = RunPlayer(arguments, 900);
     server.Stop(SIGTERM);
     fs::remove_all(folder);
     return result;

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <ostream>
 #include <string>
+#include <vector>
 
 // A language a scripted run is shown in: its code for --language, and the
 // name the translation manager logs (and test listings show).
@@ -22,10 +23,11 @@ std::filesystem::path FreshShotsFolder(const std::string& run, const std::string
 
 // A first run of the player, headless on a fresh data folder at `size`
 // (WxH) in `region`, against the content server on the generated sample,
-// driven by `script`. A server that would not start gives exit code -1 and
-// its reason as the output.
-PlayerRun RunSampleScript(
-    const std::string& run, const ScriptLanguage& language, const std::string& size, const std::string& script, const std::string& region = "FR");
+// driven by `script`, with the player's further `options` and, when given,
+// `prefs` (JSON) as the data folder's stored settings. A server that would
+// not start gives exit code -1 and its reason as the output.
+PlayerRun RunSampleScript(const std::string& run, const ScriptLanguage& language, const std::string& size, const std::string& script,
+    const std::string& region = "FR", const std::vector<std::string>& options = {}, const std::string& prefs = {});
 
 // Checks that each named screenshot (NAME.png in `shots`) was written at the screen's width.
 void ExpectScreenshots(const std::filesystem::path& shots, std::initializer_list<const char*> names, int width);
