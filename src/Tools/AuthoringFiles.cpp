@@ -1,5 +1,7 @@
 #include "Tools/AuthoringFiles.h"
 
+#include "AppManagement/Utils/StringHelper.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/World.h"
@@ -13,9 +15,11 @@ namespace AuthoringFiles {
 
 std::string SafePart(std::string_view part)
 {
+    // A translated name or version label keeps its letters without their accents.
+    const std::string folded = Utils::StringHelper::StripAccents(std::string(part));
     std::string out;
-    out.reserve(part.size());
-    for (char c : part) {
+    out.reserve(folded.size());
+    for (char c : folded) {
         const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.' || c == ' ';
         out += safe ? c : '_';
     }

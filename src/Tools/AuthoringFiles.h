@@ -20,8 +20,9 @@ class World;
 // that join, so a name such as "../x" stays a file inside the output folder.
 namespace AuthoringFiles {
 
-// `part` with every character outside letters, digits, "_", "-", "." and
-// blanks turned into "_"; "", "." and ".." become "_".
+// `part` with its letters' accents taken off, then every character outside
+// ASCII letters, digits, "_", "-", "." and blanks turned into "_"; "", "."
+// and ".." become "_".
 std::string SafePart(std::string_view part);
 
 // root / folders... / fileName, each segment reduced by SafePart and joined

@@ -76,6 +76,8 @@ TEST(AuthoringFilesTest, NamesFromOutsideStayInsideTheOutputFolder)
         { { ".." }, "..", "/tmp/out/_/_" },
         { { "AppThumbs" }, "a/b\\c:d.png", "/tmp/out/AppThumbs/a_b_c_d.png" },
         { {}, "", "/tmp/out/_" },
+        // A version label keeps its letters without their accents; a letter with no plain form does not.
+        { { "Terran" }, "Terran_Édition Noire_Ø_00.png", "/tmp/out/Terran/Terran_Edition Noire____00.png" },
     };
     for (const auto& c : cases) {
         std::optional<std::filesystem::path> path;

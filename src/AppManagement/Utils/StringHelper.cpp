@@ -7,20 +7,21 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include <optional>
+
 namespace Utils {
 
-std::string StringHelper::CleanString(const std::string& input)
+namespace {
+
+// `text` decomposed, its combining accents dropped and composed again; nothing on an ICU failure.
+std::optional<icu::UnicodeString> WithoutAccents(const icu::UnicodeString& text)
 {
-    if (input.empty()) {
-        return "";
-    }
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
     const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
     if (U_FAILURE(status)) {
-        return "";
+        return std::nullopt;
     }
-    icu::UnicodeString text = icu::UnicodeString::fromUTF8(input);
     icu::UnicodeString decomposed = nfd->normalize(text, status);
     icu::UnicodeString stripped;
     for (int32_t i = 0; i < decomposed.length();) {
@@ -32,8 +33,33 @@ std::string StringHelper::CleanString(const std::string& input)
     }
     icu::UnicodeString composed = nfc->normalize(stripped, status);
     if (U_FAILURE(status)) {
+        return std::nullopt;
+    }
+    return composed;
+}
+
+}
+
+std::string StringHelper::StripAccents(const std::string& input)
+{
+    const auto stripped = WithoutAccents(icu::UnicodeString::fromUTF8(input));
+    std::string out;
+    if (stripped) {
+        stripped->toUTF8String(out);
+    }
+    return out;
+}
+
+std::string StringHelper::CleanString(const std::string& input)
+{
+    if (input.empty()) {
         return "";
     }
+    const auto stripped = WithoutAccents(icu::UnicodeString::fromUTF8(input));
+    if (!stripped) {
+        return "";
+    }
+    const icu::UnicodeString& composed = *stripped;
     std::string out;
     bool pendingSpace = false;
     for (int32_t i = 0; i < composed.length();) {
