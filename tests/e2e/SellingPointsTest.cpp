@@ -1,16 +1,12 @@
 #include "CatalogueScripts.h"
-#include "ContentServerProcess.h"
-#include "PlayerProcess.h"
+#include "SampleScriptRun.h"
 
 #include "engine/image/ImageCodec.h"
 
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -49,22 +45,8 @@ std::string Script(const fs::path& shots)
 
 TEST(SellingPoints, ADoorOpensFromItsHotspotAndTheMarkerAndASwipeShowTheSellingPoints)
 {
-    const fs::path folder = fs::temp_directory_path() / ("vordi-e2e-usp-" + std::to_string(getpid()));
-    const fs::path shots = fs::path(VORDI_BINARY_DIR) / "e2e-screenshots" / "selling-points";
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    fs::remove_all(shots);
-    fs::create_directories(shots);
-
-    engine::testing::ContentServerProcess server;
-    const auto started = server.Start(fs::path(VORDI_BINARY_DIR) / "content/sample", folder / "requests.log", {});
-    ASSERT_TRUE(started.empty()) << started;
-    std::ofstream(folder / "usp.script") << Script(shots);
-    const auto run = RunPlayer({ "--headless", "--server", server.GetBaseUrl(), "--data-dir", (folder / "data").string(), "--region", "FR",
-                                   "--language", "en", "--size", "640x360", "--script", (folder / "usp.script").string() },
-        900);
-    server.Stop(SIGTERM);
-    fs::remove_all(folder);
+    const fs::path shots = FreshShotsFolder("selling-points", "en");
+    const auto run = RunSampleScript("usp", { "en", "English" }, "640x360", Script(shots));
     ASSERT_EQ(run.exitCode, 0) << "the script runs to its end; otherwise it names the step and the widget that failed: " << run.output;
     EXPECT_NE(run.output.find("[ClickableAction] Activat trigger  : Open"), std::string::npos) << "the tap opened a door: " << run.output;
     EXPECT_NE(run.output.find("[USPMarger] Ask Open"), std::string::npos) << "the tap reached the marker: " << run.output;
