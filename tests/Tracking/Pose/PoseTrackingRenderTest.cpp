@@ -46,7 +46,7 @@ TEST_F(PoseTrackingRenderTest, AReplayedRecordingMovesThePortalsHead)
     if (!renderer) {
         return;
     }
-    auto recording = Pose::LandmarkFile::Load(std::filesystem::path(VORDI_SOURCE_DIR) / "tests/fixtures/pose/sweep.jsonl");
+    auto recording = ::Pose::LandmarkFile::Load(std::filesystem::path(VORDI_SOURCE_DIR) / "tests/fixtures/pose/sweep.jsonl");
     ASSERT_TRUE(recording) << "the recording reads";
 
     AddSun({ 40.0f, -30.0f, 0.0f });
@@ -68,12 +68,12 @@ TEST_F(PoseTrackingRenderTest, AReplayedRecordingMovesThePortalsHead)
     Orvalis::HalvexPortalVariables::Of(driver.world).isInitDone = true;
 
     auto& tracking = driver.world.CreateObject("TrackingRig");
-    auto& manager = tracking.AddComponent<Pose::MediaPipeManager>();
+    auto& manager = tracking.AddComponent<::Pose::MediaPipeManager>();
     manager.movementScaleX = 1.0f;
     manager.movementScaleY = 0.5f;
     manager.solutionTemplate = [&](World& w) -> SceneObject& {
         auto& o = w.CreateObject("PoseSolution");
-        o.AddComponent<Pose::PoseTrackingSolution_Halvex>().detector = std::make_unique<Pose::ReplayPoseDetector>(*recording);
+        o.AddComponent<::Pose::PoseTrackingSolution_Halvex>().detector = std::make_unique<::Pose::ReplayPoseDetector>(*recording);
         return o;
     };
     auto& view = driver.world.CreateObject("DebugView").AddComponent<Orvalis::DisplayKinect>();
