@@ -403,9 +403,7 @@ void NetworkSync::UpdateAllCarSpecs()
     }
     // A device that has no configuration yet would wipe the newcomer's own
     // choices with blanks: it has nothing to tell.
-    const bool known = !(versionId.empty() && primaryColorCode.empty() && secondaryColorCode.empty() && engineId.empty()
-        && upholsteryId.empty() && wheelId.empty() && packsIds.empty());
-    if (known) {
+    if (StoredConfiguration() != Sync::CarCustomizeData {}) {
         SendCarConfiguration();
     }
     for (int i = 0; i < static_cast<int>(accessories->axsList.size()); ++i) {
@@ -797,17 +795,19 @@ void NetworkSync::UpdateCarConfiguration()
     if (!manager || ApplyingPeerChange()) {
         return;
     }
-    primaryColorCode = manager->currentDicoColor;
-    secondaryColorCode = manager->currentSecondaryDicoColor;
-    engineId = manager->currentEngineID;
-    upholsteryId = manager->currentUpholsteryID;
-    wheelId = manager->currentWheelsID;
-    versionId = manager->currentVersionID;
-    packsIds = JoinPacks(manager->currentPacksIDs);
+    Sync::CarCustomizeData data;
+    data.versionID = manager->currentVersionID;
+    data.upholsteryID = manager->currentUpholsteryID;
+    data.wheelsID = manager->currentWheelsID;
+    data.packsIDs = JoinPacks(manager->currentPacksIDs);
+    data.engineID = manager->currentEngineID;
+    data.colorMainId = manager->currentDicoColor;
+    data.colorSecondaryId = manager->currentSecondaryDicoColor;
+    StoreConfiguration(data);
     SendCarConfiguration();
 }
 
-void NetworkSync::SendCarConfiguration()
+Sync::CarCustomizeData NetworkSync::StoredConfiguration() const
 {
     Sync::CarCustomizeData data;
     data.versionID = versionId;
@@ -817,6 +817,23 @@ void NetworkSync::SendCarConfiguration()
     data.engineID = engineId;
     data.colorMainId = primaryColorCode;
     data.colorSecondaryId = secondaryColorCode;
+    return data;
+}
+
+void NetworkSync::StoreConfiguration(const Sync::CarCustomizeData& data)
+{
+    versionId = data.versionID;
+    upholsteryId = data.upholsteryID;
+    wheelId = data.wheelsID;
+    packsIds = data.packsIDs;
+    engineId = data.engineID;
+    primaryColorCode = data.colorMainId;
+    secondaryColorCode = data.colorSecondaryId;
+}
+
+void NetworkSync::SendCarConfiguration()
+{
+    const Sync::CarCustomizeData data = StoredConfiguration();
     if (SendToPeer(Type::CARCONFIG, Encode(data))) {
         Log::Info("[NetworkSync] Send car configuration: " + Describe(data));
     }
@@ -994,13 +1011,7 @@ void NetworkSync::ReceiveCarConfigurationData(const Sync::CarCustomizeData& data
     }
     Log::Info("[NetworkSync] Receive car configuration: " + Describe(data));
     // Kept as this device's own configuration, which it tells the devices that join later.
-    primaryColorCode = data.colorMainId;
-    secondaryColorCode = data.colorSecondaryId;
-    engineId = data.engineID;
-    upholsteryId = data.upholsteryID;
-    wheelId = data.wheelsID;
-    versionId = data.versionID;
-    packsIds = data.packsIDs;
+    StoreConfiguration(data);
     manager->currentDicoColor = data.colorMainId;
     manager->currentSecondaryDicoColor = data.colorSecondaryId;
     manager->currentEngineID = data.engineID;

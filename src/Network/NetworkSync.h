@@ -255,6 +255,9 @@ private:
     };
 
     void Subscribe();
+    // The configuration fields as one record, and back.
+    NetworkSyncData::CarCustomizeData StoredConfiguration() const;
+    void StoreConfiguration(const NetworkSyncData::CarCustomizeData& data);
     // Wraps a handler so that it runs as a peer change.
     template<typename... Args>
     auto FromPeer(void (NetworkSync::*handler)(Args...));
